@@ -1,0 +1,111 @@
+#include "fakes/FakeMediaGraph.h"
+
+#include <algorithm>
+
+int FakeMediaGraph::state() const {
+    if (!m_active)
+        return NoGraph;
+    return m_rendered ? m_runState : Stopped;
+}
+
+void FakeMediaGraph::setActive(bool active) {
+    m_calls << (active ? QStringLiteral("activate") : QStringLiteral("deactivate"));
+    if (m_active == active)
+        return;
+    m_active = active;
+    m_rendered = false;
+    m_runState = Stopped;
+    m_position = 0;
+    emit activeChanged(active);
+    emit stateChanged(state());
+}
+
+void FakeMediaGraph::clear() {
+    m_calls << QStringLiteral("clear");
+    if (!m_active)
+        return;
+    m_rendered = false;
+    m_position = 0;
+    setRunState(Stopped);
+}
+
+bool FakeMediaGraph::renderFile(const QString &path) {
+    m_calls << QStringLiteral("render ") + path;
+    if (!m_active || m_unplayable.contains(path))
+        return false;
+    m_rendered = true;
+    m_position = 0;
+    m_runState = Stopped;
+    emit stateChanged(state());
+    if (!m_scriptedVideoSize.isEmpty())
+        emit videoRendered(m_scriptedVideoSize);
+    return true;
+}
+
+void FakeMediaGraph::run() {
+    m_calls << QStringLiteral("run");
+    if (m_active)
+        setRunState(Running);
+}
+
+void FakeMediaGraph::pause() {
+    m_calls << QStringLiteral("pause");
+    if (m_active)
+        setRunState(Paused);
+}
+
+void FakeMediaGraph::stop() {
+    m_calls << QStringLiteral("stop");
+    if (m_active)
+        setRunState(Stopped);
+}
+
+void FakeMediaGraph::setRunState(int runState) {
+    const int before = state();
+    m_runState = runState;
+    if (state() != before)
+        emit stateChanged(state());
+}
+
+bool FakeMediaGraph::setPositions(RefTime current) {
+    m_calls << QStringLiteral("seek %1").arg(current);
+    if (!m_active || !m_rendered || m_refuseSeeks)
+        return false;
+    m_position = std::clamp<RefTime>(current, 0, m_duration);
+    return true;
+}
+
+bool FakeMediaGraph::currentPosition(RefTime &position) const {
+    if (!m_active || !m_rendered)
+        return false;
+    position = m_position;
+    return true;
+}
+
+bool FakeMediaGraph::stopPosition(RefTime &position) const {
+    if (!m_active || !m_rendered)
+        return false;
+    position = m_duration;
+    return true;
+}
+
+bool FakeMediaGraph::volume(int &centibels) const {
+    if (!m_active || !m_rendered || !m_scriptedAudio)
+        return false;
+    centibels = m_volume;
+    return true;
+}
+
+void FakeMediaGraph::setVolume(int centibels) {
+    m_calls << QStringLiteral("volume %1").arg(centibels);
+    if (m_active && m_rendered && m_scriptedAudio)
+        m_volume = std::clamp(centibels, -10000, 0);
+}
+
+void FakeMediaGraph::advance(RefTime by) {
+    if (state() != Running || m_position >= m_duration)
+        return;
+    m_position = std::min(m_position + by, m_duration);
+    if (m_position >= m_duration)
+        emit graphCompleted();
+}

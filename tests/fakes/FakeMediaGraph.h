@@ -1,0 +1,59 @@
+#pragma once
+
+#include "platform/MediaGraph.h"
+
+#include <QSet>
+#include <QStringList>
+
+// A simulated media graph for tests of the player's rules. Its clock only moves
+// when the test calls advance(); reaching the duration while running raises
+// graphCompleted (the graph stays running, as a real one does). Every call is
+// recorded in order in calls(), e.g. "render /a.avi", "run", "seek 300000000".
+class FakeMediaGraph : public MediaGraph {
+    Q_OBJECT
+public:
+    using MediaGraph::MediaGraph;
+
+    // Scripting.
+    void setDuration(RefTime duration) { m_duration = duration; }
+    void setVideoSize(QSize size) { m_scriptedVideoSize = size; }
+    void setHasAudio(bool on) { m_scriptedAudio = on; }
+    // Paths that fail to render (the graph stays active and empty).
+    void failRenderOf(const QString &path) { m_unplayable.insert(path); }
+    void setRefuseSeeks(bool refuse) { m_refuseSeeks = refuse; }
+    // Moves the clock while running; raises graphCompleted on reaching the end.
+    void advance(RefTime by);
+    QStringList calls() const { return m_calls; }
+    void clearCalls() { m_calls.clear(); }
+    RefTime position() const { return m_position; }
+
+    int state() const override;
+    bool active() const override { return m_active; }
+    void setActive(bool active) override;
+    void clear() override;
+    bool renderFile(const QString &path) override;
+    void run() override;
+    void pause() override;
+    void stop() override;
+    bool setPositions(RefTime current) override;
+    bool currentPosition(RefTime &position) const override;
+    bool stopPosition(RefTime &position) const override;
+    bool volume(int &centibels) const override;
+    void setVolume(int centibels) override;
+    QSize videoSize() const override { return m_rendered ? m_scriptedVideoSize : QSize(); }
+
+private:
+    void setRunState(int state);
+
+    bool m_active = false;
+    bool m_rendered = false;
+    int m_runState = Stopped;
+    RefTime m_position = 0;
+    RefTime m_duration = 5 * 10'000'000LL;
+    QSize m_scriptedVideoSize{320, 240};
+    bool m_scriptedAudio = true;
+    int m_volume = 0;
+    bool m_refuseSeeks = false;
+    QSet<QString> m_unplayable;
+    QStringList m_calls;
+};
