@@ -1,0 +1,1 @@
+#include "app/TimeValues.h"
