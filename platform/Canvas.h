@@ -1,11 +1,11 @@
 #pragma once
 
+#include <functional>
+
 #include <QColor>
 #include <QImage>
 #include <QRect>
 #include <QString>
-
-#include <functional>
 
 // A drawing surface with a current font and brush, as the player's drawing
 // routines expect: callers set the font and the brush, then write texts and

@@ -1,9 +1,9 @@
 #pragma once
 
-#include <QString>
-
 #include <exception>
 #include <string>
+
+#include <QString>
 
 // The error classes the player's rules raise and the top-level guard sorts:
 // EAbort ends a command silently; every other Exception is shown in the error box.
@@ -34,7 +34,8 @@ public:
 // An operating-system error while reading or writing a file that was opened.
 class EInOutError : public Exception {
 public:
-    EInOutError(QString message, int errorCode) : Exception(std::move(message)), m_code(errorCode) {}
+    EInOutError(QString message, int errorCode)
+        : Exception(std::move(message)), m_code(errorCode) {}
     int errorCode() const { return m_code; }
 
 private:

@@ -1,10 +1,10 @@
 #pragma once
 
+#include <cstdint>
+
 #include <QObject>
 #include <QSize>
 #include <QString>
-
-#include <cstdint>
 
 // A position or duration in 100 ns units (10,000,000 per second).
 using RefTime = std::int64_t;

@@ -1,11 +1,11 @@
 #pragma once
 
-#include "platform/Canvas.h"
-#include "platform/FrameMailbox.h"
-
 #include <QColor>
 #include <QImage>
 #include <QWidget>
+
+#include "platform/Canvas.h"
+#include "platform/FrameMailbox.h"
 
 class MediaGraph;
 class QMenu;

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "platform/MediaGraph.h"
-
 #include <QSet>
 #include <QStringList>
+
+#include "platform/MediaGraph.h"
 
 // A simulated media graph for tests of the player's rules. Its clock only moves
 // when the test calls advance(); reaching the duration while running raises

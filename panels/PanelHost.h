@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+class OpenDialog;
+class VideoWindow;
+
+// What the overlay panels need of the main window. The main window implements it;
+// panel tests use a small stand-in. GUI thread only.
+class PanelHost {
+public:
+    virtual ~PanelHost() = default;
+
+    virtual VideoWindow &videoWindow() = 0;
+    // The media graph's state: 0 no graph, 1 stopped, 2 paused, 3 running.
+    virtual int graphState() const = 0;
+    // Full path of the loaded media file; empty when none.
+    virtual QString currentFile() const = 0;
+    // Loads a media file without starting it; may throw (EAbort ends the caller's command).
+    virtual void OpenMedia(const QString &path) = 0;
+    // Executes the play/pause command.
+    virtual void executePlayPause() = 0;
+    // Executes the full-screen command (switches between window and full screen).
+    virtual void executeFullscreen() = 0;
+    // The main window's open dialog, shared by the playlist.
+    virtual OpenDialog &openDialog() = 0;
+};

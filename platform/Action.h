@@ -1,0 +1,70 @@
+#pragma once
+
+#include <functional>
+
+#include <QIcon>
+#include <QKeySequence>
+#include <QList>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+class QAction;
+class QShortcut;
+class QWidget;
+
+// A command of the main window: caption, hint, picture, shortcut, checked and
+// enabled state, and an Execute handler. Menu entries and tool buttons are bound
+// to it through link() and follow its state; the shortcut works application-wide,
+// also while another top-level window of the program is active. GUI thread only.
+class Action : public QObject {
+    Q_OBJECT
+public:
+    Action(const QString &objectName, const QString &caption, QObject *parent);
+
+    QString caption() const { return m_caption; }
+    void setCaption(const QString &caption);
+    QString hint() const { return m_hint; }
+    void setHint(const QString &hint);
+    // Index into the owner's image list; -1 for none.
+    int imageIndex() const { return m_imageIndex; }
+    void setImageIndex(int index, const QIcon &icon);
+    QKeySequence shortcut() const { return m_shortcut; }
+    // Registers the shortcut on `window` with application-wide scope.
+    void setShortcut(const QKeySequence &shortcut, QWidget *window);
+    bool checked() const { return m_checked; }
+    void setChecked(bool checked);
+    bool enabled() const { return m_enabled; }
+    void setEnabled(bool enabled);
+
+    void setOnExecute(std::function<void()> handler) { m_onExecute = std::move(handler); }
+    // Runs the handler when the action is enabled. Returns whether it ran.
+    bool Execute();
+
+    // A QAction for a menu or a tool bar that shows this action's picture, enabled
+    // and checked state, and triggers Execute. With `ownCaption` it keeps that text
+    // instead of following the action's caption.
+    QAction *link(QObject *parent, const QString &ownCaption = QString());
+
+signals:
+    void changed();
+
+private:
+    void updateLink(QAction *link) const;
+    void updateLinks();
+
+    QString m_caption;
+    QString m_hint;
+    int m_imageIndex = -1;
+    QIcon m_icon;
+    QKeySequence m_shortcut;
+    bool m_checked = false;
+    bool m_enabled = true;
+    std::function<void()> m_onExecute;
+    struct Link {
+        QPointer<QAction> action;
+        QString ownCaption;
+    };
+    QList<Link> m_links;
+    QPointer<QShortcut> m_shortcutObject;
+};
