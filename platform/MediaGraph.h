@@ -56,6 +56,9 @@ public:
     // rendered media has no video.
     virtual QSize videoSize() const = 0;
 
+    // The media framework's name and version, for the About box.
+    virtual QString frameworkName() const { return {}; }
+
 signals:
     // The media has played to its end (every stream ended). Raised on the GUI
     // thread; the graph is still running when it arrives.

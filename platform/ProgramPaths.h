@@ -1,0 +1,12 @@
+#pragma once
+
+#include <QString>
+
+// The application title: the executable's file name cut at its first dot, every
+// letter after the first in lower case ("QimsPlayer.bin" gives "Qimsplayer").
+QString ApplicationTitle(const QString &executablePath);
+
+// The settings file: the executable's path with its extension replaced by ".INI".
+// When the executable's folder cannot be written (an installed copy), the same
+// file name in $XDG_CONFIG_HOME/qimsplayer/ (default ~/.config/qimsplayer/).
+QString SettingsFileName(const QString &executablePath);
