@@ -1,11 +1,11 @@
 #include "platform/RegionalTimeFormat.h"
 
-#include <QStringDecoder>
-
 #include <algorithm>
 #include <langinfo.h>
 #include <locale.h>
 #include <vector>
+
+#include <QStringDecoder>
 
 namespace {
 
@@ -49,8 +49,8 @@ void splitFormat(const QString &format, const QString &formatAmPm, int depth,
         else if (conversion == u'R')
             composite = QStringLiteral("%H:%M");
         else if (conversion == u'r')
-            composite = formatAmPm.isEmpty() || depth > 0 ? QStringLiteral("%I:%M:%S %p")
-                                                          : formatAmPm;
+            composite =
+                formatAmPm.isEmpty() || depth > 0 ? QStringLiteral("%I:%M:%S %p") : formatAmPm;
         if (conversion == u'%')
             appendLiteral(pieces, QStringLiteral("%"));
         else if (!composite.isEmpty())
@@ -64,7 +64,9 @@ bool isHour(QChar conversion) {
     return conversion == u'H' || conversion == u'k' || conversion == u'I' || conversion == u'l';
 }
 
-bool isMarker(QChar conversion) { return conversion == u'p' || conversion == u'P'; }
+bool isMarker(QChar conversion) {
+    return conversion == u'p' || conversion == u'P';
+}
 
 QString decodeLangInfo(locale_t loc, nl_item item, QStringDecoder &decoder) {
     const char *raw = nl_langinfo_l(item, loc);
@@ -108,9 +110,9 @@ RegionalTimeFormat RegionalTimeFormat::fromLangInfo(const QString &timeFormat,
 
     const FormatPiece &hour = pieces[hourAt];
     const bool spacePadded = hour.conversion == u'k' || hour.conversion == u'l';
-    result.hourLeadingZero = hour.flags.contains(u'0') ||
-                             (!spacePadded && !hour.flags.contains(u'-') &&
-                              !hour.flags.contains(u'_'));
+    result.hourLeadingZero =
+        hour.flags.contains(u'0') ||
+        (!spacePadded && !hour.flags.contains(u'-') && !hour.flags.contains(u'_'));
     result.twelveHour =
         hour.conversion == u'I' || hour.conversion == u'l' || markerAt != pieces.size();
     result.markerBeforeTime = markerAt < hourAt;
@@ -124,9 +126,8 @@ RegionalTimeFormat RegionalTimeFormat::fromLangInfo(const QString &timeFormat,
         !pieces[hourAt + 2].conversion.isNull())
         separator = pieces[hourAt + 1].text;
     const bool plainSeparator =
-        !separator.isEmpty() &&
-        std::none_of(separator.cbegin(), separator.cend(),
-                     [](QChar c) { return c.isLetterOrNumber(); });
+        !separator.isEmpty() && std::none_of(separator.cbegin(), separator.cend(),
+                                             [](QChar c) { return c.isLetterOrNumber(); });
     if (plainSeparator)
         result.timeSeparator = separator;
     return result;
@@ -138,10 +139,10 @@ RegionalTimeFormat RegionalTimeFormat::fromLocale(const char *localeName) {
         return RegionalTimeFormat();
     const char *codeset = nl_langinfo_l(CODESET, loc);
     QStringDecoder decoder(codeset != nullptr ? codeset : "UTF-8");
-    const RegionalTimeFormat result = fromLangInfo(
-        decodeLangInfo(loc, T_FMT, decoder), decodeLangInfo(loc, T_FMT_AMPM, decoder),
-        decodeLangInfo(loc, AM_STR, decoder), decodeLangInfo(loc, PM_STR, decoder),
-        decodeLangInfo(loc, RADIXCHAR, decoder));
+    const RegionalTimeFormat result =
+        fromLangInfo(decodeLangInfo(loc, T_FMT, decoder), decodeLangInfo(loc, T_FMT_AMPM, decoder),
+                     decodeLangInfo(loc, AM_STR, decoder), decodeLangInfo(loc, PM_STR, decoder),
+                     decodeLangInfo(loc, RADIXCHAR, decoder));
     freelocale(loc);
     return result;
 }
