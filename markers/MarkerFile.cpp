@@ -1,5 +1,6 @@
 #include "markers/MarkerFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -8,6 +9,7 @@
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
+#include <vector>
 
 #include <QFile>
 #include <QRandomGenerator>
@@ -52,24 +54,50 @@ private:
     int m_fd;
 };
 
-// Reads until `size` bytes came or the file ended; returns the count, or -1 with errno set.
-ssize_t readRecord(int fd, std::uint8_t *buffer, std::size_t size) {
-    std::size_t done = 0;
-    while (done < size) {
-        const ssize_t got = ::read(fd, buffer + done, size - done);
-        if (got < 0 && errno == EINTR) {
-            continue;
+// Hands out a file one record at a time while reading it in large pieces: a file
+// at a marker path can be of any size, and one system call per record is slow.
+class RecordReader {
+public:
+    explicit RecordReader(int fd) : m_fd(fd), m_buffer(64 * 1024) {}
+
+    // Copies up to `size` bytes to `record`; fewer only where the file ends. Returns
+    // the count, or -1 with errno set.
+    ssize_t next(std::uint8_t *record, std::size_t size) {
+        std::size_t done = 0;
+        while (done < size) {
+            if (m_begin == m_end && !refill()) {
+                if (m_error) {
+                    return -1;
+                }
+                break;
+            }
+            const std::size_t piece = std::min(size - done, m_end - m_begin);
+            std::memcpy(record + done, m_buffer.data() + m_begin, piece);
+            m_begin += piece;
+            done += piece;
         }
-        if (got < 0) {
-            return -1;
-        }
-        if (got == 0) {
-            break;
-        }
-        done += static_cast<std::size_t>(got);
+        return static_cast<ssize_t>(done);
     }
-    return static_cast<ssize_t>(done);
-}
+
+private:
+    // Returns false at the end of the file or on an error (m_error, errno set).
+    bool refill() {
+        ssize_t got;
+        do {
+            got = ::read(m_fd, m_buffer.data(), m_buffer.size());
+        } while (got < 0 && errno == EINTR);
+        m_error = got < 0;
+        m_begin = 0;
+        m_end = got > 0 ? static_cast<std::size_t>(got) : 0;
+        return got > 0;
+    }
+
+    int m_fd;
+    std::vector<std::uint8_t> m_buffer;
+    std::size_t m_begin = 0;
+    std::size_t m_end = 0;
+    bool m_error = false;
+};
 
 ssize_t writeRecord(int fd, const std::uint8_t *buffer, std::size_t size) {
     ssize_t written;
@@ -194,10 +222,11 @@ bool LoadMarkerFile(const QString &path, int recordSize, TMarkerList &list) {
         throw ioError(errno);
     }
     const auto size = static_cast<std::size_t>(recordSize);
+    RecordReader reader(file.fd());
     off_t readPosition = 0;
     while (readPosition < status.st_size) {
         TMarker::Record buffer{};
-        const ssize_t got = readRecord(file.fd(), buffer.data(), size);
+        const ssize_t got = reader.next(buffer.data(), size);
         if (got < 0) {
             throw ioError(errno);
         }
