@@ -20,7 +20,7 @@ public:
         bool bold = false;
     };
 
-    // `changed` is told the rectangle of every change.
+    // `changed` is told the rectangle (inside the image) of every change.
     explicit Canvas(std::function<void(const QRect &)> changed = {});
 
     Font &font() { return m_font; }
@@ -30,14 +30,17 @@ public:
     void setBrushColor(const QColor &color) { m_brushColor = color; }
 
     // Writes `text` with its top-left corner at (x, y) in the current font, the
-    // text cell filled with the brush colour.
+    // text cell (advance width x font height) filled with the brush colour.
+    // Points are taken at 96 dots per inch.
     void textOut(int x, int y, const QString &text);
-    // Copies `source` (the part `sourceRect`) stretched into `target`, as
-    // StretchBlt does: target's right and bottom edges are exclusive.
+    // Copies the part `sourceRect` of `source` stretched into `target`, as
+    // StretchBlt does: pixels are copied, not blended, with nearest-pixel scaling.
+    // `target` covers target.width() x target.height() pixels; empty rectangles
+    // copy nothing.
     void copyRect(const QRect &target, const QImage &source, const QRect &sourceRect);
     void fillRect(const QRect &rect, const QColor &color);
 
-    // The pixels; resizing discards the content (filled black).
+    // The pixels (RGB32); resizing discards the content (filled black).
     const QImage &image() const { return m_image; }
     void resize(QSize size);
 

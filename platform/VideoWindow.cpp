@@ -1,0 +1,534 @@
+#include "platform/VideoWindow.h"
+
+#include <algorithm>
+
+#include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "platform/Errors.h"
+#include "platform/MediaGraph.h"
+#include "platform/ScreenSaverInhibitor.h"
+
+using VideoGeometry::Placement;
+
+namespace {
+
+const QColor overlayColorKey(16, 0, 16);
+constexpr int wheelNotch = 120;
+
+// What the immediate repaint paints. A repaint with the same layout as the last
+// one only has to undo what was drawn since then.
+struct EraseLayout {
+    QSize size;
+    QRect keyRect;
+    QRgb key = 0;
+    bool operator==(const EraseLayout &) const = default;
+};
+
+// Where the window sat before full screen, so that it goes back exactly there.
+struct HomePlace {
+    enum Kind { Free, Central, Splitter, Box, Grid, OtherLayout };
+    Kind kind = Free;
+    QPointer<QWidget> parent;
+    QPointer<QLayout> layout;
+    int index = 0;
+    int stretch = 0;
+    int row = 0;
+    int column = 0;
+    int rowSpan = 1;
+    int columnSpan = 1;
+    Qt::Alignment alignment;
+    QRect geometry;
+};
+
+// The layout (the parent's own or one nested in it) that holds `widget` directly.
+QLayout *containingLayout(QLayout *layout, QWidget *widget) {
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout *found = containingLayout(layout->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+// Puts `widget` back where `home` recorded it; a vanished parent or layout
+// leaves it with whatever parent is left.
+void restoreHome(QWidget *widget, const HomePlace &home) {
+    auto *mainWindow = qobject_cast<QMainWindow *>(home.parent.data());
+    auto *splitter = qobject_cast<QSplitter *>(home.parent.data());
+    auto *box = qobject_cast<QBoxLayout *>(home.layout.data());
+    auto *grid = qobject_cast<QGridLayout *>(home.layout.data());
+    if (home.kind == HomePlace::Central && mainWindow) {
+        mainWindow->setCentralWidget(widget);
+    } else if (home.kind == HomePlace::Splitter && splitter) {
+        splitter->insertWidget(home.index, widget);
+    } else if (home.kind == HomePlace::Box && box) {
+        box->insertWidget(home.index, widget, home.stretch, home.alignment);
+    } else if (home.kind == HomePlace::Grid && grid) {
+        grid->addWidget(widget, home.row, home.column, home.rowSpan, home.columnSpan,
+                        home.alignment);
+    } else if (home.kind == HomePlace::OtherLayout && home.layout) {
+        home.layout->addWidget(widget);
+    } else {
+        widget->setParent(home.parent);
+        widget->setGeometry(home.geometry);
+    }
+}
+
+// The picture part `source` (in picture pixels of a `video`-sized picture) in the
+// pixels of `frame`, which the producer may have scaled.
+QRectF frameSource(const QImage &frame, QSize video, const QRect &source) {
+    const qreal sx = qreal(frame.width()) / video.width();
+    const qreal sy = qreal(frame.height()) / video.height();
+    return {source.x() * sx, source.y() * sy, source.width() * sx, source.height() * sy};
+}
+
+} // namespace
+
+struct VideoWindow::Private {
+    QPointer<MediaGraph> graph;
+    QList<QMetaObject::Connection> graphConnections;
+    // Display size of the rendered video; empty while none is rendered.
+    QSize videoSize;
+    int aspect = rmLetterBox;
+    int zoom = 0;
+    bool shown = false;
+    Placement placement;
+
+    EraseLayout lastErase;
+    // Canvas parts changed since the last erase: everywhere else the canvas holds
+    // exactly what the erase painted (the key all over the video rectangle).
+    QRegion drawn;
+    // The canvas with key pixels transparent, valid where drawn and not stale.
+    QImage keyed;
+    QRegion keyedStale;
+    bool erasing = false;
+
+    std::unique_ptr<QWidget> fullScreenWindow;
+    bool fullScreen = false;
+    HomePlace home;
+
+    QTimer pointerTimer;
+    int autoHideMs = 0;
+    bool pointerHidden = false;
+
+    ScreenSaverInhibitor inhibitor;
+    bool noScreenSaver = false;
+    QPointer<QMenu> popupMenu;
+    int wheelRemainder = 0;
+};
+
+VideoWindow::VideoWindow(QWidget *parent)
+    : QWidget(parent), m_canvas([this](const QRect &rect) { canvasChanged(rect); }),
+      d(std::make_unique<Private>()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+
+    d->fullScreenWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    d->fullScreenWindow->setWindowTitle(QCoreApplication::applicationName());
+    auto *fullScreenLayout = new QVBoxLayout(d->fullScreenWindow.get());
+    fullScreenLayout->setContentsMargins(0, 0, 0, 0);
+    fullScreenLayout->setSpacing(0);
+
+    d->pointerTimer.setSingleShot(true);
+    connect(&d->pointerTimer, &QTimer::timeout, this, [this] {
+        setCursor(Qt::BlankCursor);
+        d->pointerHidden = true;
+    });
+    connect(&m_frames, &FrameMailbox::frameArrived, this, &VideoWindow::frameArrived);
+
+    m_canvas.resize(size());
+    repaintNow();
+}
+
+VideoWindow::~VideoWindow() {
+    // In full screen this window is a child of the full-screen window, which
+    // would otherwise delete it a second time.
+    if (d->fullScreen)
+        setParent(nullptr);
+}
+
+void VideoWindow::setFilterGraph(MediaGraph *graph) {
+    for (const QMetaObject::Connection &connection : std::as_const(d->graphConnections))
+        disconnect(connection);
+    d->graphConnections.clear();
+    d->graph = graph;
+    d->videoSize = QSize();
+    if (graph) {
+        d->graphConnections
+            << connect(graph, &MediaGraph::videoRendered, this, &VideoWindow::videoRendered)
+            << connect(graph, &MediaGraph::stateChanged, this, &VideoWindow::graphStateChanged)
+            << connect(graph, &MediaGraph::activeChanged, this, &VideoWindow::graphStateChanged);
+        if (graph->active() && !graph->videoSize().isEmpty()) {
+            videoRendered(graph->videoSize());
+            return;
+        }
+    }
+    refreshOverlay(false);
+}
+
+void VideoWindow::repaintNow() {
+    const EraseLayout layout{m_canvas.image().size(), d->shown ? d->placement.target : QRect(),
+                             m_colorKey.rgb()};
+    d->erasing = true;
+    if (layout == d->lastErase) {
+        const QRegion drawn = d->drawn;
+        for (const QRect &rect : drawn) {
+            m_canvas.fillRect(rect, Qt::black);
+            m_canvas.fillRect(rect & layout.keyRect, m_colorKey);
+        }
+    } else {
+        m_canvas.fillRect(m_canvas.image().rect(), Qt::black);
+        m_canvas.fillRect(layout.keyRect, m_colorKey);
+    }
+    d->erasing = false;
+    d->drawn = QRegion();
+    d->lastErase = layout;
+}
+
+int VideoWindow::aspectRatio() const {
+    return d->aspect;
+}
+
+void VideoWindow::setAspectRatio(int mode) {
+    if (mode < rmStretched || mode > rmCrop)
+        throw Exception(QStringLiteral("Aspect ratio mode %1 is not one of 0, 1 and 2").arg(mode));
+    d->aspect = mode;
+    refreshOverlay(!d->videoSize.isEmpty());
+}
+
+int VideoWindow::digitalZoom() const {
+    return d->zoom;
+}
+
+void VideoWindow::setDigitalZoom(int zoom) {
+    if (zoom < 0 || zoom > 99)
+        throw Exception(QStringLiteral("Digital zoom %1 is outside 0..99").arg(zoom));
+    d->zoom = zoom;
+    refreshOverlay(!d->videoSize.isEmpty());
+}
+
+bool VideoWindow::fullScreen() const {
+    return d->fullScreen;
+}
+
+void VideoWindow::setFullScreen(bool on) {
+    if (on == d->fullScreen)
+        return;
+    if (on)
+        enterFullScreen();
+    else
+        leaveFullScreen();
+}
+
+QWidget *VideoWindow::fullScreenWindow() const {
+    return d->fullScreenWindow.get();
+}
+
+void VideoWindow::setAutoHideCursor(int ms) {
+    d->autoHideMs = std::max(0, ms);
+    if (d->autoHideMs == 0) {
+        d->pointerTimer.stop();
+        showPointer();
+    }
+}
+
+int VideoWindow::autoHideCursor() const {
+    return d->autoHideMs;
+}
+
+void VideoWindow::setNoScreenSaver(bool on) {
+    d->noScreenSaver = on;
+    refreshOverlay(false);
+}
+
+bool VideoWindow::noScreenSaver() const {
+    return d->noScreenSaver;
+}
+
+void VideoWindow::setPopupMenu(QMenu *menu) {
+    d->popupMenu = menu;
+}
+
+QRect VideoWindow::videoRect() const {
+    return d->placement.target;
+}
+
+bool VideoWindow::overlayShown() const {
+    return d->shown;
+}
+
+QImage VideoWindow::overlayAt(const QRect &screenRect) const {
+    QImage image(screenRect.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(m_colorKey.isValid() ? m_colorKey : QColor(Qt::black));
+    if (!d->shown)
+        return image;
+    const QRect &target = d->placement.target;
+    const QRect globalVideo(mapToGlobal(target.topLeft()), target.size());
+    const QRect meet = globalVideo & screenRect;
+    if (meet.isEmpty())
+        return image;
+
+    QPainter painter(&image);
+    const QRect into = meet.translated(-screenRect.topLeft());
+    const QImage frame = m_frames.latest();
+    if (frame.isNull()) {
+        painter.fillRect(into, Qt::black);
+        return image;
+    }
+    // Only the part of the frame under the rectangle is scaled.
+    const QRectF source = frameSource(frame, d->videoSize, d->placement.source);
+    const qreal sx = source.width() / target.width();
+    const qreal sy = source.height() / target.height();
+    const QRectF part(source.x() + (meet.x() - globalVideo.x()) * sx,
+                      source.y() + (meet.y() - globalVideo.y()) * sy, meet.width() * sx,
+                      meet.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(into), frame, part);
+    return image;
+}
+
+void VideoWindow::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    const QRegion region = event->region();
+    const QImage &canvas = m_canvas.image();
+    const QRect video = d->shown ? d->placement.target : QRect();
+    for (const QRect &rect : region - QRegion(video))
+        painter.drawImage(rect.topLeft(), canvas, rect);
+    const QRegion inside = region & video;
+    if (inside.isEmpty())
+        return;
+
+    painter.save();
+    painter.setClipRegion(inside);
+    const QImage frame = m_frames.latest();
+    if (frame.isNull()) {
+        painter.fillRect(video, Qt::black);
+    } else {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform);
+        painter.drawImage(QRectF(video), frame,
+                          frameSource(frame, d->videoSize, d->placement.source));
+    }
+    painter.restore();
+
+    // Only what was drawn since the last erase differs from the key in the video
+    // rectangle, so only that part of the canvas floats over the picture.
+    const QRegion floating = inside & d->drawn;
+    refreshKeyedCanvas(floating);
+    for (const QRect &rect : floating)
+        painter.drawImage(rect.topLeft(), d->keyed, rect);
+}
+
+void VideoWindow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_canvas.resize(size());
+    refreshOverlay(true);
+}
+
+void VideoWindow::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+    emit doubleClicked();
+}
+
+void VideoWindow::mouseMoveEvent(QMouseEvent *event) {
+    showPointer();
+    if (d->autoHideMs > 0)
+        d->pointerTimer.start(d->autoHideMs);
+    QWidget::mouseMoveEvent(event);
+}
+
+void VideoWindow::mousePressEvent(QMouseEvent *event) {
+    showPointer();
+    if (d->autoHideMs > 0)
+        d->pointerTimer.start(d->autoHideMs);
+    QWidget::mousePressEvent(event);
+}
+
+void VideoWindow::leaveEvent(QEvent *event) {
+    d->pointerTimer.stop();
+    showPointer();
+    QWidget::leaveEvent(event);
+}
+
+void VideoWindow::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    // High-resolution wheels report parts of a notch; whole notches count.
+    d->wheelRemainder += event->angleDelta().y();
+    while (d->wheelRemainder >= wheelNotch) {
+        d->wheelRemainder -= wheelNotch;
+        emit wheelUp();
+    }
+    while (d->wheelRemainder <= -wheelNotch) {
+        d->wheelRemainder += wheelNotch;
+        emit wheelDown();
+    }
+}
+
+void VideoWindow::contextMenuEvent(QContextMenuEvent *event) {
+    if (!d->popupMenu)
+        return;
+    event->accept();
+    d->popupMenu->popup(event->globalPos());
+}
+
+void VideoWindow::canvasChanged(const QRect &rect) {
+    d->keyedStale += rect;
+    if (!d->erasing)
+        d->drawn += rect;
+    update(rect);
+}
+
+void VideoWindow::videoRendered(QSize size) {
+    d->videoSize = size;
+    const bool keyNew = !m_colorKey.isValid() && !size.isEmpty();
+    if (keyNew) {
+        m_colorKey = overlayColorKey;
+        d->keyedStale = QRegion(m_canvas.image().rect());
+    }
+    refreshOverlay(false);
+    if (keyNew)
+        emit colorKeyChanged();
+}
+
+void VideoWindow::graphStateChanged() {
+    // Clearing, deactivating or rendering media without video removes the picture.
+    if (!d->graph || !d->graph->active() || d->graph->videoSize().isEmpty())
+        d->videoSize = QSize();
+    refreshOverlay(false);
+}
+
+void VideoWindow::refreshOverlay(bool forceRepaint) {
+    const int state = d->graph ? d->graph->state() : MediaGraph::NoGraph;
+    const bool playing = state == MediaGraph::Running;
+    const bool shown = !d->videoSize.isEmpty() && (playing || state == MediaGraph::Paused);
+    const Placement placement =
+        d->videoSize.isEmpty()
+            ? Placement{}
+            : VideoGeometry::place(size(), VideoGeometry::zoomSourceRect(d->videoSize, d->zoom),
+                                   d->aspect);
+    const bool moved = shown != d->shown || placement != d->placement;
+    // Overlay views only see a change when the overlay was or is shown.
+    const bool viewsChanged = moved && (shown || d->shown);
+    d->shown = shown;
+    d->placement = placement;
+    m_frames.setTargetSize(VideoGeometry::drawnPictureSize(d->videoSize, placement));
+    d->inhibitor.setInhibited(d->noScreenSaver && shown && playing);
+    if (moved || forceRepaint)
+        repaintNow();
+    if (viewsChanged)
+        emit frameChanged();
+}
+
+void VideoWindow::frameArrived() {
+    if (!d->shown)
+        return;
+    update(d->placement.target);
+    emit frameChanged();
+}
+
+void VideoWindow::refreshKeyedCanvas(const QRegion &region) {
+    const QImage &canvas = m_canvas.image();
+    if (d->keyed.size() != canvas.size()) {
+        d->keyed = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        d->keyedStale = QRegion(canvas.rect());
+    }
+    const QRegion stale = region & d->keyedStale;
+    if (stale.isEmpty())
+        return;
+    const bool keyed = m_colorKey.isValid();
+    const QRgb key = m_colorKey.rgb() & RGB_MASK;
+    for (const QRect &rect : stale) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            const auto *from = reinterpret_cast<const QRgb *>(canvas.constScanLine(row));
+            auto *to = reinterpret_cast<QRgb *>(d->keyed.scanLine(row));
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QRgb pixel = from[x] & RGB_MASK;
+                to[x] = keyed && pixel == key ? 0 : (pixel | ~RGB_MASK);
+            }
+        }
+    }
+    d->keyedStale -= stale;
+}
+
+void VideoWindow::showPointer() {
+    if (!d->pointerHidden)
+        return;
+    d->pointerHidden = false;
+    unsetCursor();
+}
+
+void VideoWindow::enterFullScreen() {
+    QScreen *screen = QGuiApplication::screenAt(mapToGlobal(rect().center()));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+
+    HomePlace &home = d->home;
+    home = HomePlace{};
+    home.parent = parentWidget();
+    home.geometry = geometry();
+    if (auto *mainWindow = qobject_cast<QMainWindow *>(parentWidget());
+        mainWindow && mainWindow->centralWidget() == this) {
+        home.kind = HomePlace::Central;
+        mainWindow->takeCentralWidget();
+    } else if (auto *splitter = qobject_cast<QSplitter *>(parentWidget())) {
+        home.kind = HomePlace::Splitter;
+        home.index = splitter->indexOf(this);
+    } else if (QLayout *layout =
+                   containingLayout(parentWidget() ? parentWidget()->layout() : nullptr, this)) {
+        home.layout = layout;
+        home.index = layout->indexOf(this);
+        home.alignment = layout->itemAt(home.index)->alignment();
+        if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
+            home.kind = HomePlace::Box;
+            home.stretch = box->stretch(home.index);
+        } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
+            home.kind = HomePlace::Grid;
+            grid->getItemPosition(home.index, &home.row, &home.column, &home.rowSpan,
+                                  &home.columnSpan);
+        } else {
+            home.kind = HomePlace::OtherLayout;
+        }
+        layout->removeWidget(this);
+    }
+
+    d->fullScreen = true;
+    QWidget *window = d->fullScreenWindow.get();
+    window->layout()->addWidget(this);
+    show();
+    window->setScreen(screen);
+    window->setGeometry(screen->geometry());
+    window->showFullScreen();
+    window->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void VideoWindow::leaveFullScreen() {
+    d->fullScreen = false;
+    QWidget *window = d->fullScreenWindow.get();
+    window->layout()->removeWidget(this);
+    restoreHome(this, d->home);
+    show();
+    window->hide();
+    repaintNow();
+}
