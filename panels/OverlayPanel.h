@@ -1,0 +1,90 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QColor>
+#include <QSize>
+#include <QWidget>
+
+#include "panels/PanelGeometry.h"
+#include "platform/VirtualKeys.h"
+
+class PanelHost;
+class PanelSurface;
+class QAbstractButton;
+
+// The frame shared by the overlay panels: a borderless, stay-on-top tool window
+// of a fixed pixel size, lime texts and border, its background in the video
+// window's colour key so that the video shows through it. It sees every key
+// before its focused control (Esc closes, Enter clicks the OK button), opens
+// over the video window and, unless told otherwise, closes as soon as it stops
+// being the active window. Created once and hidden; closing only hides it.
+// GUI thread only.
+class OverlayPanel : public QWidget {
+    Q_OBJECT
+public:
+    struct Style {
+        QSize clientSize;
+        PanelGeometry::Placement placement = PanelGeometry::Placement::Centred;
+        bool closesOnDeactivation = true;
+        // The background until the panel is first coloured; invalid: the button face.
+        QColor initialColor;
+        // Character height of the panel's "MS Sans Serif" font.
+        int fontPixels = 11;
+    };
+
+    OverlayPanel(PanelHost &host, const Style &style, QWidget *parent = nullptr);
+    ~OverlayPanel() override;
+
+    // Opening: a hidden panel runs FormShow as it becomes visible; a visible one
+    // is only brought to the front.
+    void showPanel();
+    // Closing: hides the panel, then runs the close step (also when it was hidden).
+    // A failing close step has already left the panel hidden.
+    void closePanel();
+
+    // The panel's background colour.
+    QColor color() const;
+    // Moves the panel to its place on the host's video window.
+    void place();
+
+    // A font of `family` (a sans face where that is missing), `pixels` high, drawn
+    // without anti-aliasing so texts keep sharp edges over the video.
+    static QFont panelFont(const QString &family, int pixels);
+
+protected:
+    PanelHost &host() const { return m_host; }
+    // The parent of the panel's controls; it fills the client area.
+    QWidget *surface() const;
+    // The control whose background takes the panel's colour with it.
+    void setInnerControl(QWidget *control) { m_innerControl = control; }
+    // The button Enter clicks; none by default.
+    void setOkButton(QAbstractButton *button) { m_okButton = button; }
+    // The background of the panel, of its inner control and of the border's fill.
+    void setColor(const QColor &color);
+    // Colours the panel with the video window's current colour key; nothing
+    // changes while the video window has none.
+    void applyColorKey();
+
+    // The show steps: colour key, then placement. Panels with a fill step run it
+    // after these.
+    virtual void FormShow();
+    // Esc closes; Enter clicks the OK button. No key is consumed.
+    virtual void FormKeyDown(std::uint16_t &key, TShiftState shift);
+    virtual void FormDeactivate();
+    // Runs after each closing; nothing by default.
+    virtual void closeStep() {}
+
+    void showEvent(QShowEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+    void moveEvent(QMoveEvent *event) override;
+
+private:
+    PanelHost &m_host;
+    PanelGeometry::Placement m_placement;
+    bool m_closesOnDeactivation;
+    PanelSurface *m_surface;
+    QWidget *m_innerControl = nullptr;
+    QAbstractButton *m_okButton = nullptr;
+};

@@ -1,0 +1,99 @@
+#include "panels/PanelListBox.h"
+
+#include <QKeyEvent>
+#include <QPainter>
+#include <QStyledItemDelegate>
+
+#include "platform/ErrorGuard.h"
+
+namespace {
+
+// Hands row drawing to the owner and draws the focus rectangle on top; the
+// selected row gets no highlight of its own.
+class OwnerDrawDelegate : public QStyledItemDelegate {
+public:
+    OwnerDrawDelegate(int rowHeight, PanelListBox::DrawItem draw, QObject *parent)
+        : QStyledItemDelegate(parent), m_rowHeight(rowHeight), m_draw(std::move(draw)) {}
+
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override {
+        painter->save();
+        painter->setClipRect(option.rect);
+        m_draw(*painter, index.row(), option.rect, option.state);
+        painter->restore();
+        if (option.state.testFlag(QStyle::State_HasFocus)) {
+            painter->save();
+            painter->setPen(QPen(option.palette.color(QPalette::Text), 1, Qt::DotLine));
+            painter->setBrush(Qt::NoBrush);
+            painter->drawRect(option.rect.adjusted(0, 0, -1, -1));
+            painter->restore();
+        }
+    }
+
+    QSize sizeHint(const QStyleOptionViewItem &, const QModelIndex &) const override {
+        // Rows span the view's width whatever width is asked for here.
+        return {1, m_rowHeight};
+    }
+
+private:
+    int m_rowHeight;
+    PanelListBox::DrawItem m_draw;
+};
+
+} // namespace
+
+PanelListBox::PanelListBox(QWidget *parent) : QListView(parent) {
+    setFrameShape(QFrame::NoFrame);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setUniformItemSizes(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+}
+
+PanelListBox::~PanelListBox() = default;
+
+void PanelListBox::setOwnerDraw(int rowHeight, DrawItem drawItem) {
+    QAbstractItemDelegate *old = itemDelegate();
+    setItemDelegate(new OwnerDrawDelegate(rowHeight, std::move(drawItem), this));
+    if (old && old->parent() == this)
+        delete old;
+}
+
+int PanelListBox::itemIndex() const {
+    if (!selectionModel())
+        return -1;
+    const QModelIndexList rows = selectionModel()->selectedRows();
+    return rows.isEmpty() ? -1 : rows.constFirst().row();
+}
+
+void PanelListBox::setItemIndex(int index) {
+    if (!model())
+        return;
+    const QModelIndex row = model()->index(index, 0);
+    if (!row.isValid()) {
+        clearSelection();
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+        return;
+    }
+    selectionModel()->setCurrentIndex(row, QItemSelectionModel::ClearAndSelect);
+    scrollTo(row);
+}
+
+void PanelListBox::keyPressEvent(QKeyEvent *event) {
+    std::uint16_t key = virtualKeyOf(*event);
+    if (key != 0 && m_onKeyDown) {
+        guarded([&] { m_onKeyDown(key, shiftStateOf(*event)); });
+        if (key == 0) {
+            event->accept();
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void PanelListBox::mouseDoubleClickEvent(QMouseEvent *event) {
+    QListView::mouseDoubleClickEvent(event);
+    if (m_onDblClick)
+        guarded(m_onDblClick);
+}

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include <QStyle>
+
+#include "panels/OverlayPanel.h"
+
+class FlatButton;
+class PanelListBox;
+class PlayListModel;
+class QLabel;
+class QPainter;
+
+// The playlist panel: the ordered list of media files the player works through
+// by itself. The list's entries are the items of `lstFiles` (the model below);
+// there is no other copy. Docked to the right edge of the video window, coloured
+// only while a graph exists, and it stays open when it loses the focus.
+// GUI thread only.
+class TPlayListForm : public OverlayPanel {
+    Q_OBJECT
+public:
+    explicit TPlayListForm(PanelHost &host, QWidget *parent = nullptr);
+    ~TPlayListForm() override;
+
+    // Appends `path` if it names an existing regular file not yet listed (letter
+    // case ignored); otherwise nothing happens.
+    void AddFile(const QString &path);
+    // Index of the first entry equal to `path` with letter case ignored, or -1.
+    int IndexOfFile(const QString &path) const;
+    // After the loaded file played to its end: opens and plays the next entry, or
+    // after the last one leaves full screen and shows the panel.
+    void PlayNext();
+    // Keeps only the entries whose files still exist, in order; clears the selection.
+    void PurgeMissing();
+    // Moves the panel to the right edge of the video window, centred vertically.
+    void Dock();
+
+    // The entries (`lstFiles.Items`).
+    PlayListModel &items() const { return *m_items; }
+
+    // The stored list's restore runs at the start of every showing, its save after
+    // every closing; either may throw. Empty functions do nothing.
+    void setStorageSteps(std::function<void()> restore, std::function<void()> save);
+
+    QLabel *const Label1;
+    FlatButton *const BtnAdd;
+    FlatButton *const BtnClose;
+    PanelListBox *const lstFiles;
+    FlatButton *const BtnOK;
+
+    // Event handlers; they may throw (the error guard that called them reports it).
+    void BtnOKClick();
+    void lstFilesDblClick();
+    void BtnAddClick();
+    void BtnCloseClick();
+    void lstFilesKeyDown(std::uint16_t &key, TShiftState shift);
+    void lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
+
+protected:
+    void FormShow() override;
+    void closeStep() override;
+
+private:
+    PlayListModel *m_items;
+    std::function<void()> m_restoreStep;
+    std::function<void()> m_saveStep;
+};
+
+// The one playlist panel, created hidden at start-up right after the main window.
+extern TPlayListForm *PlayListForm;
