@@ -1,0 +1,683 @@
+#include "platform/GstMediaGraph.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <gst/app/gstappsink.h>
+#include <gst/audio/streamvolume.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include "platform/FrameMailbox.h"
+
+Q_LOGGING_CATEGORY(lcGraph, "qims.graph")
+
+namespace {
+
+constexpr gint64 kPrerollWaitUs = 5 * G_USEC_PER_SEC;
+constexpr RefTime kNsPerRefTime = 100;
+constexpr int kSilence = -10000;
+// playbin's GST_PLAY_FLAG_NATIVE_VIDEO: no converters of its own before our sink,
+// which converts and scales in one pass (and must see the decoder's picture size).
+constexpr guint kPlayFlagNativeVideo = 1u << 6;
+// Posted on our own bus in front of every seek; see m_pendingSeekMarks.
+constexpr const char *kSeekMark = "qims-seek-mark";
+// 32-bit RGB in the byte order QImage::Format_RGB32 has in memory.
+constexpr const char *kFrameFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : "xRGB";
+
+// The size a picture of `caps` is meant to be seen at: the height is kept and the
+// width carries the pixel aspect, as GStreamer's own scalers do.
+QSize displaySizeOf(const GstCaps *caps) {
+    GstVideoInfo info;
+    if (!gst_video_info_from_caps(&info, caps))
+        return {};
+    int width = info.width;
+    if (info.par_n > 0 && info.par_d > 0 && info.par_n != info.par_d)
+        width = static_cast<int>(gst_util_uint64_scale_int_round(static_cast<guint64>(info.width),
+                                                                 info.par_n, info.par_d));
+    return {width, info.height};
+}
+
+// Fits `native` inside `target` keeping its aspect; never scales up.
+QSize frameSizeFor(QSize native, QSize target) {
+    if (target.isEmpty() ||
+        (target.width() >= native.width() && target.height() >= native.height()))
+        return native;
+    return native.scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
+}
+
+void releaseFrame(void *frame) {
+    auto *mapped = static_cast<GstVideoFrame *>(frame);
+    gst_video_frame_unmap(mapped);
+    delete mapped;
+}
+
+// A QImage over the sample's mapped buffer; the image keeps the buffer mapped
+// and referenced until its last copy goes away.
+QImage wrapSample(GstSample *sample) {
+    GstVideoInfo info;
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
+        return {};
+    auto *frame = new GstVideoFrame;
+    if (!gst_video_frame_map(frame, &info, buffer, GST_MAP_READ)) {
+        delete frame;
+        return {};
+    }
+    return QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)),
+                  GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
+                  GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0), QImage::Format_RGB32, releaseFrame,
+                  frame);
+}
+
+GstMediaGraph::Failure classify(const GError *error) {
+    using Failure = GstMediaGraph::Failure;
+    if (error->domain == GST_RESOURCE_ERROR) {
+        switch (error->code) {
+        case GST_RESOURCE_ERROR_NOT_FOUND:
+        case GST_RESOURCE_ERROR_OPEN_READ:
+        case GST_RESOURCE_ERROR_READ:
+        case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+            return Failure::NotFound;
+        case GST_RESOURCE_ERROR_OPEN_WRITE:
+        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+        case GST_RESOURCE_ERROR_WRITE:
+        case GST_RESOURCE_ERROR_BUSY:
+            return Failure::Output;
+        default:
+            return Failure::Other;
+        }
+    }
+    if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+        case GST_STREAM_ERROR_WRONG_TYPE:
+        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+        case GST_STREAM_ERROR_NOT_IMPLEMENTED:
+            return Failure::NotMedia;
+        default:
+            return Failure::Broken;
+        }
+    }
+    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN)
+        return Failure::NotMedia;
+    return Failure::Other;
+}
+
+GstMediaGraph::Failure takeError(GstMessage *message) {
+    GError *error = nullptr;
+    gchar *debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    const GstMediaGraph::Failure failure = classify(error);
+    qCDebug(lcGraph) << "error from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << error->message
+                     << (debug ? debug : "");
+    g_clear_error(&error);
+    g_free(debug);
+    return failure;
+}
+
+// For streams that carry no length (MP3 without a Xing header) until enough of
+// them has been parsed: the file's size at the audio stream's bit rate.
+RefTime estimateDuration(GstElement *playbin, const QString &path) {
+    GstTagList *tags = nullptr;
+    g_signal_emit_by_name(playbin, "get-audio-tags", 0, &tags);
+    if (!tags)
+        return -1;
+    guint bitrate = 0;
+    if (!gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &bitrate))
+        gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &bitrate);
+    gst_tag_list_unref(tags);
+    const qint64 bytes = QFileInfo(path).size();
+    if (bitrate == 0 || bytes <= 0)
+        return -1;
+    return static_cast<RefTime>(gst_util_uint64_scale(static_cast<guint64>(bytes),
+                                                      8 * GST_SECOND / kNsPerRefTime, bitrate));
+}
+
+// The first element of a bin (autoaudiosink holds exactly one once it is READY).
+GstElement *firstChild(GstElement *bin) {
+    GstIterator *it = gst_bin_iterate_elements(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    GstElement *child = nullptr;
+    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
+        child = GST_ELEMENT(g_value_dup_object(&item));
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return child;
+}
+
+GstElement *makeNullAudioSink() {
+    if (GstElement *sink = gst_element_factory_make("fakeaudiosink", "audio-sink"))
+        return sink;
+    GstElement *sink = gst_element_factory_make("fakesink", "audio-sink");
+    g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+// The sound output: the override from the environment, else the device sink that
+// autoaudiosink would pick, else a null sink keeping real time. Probing once here
+// keeps autoaudiosink from trying (and complaining about) every sound system at
+// each render.
+GstElement *createAudioSink() {
+    const QByteArray chosen = qgetenv("QIMS_AUDIO_SINK");
+    if (!chosen.isEmpty()) {
+        GError *error = nullptr;
+        GstElement *sink = gst_parse_launch(chosen.constData(), &error);
+        g_clear_error(&error);
+        if (sink) {
+            // A stand-in plays in real time, as a device does.
+            if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
+                g_object_set(sink, "sync", TRUE, nullptr);
+            return sink;
+        }
+        qCWarning(lcGraph) << "cannot make the audio sink" << chosen;
+    }
+    GstElement *probe = gst_element_factory_make("autoaudiosink", nullptr);
+    if (!probe)
+        return makeNullAudioSink();
+    gst_object_ref_sink(probe);
+    GstElement *device = nullptr;
+    if (gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
+        if (GstElement *kid = firstChild(probe)) {
+            GstElementFactory *factory = gst_element_get_factory(kid);
+            const gchar *name = factory ? GST_OBJECT_NAME(factory) : nullptr;
+            if (name && g_strcmp0(name, "fakesink") != 0)
+                device = gst_element_factory_make(name, "audio-sink");
+            gst_object_unref(kid);
+        }
+    }
+    gst_element_set_state(probe, GST_STATE_NULL);
+    gst_object_unref(probe);
+    if (device)
+        return device;
+    qCDebug(lcGraph) << "no sound device; playing sound into a null sink";
+    return makeNullAudioSink();
+}
+
+} // namespace
+
+struct GstMediaGraph::Callbacks {
+    static gboolean busMessage(GstBus *, GstMessage *message, gpointer self) {
+        static_cast<GstMediaGraph *>(self)->handleBusMessage(message);
+        return G_SOURCE_CONTINUE;
+    }
+
+    static GstFlowReturn newSample(GstAppSink *sink, gpointer self) {
+        if (GstSample *sample = gst_app_sink_pull_sample(sink)) {
+            static_cast<GstMediaGraph *>(self)->deliver(sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    }
+
+    static GstFlowReturn newPreroll(GstAppSink *sink, gpointer self) {
+        if (GstSample *sample = gst_app_sink_pull_preroll(sink)) {
+            static_cast<GstMediaGraph *>(self)->deliver(sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    }
+
+    static GstPadProbeReturn converterEvent(GstPad *, GstPadProbeInfo *info, gpointer self) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+            GstCaps *caps = nullptr;
+            gst_event_parse_caps(event, &caps);
+            static_cast<GstMediaGraph *>(self)->setNativeCaps(caps);
+        }
+        return GST_PAD_PROBE_OK;
+    }
+};
+
+GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
+    if (!gst_is_initialized()) {
+        GError *error = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &error))
+            qCWarning(lcGraph) << "GStreamer is unusable:" << (error ? error->message : "");
+        g_clear_error(&error);
+    }
+}
+
+GstMediaGraph::~GstMediaGraph() {
+    if (!m_playbin)
+        return;
+    unload();
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_remove_watch(bus);
+    gst_object_unref(bus);
+    gst_object_unref(m_playbin);
+}
+
+void GstMediaGraph::setVideoOutput(FrameMailbox *mailbox) {
+    QMutexLocker lock(&m_sinkMutex);
+    m_mailbox = mailbox;
+    m_appliedTarget = mailbox ? mailbox->targetSize() : QSize();
+    applyFrameSize();
+}
+
+int GstMediaGraph::state() const {
+    if (!m_playbin)
+        return NoGraph;
+    return m_rendered ? m_intent : Stopped;
+}
+
+// Converts to 32-bit RGB and scales in one pass, then a filter whose caps choose
+// the posted size; the appsink paces pictures by the clock like a video sink.
+GstElement *GstMediaGraph::createVideoSink() {
+    GstElement *bin = gst_bin_new("video-sink");
+    GstElement *convert = gst_element_factory_make("videoconvertscale", nullptr);
+    m_frameFilter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!convert || !m_frameFilter || !sink) {
+        qCWarning(lcGraph) << "videoconvertscale, capsfilter or appsink is missing";
+        for (GstElement *element : {bin, convert, m_frameFilter, sink})
+            if (element)
+                gst_object_unref(element);
+        m_frameFilter = nullptr;
+        return nullptr;
+    }
+    GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kFrameFormat,
+                                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    g_object_set(m_frameFilter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(sink, "sync", TRUE, "qos", TRUE, "max-lateness", gint64(20 * GST_MSECOND),
+                 "enable-last-sample", FALSE, nullptr);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = &Callbacks::newPreroll;
+    callbacks.new_sample = &Callbacks::newSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+
+    gst_bin_add_many(GST_BIN(bin), convert, m_frameFilter, sink, nullptr);
+    gst_element_link_many(convert, m_frameFilter, sink, nullptr);
+    GstPad *pad = gst_element_get_static_pad(convert, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Callbacks::converterEvent, this,
+                      nullptr);
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    return bin;
+}
+
+void GstMediaGraph::setActive(bool active) {
+    if (active == this->active())
+        return;
+    if (active) {
+        m_playbin = gst_element_factory_make("playbin", nullptr);
+        if (!m_playbin) {
+            qCWarning(lcGraph) << "playbin is missing";
+            return;
+        }
+        gst_object_ref_sink(m_playbin);
+        GstElement *video = createVideoSink();
+        // Without our sink, playbin would open a window of its own.
+        if (!video)
+            video = gst_element_factory_make("fakesink", "video-sink");
+        guint flags = 0;
+        g_object_get(m_playbin, "flags", &flags, nullptr);
+        g_object_set(m_playbin, "video-sink", video, "flags", flags | kPlayFlagNativeVideo,
+                     nullptr);
+        g_object_set(m_playbin, "audio-sink", createAudioSink(), nullptr);
+        GstBus *bus = gst_element_get_bus(m_playbin);
+        gst_bus_add_watch(bus, &Callbacks::busMessage, this);
+        gst_object_unref(bus);
+        emit activeChanged(true);
+        emit stateChanged(state());
+        return;
+    }
+    unload();
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_remove_watch(bus);
+    gst_object_unref(bus);
+    gst_object_unref(m_playbin);
+    m_playbin = nullptr;
+    m_frameFilter = nullptr;
+    emit activeChanged(false);
+    emit stateChanged(state());
+}
+
+// Back to an empty graph: the pipeline in NULL (which also drops every message
+// still on the bus) and no picture.
+void GstMediaGraph::unload() {
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_showPicture = false;
+    }
+    gst_element_set_state(m_playbin, GST_STATE_NULL);
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_nativeSize = QSize();
+        m_frameSize = QSize();
+        if (m_mailbox)
+            m_mailbox->reset();
+    }
+    ++m_generation;
+    m_rendered = false;
+    m_hasAudio = false;
+    m_intent = Stopped;
+    m_atEnd = false;
+    m_completionRaised = false;
+    m_completionOnRun = false;
+    m_pendingSeekMarks = 0;
+    m_seekPending = false;
+    m_streamStart = 0;
+    m_lastPosition = 0;
+    m_duration = -1;
+}
+
+void GstMediaGraph::clear() {
+    if (!m_playbin)
+        return;
+    const int before = state();
+    unload();
+    if (state() != before)
+        emit stateChanged(state());
+}
+
+bool GstMediaGraph::renderFile(const QString &path) {
+    if (!m_playbin)
+        return false;
+    const int before = state();
+    unload();
+    m_failure = Failure::None;
+    GError *error = nullptr;
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &error);
+    g_clear_error(&error);
+    if (!uri) {
+        m_failure = Failure::NotFound;
+    } else {
+        g_object_set(m_playbin, "uri", uri, nullptr);
+        g_free(uri);
+        // Each file starts at full level, as a newly built graph does.
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                     1.0);
+        m_rendered = waitForPreroll();
+    }
+    if (!m_rendered) {
+        qCDebug(lcGraph) << "cannot render" << path;
+        unload();
+        if (state() != before)
+            emit stateChanged(state());
+        return false;
+    }
+    // Program streams start at their first time stamp (half a second, say);
+    // positions count from the start of the media.
+    gint64 start = 0;
+    if (gst_element_query_position(m_playbin, GST_FORMAT_TIME, &start) && start > 0)
+        m_streamStart = start / kNsPerRefTime;
+    gint audioStreams = 0;
+    gint videoStreams = 0;
+    g_object_get(m_playbin, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
+    m_hasAudio = audioStreams > 0;
+    RefTime length = -1;
+    if (!stopPosition(length) && m_hasAudio && videoStreams == 0)
+        m_duration = estimateDuration(m_playbin, path);
+    emit stateChanged(state());
+    const QSize size = videoSize();
+    if (!size.isEmpty())
+        emit videoRendered(size);
+    return true;
+}
+
+// Pauses the pipeline and waits, at most kPrerollWaitUs, for it to preroll or
+// fail. Errors are taken off the bus here (the watch never sees them), so that a
+// file nobody can play costs no more than its first error.
+bool GstMediaGraph::waitForPreroll() {
+    const GstStateChangeReturn change = gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    if (change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL)
+        return true;
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    const gint64 deadline = g_get_monotonic_time() + kPrerollWaitUs;
+    bool prerolled = false;
+    while (!prerolled && m_failure == Failure::None) {
+        const gint64 left = change == GST_STATE_CHANGE_FAILURE
+                                ? 0
+                                : std::max<gint64>(0, deadline - g_get_monotonic_time());
+        GstMessage *message = gst_bus_timed_pop_filtered(
+            bus, static_cast<GstClockTime>(left) * 1000,
+            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
+        if (!message) {
+            m_failure = change == GST_STATE_CHANGE_FAILURE ? Failure::Other : Failure::TimedOut;
+            break;
+        }
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            m_failure = takeError(message);
+        else if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
+            prerolled = true;
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    return prerolled && m_failure == Failure::None;
+}
+
+void GstMediaGraph::setIntent(int intent) {
+    const int before = state();
+    m_intent = intent;
+    if (state() != before)
+        emit stateChanged(state());
+}
+
+void GstMediaGraph::run() {
+    if (!m_rendered)
+        return;
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_showPicture = true;
+    }
+    gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+    setIntent(Running);
+    if (m_completionOnRun) {
+        // The stream failed while it was not running: it would never end now.
+        m_completionOnRun = false;
+        const unsigned generation = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation && m_intent == Running)
+                    raiseCompletion();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void GstMediaGraph::pause() {
+    if (!m_rendered)
+        return;
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_showPicture = true;
+    }
+    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    setIntent(Paused);
+}
+
+void GstMediaGraph::stop() {
+    if (!m_rendered)
+        return;
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_showPicture = false;
+        if (m_mailbox)
+            m_mailbox->reset();
+    }
+    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    setIntent(Stopped);
+}
+
+bool GstMediaGraph::setPositions(RefTime current) {
+    if (!m_rendered)
+        return false;
+    RefTime end = -1;
+    stopPosition(end);
+    RefTime target = std::max<RefTime>(current, 0);
+    if (end >= 0)
+        target = std::min(target, end);
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_post(bus, gst_message_new_application(GST_OBJECT(m_playbin),
+                                                  gst_structure_new_empty(kSeekMark)));
+    gst_object_unref(bus);
+    ++m_pendingSeekMarks;
+    const bool sought = gst_element_seek_simple(
+        m_playbin, GST_FORMAT_TIME,
+        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+        (target + m_streamStart) * kNsPerRefTime);
+    if (!sought)
+        return false;
+    m_lastPosition = target;
+    m_seekPending = true;
+    // At (or clamped to) the end, the position is the end, whatever frame the
+    // demuxer found last; running from there completes at once.
+    m_atEnd = end >= 0 && target >= end;
+    m_completionRaised = false;
+    m_completionOnRun = false;
+    return true;
+}
+
+bool GstMediaGraph::currentPosition(RefTime &position) const {
+    if (!m_rendered)
+        return false;
+    RefTime end = -1;
+    stopPosition(end);
+    gint64 ns = -1;
+    if (m_atEnd && end >= 0)
+        m_lastPosition = end;
+    else if (!m_seekPending && gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) &&
+             ns >= 0)
+        m_lastPosition = ns / kNsPerRefTime - m_streamStart;
+    position = std::max<RefTime>(m_lastPosition, 0);
+    if (end >= 0)
+        position = std::min(position, end);
+    return true;
+}
+
+bool GstMediaGraph::stopPosition(RefTime &position) const {
+    if (!m_rendered)
+        return false;
+    gint64 ns = -1;
+    if (gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
+        m_duration = ns / kNsPerRefTime;
+    if (m_duration < 0)
+        return false;
+    position = m_duration;
+    return true;
+}
+
+bool GstMediaGraph::volume(int &centibels) const {
+    if (!m_rendered || !m_hasAudio)
+        return false;
+    const double db =
+        gst_stream_volume_get_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_DB);
+    centibels = std::isfinite(db) ? std::clamp(static_cast<int>(std::lround(db * 100)), kSilence, 0)
+                                  : kSilence;
+    return true;
+}
+
+void GstMediaGraph::setVolume(int centibels) {
+    if (!m_rendered || !m_hasAudio)
+        return;
+    centibels = std::clamp(centibels, kSilence, 0);
+    if (centibels == kSilence)
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                     0.0);
+    else
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_DB,
+                                     centibels / 100.0);
+}
+
+QSize GstMediaGraph::videoSize() const {
+    QMutexLocker lock(&m_sinkMutex);
+    return m_nativeSize;
+}
+
+void GstMediaGraph::handleBusMessage(GstMessage *message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        if (m_rendered && m_pendingSeekMarks == 0) {
+            m_atEnd = true;
+            raiseCompletion();
+        }
+        break;
+    case GST_MESSAGE_ERROR: {
+        const Failure failure = takeError(message);
+        if (!m_rendered)
+            break;
+        if (m_failure == Failure::None)
+            m_failure = failure;
+        // Playback ends at the error, as at the end of the stream.
+        if (m_intent == Running)
+            raiseCompletion();
+        else
+            m_completionOnRun = true;
+        break;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
+            m_seekPending = false;
+        break;
+    case GST_MESSAGE_APPLICATION:
+        if (gst_message_has_name(message, kSeekMark) && m_pendingSeekMarks > 0)
+            --m_pendingSeekMarks;
+        break;
+    case GST_MESSAGE_WARNING: {
+        GError *error = nullptr;
+        gst_message_parse_warning(message, &error, nullptr);
+        qCDebug(lcGraph) << "warning from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message))
+                         << error->message;
+        g_clear_error(&error);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void GstMediaGraph::raiseCompletion() {
+    if (m_completionRaised)
+        return;
+    m_completionRaised = true;
+    emit graphCompleted();
+}
+
+void GstMediaGraph::deliver(GstSample *sample) {
+    QMutexLocker lock(&m_sinkMutex);
+    if (!m_mailbox || !m_showPicture)
+        return;
+    const QSize target = m_mailbox->targetSize();
+    if (target != m_appliedTarget) {
+        m_appliedTarget = target;
+        applyFrameSize();
+    }
+    const QImage frame = wrapSample(sample);
+    if (!frame.isNull())
+        m_mailbox->post(frame);
+}
+
+void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
+    QMutexLocker lock(&m_sinkMutex);
+    m_nativeSize = displaySizeOf(caps);
+    if (m_mailbox)
+        m_appliedTarget = m_mailbox->targetSize();
+    applyFrameSize();
+}
+
+// Asks the converter for pictures of the size the consumer shows; the capsfilter
+// triggers the renegotiation with the next buffer. Called with m_sinkMutex held.
+void GstMediaGraph::applyFrameSize() {
+    if (m_nativeSize.isEmpty() || !m_frameFilter)
+        return;
+    const QSize size = frameSizeFor(m_nativeSize, m_appliedTarget);
+    if (size == m_frameSize)
+        return;
+    m_frameSize = size;
+    GstCaps *caps =
+        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kFrameFormat, "width",
+                            G_TYPE_INT, size.width(), "height", G_TYPE_INT, size.height(),
+                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    g_object_set(m_frameFilter, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+}

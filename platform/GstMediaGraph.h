@@ -1,0 +1,113 @@
+#pragma once
+
+#include <QMutex>
+#include <QSize>
+
+#include "platform/MediaGraph.h"
+
+typedef struct _GstCaps GstCaps;
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstSample GstSample;
+
+class FrameMailbox;
+
+// The media graph over GStreamer's playbin. Pictures are converted (and scaled
+// down to the mailbox's target size, never up) to 32-bit RGB and posted to the
+// video output without copying; sound goes to the default audio device, or to a
+// null sink that keeps real time when there is none (the environment variable
+// QIMS_AUDIO_SINK, a gst-launch description such as "fakesink", overrides it).
+//
+// "Stopped" is the player's intent: the pipeline then sits paused, so the
+// position stays seekable, and no picture is posted. Bus messages arrive through
+// a watch on the default GLib main context, i.e. on the GUI thread under Qt's
+// event loop. The constructor initialises GStreamer if nobody has yet.
+class GstMediaGraph : public MediaGraph {
+    Q_OBJECT
+public:
+    // Why the last render or the playback after it failed; errors are never shown.
+    enum class Failure {
+        None,
+        NotFound, // missing, unreadable, or a folder
+        NotMedia, // no demuxer or decoder recognises the content
+        Broken,   // the stream failed while decoding
+        Output,   // a sink could not be opened
+        TimedOut, // preroll did not finish within the render wait
+        Other,
+    };
+
+    explicit GstMediaGraph(QObject *parent = nullptr);
+    ~GstMediaGraph() override;
+
+    // GUI thread. Where decoded pictures go (not owned; null for nowhere). The
+    // mailbox must outlive the graph or be replaced before it goes away; once this
+    // returns, no post to the previous mailbox is in flight.
+    void setVideoOutput(FrameMailbox *mailbox);
+    // The failure recorded since the last render; None while all is well.
+    Failure lastFailure() const { return m_failure; }
+
+    int state() const override;
+    bool active() const override { return m_playbin != nullptr; }
+    void setActive(bool active) override;
+    void clear() override;
+    // Blocks for at most five seconds while the file prerolls, so that on success
+    // the duration and the video size are known.
+    bool renderFile(const QString &path) override;
+    void run() override;
+    void pause() override;
+    void stop() override;
+    bool setPositions(RefTime current) override;
+    bool currentPosition(RefTime &position) const override;
+    bool stopPosition(RefTime &position) const override;
+    bool volume(int &centibels) const override;
+    void setVolume(int centibels) override;
+    QSize videoSize() const override;
+
+private:
+    // The C callbacks GStreamer calls; they forward to the members below.
+    struct Callbacks;
+
+    void handleBusMessage(GstMessage *message);
+    void handleError(GstMessage *message);
+    void raiseCompletion();
+    GstElement *createVideoSink();
+    void unload();
+    bool waitForPreroll();
+    void setIntent(int intent);
+    // Streaming threads.
+    void deliver(GstSample *sample);
+    void setNativeCaps(const GstCaps *caps);
+    void applyFrameSize();
+
+    GstElement *m_playbin = nullptr;
+    GstElement *m_frameFilter = nullptr; // capsfilter choosing the posted picture size
+
+    bool m_rendered = false;
+    bool m_hasAudio = false;
+    int m_intent = Stopped;
+    Failure m_failure = Failure::None;
+    // The end of the stream was reached / completion was raised for the current
+    // segment; both reset on render and seek.
+    bool m_atEnd = false;
+    bool m_completionRaised = false;
+    // A failed stream reports completion at the next run.
+    bool m_completionOnRun = false;
+    // Seek marks posted to the bus and not yet seen: an end of stream dispatched
+    // before its mark was posted before the seek and is stale.
+    int m_pendingSeekMarks = 0;
+    // A seek is prerolling: positions read the target until it is done.
+    bool m_seekPending = false;
+    // Counts unloads, so that work queued for one file never touches the next.
+    unsigned m_generation = 0;
+    RefTime m_streamStart = 0;
+    mutable RefTime m_lastPosition = 0;
+    mutable RefTime m_duration = -1;
+
+    // Shared with the streaming threads.
+    mutable QMutex m_sinkMutex;
+    FrameMailbox *m_mailbox = nullptr;
+    bool m_showPicture = false;
+    QSize m_nativeSize;    // display size of the decoded stream
+    QSize m_appliedTarget; // mailbox target the frame size was chosen for
+    QSize m_frameSize;     // size the frame filter asks for
+};

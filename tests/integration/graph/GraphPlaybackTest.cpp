@@ -1,0 +1,208 @@
+#include <QImage>
+#include <gtest/gtest.h>
+
+#include "GraphFixture.h"
+
+namespace {
+
+struct Format {
+    const char *file;
+    RefTime length;
+    QSize video; // empty for sound only
+};
+
+void PrintTo(const Format &format, std::ostream *os) {
+    *os << format.file;
+}
+
+// How far a reported duration may be from the length the file was made with:
+// MPEG-4 in AVI and MP3 carry an encoder delay or padding of some tens of
+// milliseconds, the program stream ends with its last video frame.
+constexpr RefTime kLengthTolerance = kSecond / 10;
+
+// Every kind of file the open dialog offers.
+const Format kFormats[] = {
+    {"clip-mjpeg.avi", 5 * kSecond, {320, 240}},
+    {"clip-mpeg4.avi", 5 * kSecond, {320, 240}},
+    {"clip.mpg", 5 * kSecond, {320, 240}},
+    {"tone.mp3", 3 * kSecond, {}},
+    {"tone.wav", 3 * kSecond, {}},
+    {"notes.mid", 2 * kSecond, {}},
+};
+
+class EveryFormat : public GraphFixture, public ::testing::WithParamInterface<Format> {};
+
+TEST_P(EveryFormat, RendersStoppedAtTheStartWithItsLengthAndPicture) {
+    const Format format = GetParam();
+    ASSERT_TRUE(graph.renderFile(media(format.file)));
+    EXPECT_EQ(graph.state(), MediaGraph::Stopped);
+    EXPECT_NEAR(duration(), format.length, kLengthTolerance);
+    EXPECT_EQ(position(), 0);
+    EXPECT_EQ(graph.videoSize(), format.video);
+    EXPECT_EQ(renderedSize, format.video);
+}
+
+TEST_P(EveryFormat, AdvancesWhileRunningAndCompletesAtTheEndStillRunning) {
+    ASSERT_TRUE(graph.renderFile(media(GetParam().file)));
+    graph.run();
+    EXPECT_EQ(graph.state(), MediaGraph::Running);
+    ASSERT_TRUE(waitUntil([this] { return position() >= kSecond / 4; }));
+    const RefTime early = position();
+    ASSERT_TRUE(waitUntil([&] { return position() > early; }));
+    EXPECT_EQ(completions, 0);
+
+    // The tail is what matters; skip most of the file.
+    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 2));
+    ASSERT_TRUE(waitForCompletion());
+    EXPECT_EQ(stateAtCompletion, MediaGraph::Running);
+    EXPECT_TRUE(completedOnGuiThread);
+    EXPECT_EQ(graph.state(), MediaGraph::Running);
+    EXPECT_NEAR(duration(), GetParam().length, kLengthTolerance);
+    EXPECT_EQ(position(), duration());
+    spin(300);
+    EXPECT_EQ(completions, 1);
+}
+
+TEST_P(EveryFormat, ClampsSeeksToTheMedia) {
+    ASSERT_TRUE(graph.renderFile(media(GetParam().file)));
+    ASSERT_TRUE(graph.setPositions(2 * kSecond));
+    ASSERT_TRUE(graph.setPositions(-5 * kSecond));
+    spin(300);
+    EXPECT_EQ(position(), 0);
+
+    ASSERT_TRUE(graph.setPositions(1000 * kSecond));
+    spin(300);
+    EXPECT_EQ(position(), duration());
+
+    ASSERT_TRUE(graph.setPositions(kSecond));
+    spin(300);
+    EXPECT_NEAR(position(), kSecond, kSecond / 20);
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, EveryFormat, ::testing::ValuesIn(kFormats),
+                         [](const ::testing::TestParamInfo<Format> &param) {
+                             std::string name = param.param.file;
+                             for (char &c : name)
+                                 if (!std::isalnum(static_cast<unsigned char>(c)))
+                                     c = '_';
+                             return name;
+                         });
+
+using Transport = GraphFixture;
+
+TEST_F(Transport, PauseHoldsThePosition) {
+    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    graph.run();
+    ASSERT_TRUE(waitUntil([this] { return position() >= kSecond / 2; }));
+    graph.pause();
+    EXPECT_EQ(graph.state(), MediaGraph::Paused);
+    spin(200);
+    const RefTime held = position();
+    spin(500);
+    EXPECT_EQ(position(), held);
+    graph.run();
+    EXPECT_EQ(graph.state(), MediaGraph::Running);
+    EXPECT_TRUE(waitUntil([&] { return position() > held; }));
+}
+
+TEST_F(Transport, StopKeepsASeekablePositionAndShowsNoPicture) {
+    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    graph.run();
+    ASSERT_TRUE(
+        waitUntil([this] { return position() >= kSecond / 2 && !mailbox.latest().isNull(); }));
+    graph.stop();
+    EXPECT_EQ(graph.state(), MediaGraph::Stopped);
+    EXPECT_TRUE(mailbox.latest().isNull());
+    const RefTime stoppedAt = position();
+    spin(300);
+    EXPECT_EQ(position(), stoppedAt);
+
+    ASSERT_TRUE(graph.setPositions(3 * kSecond));
+    spin(300);
+    EXPECT_NEAR(position(), 3 * kSecond, kSecond / 20);
+    EXPECT_TRUE(mailbox.latest().isNull());
+    graph.run();
+    EXPECT_TRUE(waitUntil([this] { return position() > 3 * kSecond; }));
+}
+
+TEST_F(Transport, CompletesAgainAfterRewindingAtTheEnd) {
+    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 4));
+    graph.run();
+    ASSERT_TRUE(waitForCompletion());
+    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 4));
+    EXPECT_LT(position(), duration());
+    EXPECT_TRUE(waitUntil([this] { return completions == 2; }));
+}
+
+TEST_F(Transport, VolumeRoundTripsInCentibels) {
+    int level = 1;
+    EXPECT_FALSE(graph.volume(level));
+    ASSERT_TRUE(graph.renderFile(media("tone.wav")));
+    ASSERT_TRUE(graph.volume(level));
+    EXPECT_EQ(level, 0);
+    struct {
+        int set, read;
+    } const cases[] = {{-2500, -2500},   {-1, -1}, {-9999, -9999}, {-10000, -10000},
+                       {-20000, -10000}, {300, 0}, {0, 0}};
+    for (const auto &c : cases) {
+        graph.setVolume(c.set);
+        ASSERT_TRUE(graph.volume(level));
+        EXPECT_EQ(level, c.read) << "set " << c.set;
+    }
+}
+
+TEST_F(Transport, EachFileStartsAtFullVolume) {
+    ASSERT_TRUE(graph.renderFile(media("tone.wav")));
+    graph.setVolume(-3000);
+    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    int level = 1;
+    ASSERT_TRUE(graph.volume(level));
+    EXPECT_EQ(level, 0);
+}
+
+using Pictures = GraphFixture;
+
+bool hasColour(const QImage &image) {
+    for (int y = 0; y < image.height(); y += 8)
+        for (int x = 0; x < image.width(); x += 8)
+            if (qGray(image.pixel(x, y)) > 64)
+                return true;
+    return false;
+}
+
+TEST_F(Pictures, ReachTheMailboxWhileRunningAtTheNativeSize) {
+    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    spin(300);
+    EXPECT_TRUE(mailbox.latest().isNull()) << "a stopped graph shows nothing";
+    graph.run();
+    ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
+    const QImage frame = mailbox.latest();
+    EXPECT_EQ(frame.size(), QSize(320, 240));
+    EXPECT_TRUE(hasColour(frame));
+}
+
+TEST_F(Pictures, AreScaledDownToTheTargetKeepingTheirAspectButNeverUp) {
+    mailbox.setTargetSize(QSize(200, 100));
+    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    graph.run();
+    ASSERT_TRUE(waitUntil([this] { return mailbox.latest().size() == QSize(133, 100); }))
+        << "got " << mailbox.latest().width() << "x" << mailbox.latest().height();
+    EXPECT_TRUE(hasColour(mailbox.latest()));
+
+    mailbox.setTargetSize(QSize(1920, 1080));
+    EXPECT_TRUE(waitUntil([this] { return mailbox.latest().size() == QSize(320, 240); }));
+    EXPECT_EQ(graph.videoSize(), QSize(320, 240));
+}
+
+TEST_F(Pictures, StopWhilePausedShowsNothing) {
+    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    graph.pause();
+    ASSERT_TRUE(graph.setPositions(kSecond));
+    EXPECT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }))
+        << "a paused graph shows the picture it sought to";
+    graph.stop();
+    EXPECT_TRUE(mailbox.latest().isNull());
+}
+
+} // namespace
