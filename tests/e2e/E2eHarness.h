@@ -1,0 +1,130 @@
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <optional>
+
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
+
+// Runs the real qimsplayer on a private Xvfb display and drives it with real X input
+// (xdotool through XTEST). Each harness owns a fresh folder holding a copy of the
+// executable, so the settings file qimsplayer.INI lands there and tests never share one;
+// media is copied into the same folder so marker files land there too.
+//
+// Every wait polls a condition against a deadline; nothing sleeps as an assertion.
+// Teardown kills the player and the display server, so no process outlives the test.
+// When the running test has failed, the folder is kept (with a last screenshot and the
+// player's output) and its path printed.
+class E2eHarness {
+public:
+    using Clock = std::chrono::steady_clock;
+    using Duration = std::chrono::milliseconds;
+
+    static constexpr int ScreenWidth = 1280;
+    static constexpr int ScreenHeight = 800;
+    static inline const QString MainWindowTitle = QStringLiteral("qim's Mediaplayer");
+
+    E2eHarness();
+    ~E2eHarness();
+    E2eHarness(const E2eHarness &) = delete;
+    E2eHarness &operator=(const E2eHarness &) = delete;
+
+    // The folder of the program copy; its settings file; a copy of a file from the
+    // generated media (QIMS_MEDIA_DIR) placed in this folder, its path returned ("" when
+    // the copy fails).
+    QString folder() const { return m_dir.path(); }
+    QString settingsPath() const;
+    QString copyMedia(const QString &name) const;
+
+    // Starts Xvfb on a free display. False (with error()) when it does not come up.
+    bool startDisplay();
+    // Starts the player copy with the arguments and waits up to `timeout` for its main
+    // window to be mapped. False (with error()) when it fails to start or show.
+    bool startPlayer(const QStringList &arguments, Duration timeout = Duration(20000));
+    // Waits for the player to exit by itself; the exit code, or none on timeout/crash.
+    std::optional<int> waitForExit(Duration timeout = Duration(15000));
+    bool playerRunning() const;
+    QString error() const { return m_error; }
+
+    // The main window's X window id, as xdotool prints it.
+    QString mainWindow() const { return m_mainWindow; }
+    // Every mapped window of the player, whatever its title.
+    QStringList visibleWindows() const;
+    // The first visible window of the player whose title matches the regular expression
+    // `titleRegex`, waiting up to `timeout`; none when no such window shows.
+    std::optional<QString> findWindow(const QString &titleRegex, Duration timeout) const;
+    // True while the window is mapped (viewable).
+    bool isViewable(const QString &window) const;
+    // The window's rectangle in screen pixels; empty when it cannot be read.
+    QRect windowGeometry(const QString &window) const;
+
+    // Gives the window the input focus (there is no window manager to activate it) and
+    // types `keys` (xdotool syntax: "ctrl+p", "alt+Return", "3") as real key events.
+    bool sendKeys(const QString &window, const QString &keys);
+    // Mouse input at a screen point: button 1 left, 3 right; the wheel is buttons 4 (up)
+    // and 5 (down), one notch per click.
+    bool click(QPoint at, int button = 1, int count = 1);
+    bool doubleClick(QPoint at) { return click(at, 1, 2); }
+    bool wheel(QPoint at, bool up, int notches = 1) { return click(at, up ? 4 : 5, notches); }
+
+    // The whole screen; a null image when it cannot be taken.
+    QImage screenshot();
+
+    // Polls `condition` every `interval` until it holds or `timeout` passes.
+    static bool waitUntil(const std::function<bool()> &condition, Duration timeout,
+                          Duration interval = Duration(100));
+    // Lets `duration` of wall time pass while the player runs on (for media time to
+    // advance, not as an assertion).
+    static void letTimePass(Duration duration);
+
+    // Pixels of `image` inside `rect` (clipped to the image) for which `accept` holds.
+    static int countPixels(const QImage &image, const QRect &rect,
+                           const std::function<bool(QRgb)> &accept);
+    // Whether a pixel is within `tolerance` of `colour` in each of red, green and blue.
+    static bool near(QRgb pixel, QRgb colour, int tolerance);
+    // Whether any channel of a pixel is above `threshold` (video, not bars or background).
+    static bool nonBlack(QRgb pixel, int threshold = 40);
+    // The video window inside the main window `mainWindow` on `image`: the longest run of
+    // black pixels down the column 3 pixels inside the main window's left edge, which
+    // crosses the menu and tool bars, the video window's black bar and the seek bar.
+    // Holds while the video leaves a bar at the left (letter box, picture narrower than
+    // the window); empty when there is no such run.
+    static QRect videoArea(const QImage &image, const QRect &mainWindow);
+
+    // The colours the program paints: lime texts and panel borders, the status font, and
+    // the colour key that lets the video show through.
+    static constexpr QRgb Lime = 0xff00ff00;
+    static constexpr QRgb StatusColour = 0xffa4a4ff;
+    static constexpr QRgb ColourKey = 0xff100010;
+    // Glyph pixels of lime text; anti-aliased edges blend with the cell and do not count.
+    static bool lime(QRgb pixel) { return near(pixel, Lime, 48); }
+    // The rows of the status block that hold "Position" and "Total" and their times,
+    // 30 to 72 pixels below the top of the video window `video`, 10 to 200 from its left.
+    static QRect statusRows(const QRect &video) {
+        return QRect(video.left() + 10, video.top() + 30, 190, 42);
+    }
+
+private:
+    struct Result {
+        int exitCode = -1;
+        QByteArray output;
+    };
+    Result run(const QString &program, const QStringList &arguments,
+               Duration timeout = Duration(10000)) const;
+    QProcessEnvironment playerEnvironment() const;
+    void stopProcess(QProcess &process);
+    void keepEvidence();
+
+    QTemporaryDir m_dir;
+    QProcess m_display;
+    QProcess m_player;
+    QString m_displayName; // ":N"
+    QString m_mainWindow;
+    QImage m_lastScreenshot;
+    QString m_error;
+};

@@ -1,0 +1,149 @@
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "e2e/E2eHarness.h"
+#include "e2e/Printers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr std::int64_t Second = 10'000'000;
+
+struct Record {
+    std::int64_t position;
+    QString name;
+    int number;
+};
+
+// The 40-byte records of a marker file: position (int64, little-endian), name length,
+// 30 name bytes, number.
+std::vector<Record> readMarkerFile(const QString &path) {
+    QFile file(path);
+    std::vector<Record> records;
+    if (!file.open(QIODevice::ReadOnly))
+        return records;
+    const QByteArray bytes = file.readAll();
+    for (qsizetype at = 0; at + 40 <= bytes.size(); at += 40) {
+        const auto *record = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
+        std::uint64_t position = 0;
+        for (int i = 7; i >= 0; --i)
+            position = position << 8 | record[i];
+        const int length = std::min<int>(record[8], 30);
+        records.push_back({static_cast<std::int64_t>(position),
+                           QString::fromLatin1(reinterpret_cast<const char *>(record + 9), length),
+                           record[39]});
+    }
+    return records;
+}
+
+// Seconds of a time text such as "0:00:02" or "00:00:02"; -1 when it is none.
+int secondsOf(const QString &text) {
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^(\\d{1,2})[:.](\\d{2})[:.](\\d{2})$")).match(text);
+    if (!match.hasMatch())
+        return -1;
+    return match.captured(1).toInt() * 3600 + match.captured(2).toInt() * 60 +
+           match.captured(3).toInt();
+}
+
+class Markers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
+        QFile settings(h.settingsPath());
+        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
+        settings.write("[TfMain]\na_save_marker_Checked=True\n");
+        settings.close();
+        first = h.copyMedia(QStringLiteral("clip-mjpeg.avi"));
+        second = h.copyMedia(QStringLiteral("clip-mpeg4.avi"));
+        ASSERT_FALSE(first.isEmpty() || second.isEmpty());
+        firstMarkers = h.folder() + QStringLiteral("/clip-mjpeg.VMA");
+        secondMarkers = h.folder() + QStringLiteral("/clip-mpeg4.VMA");
+    }
+    void start(const QStringList &arguments) {
+        ASSERT_TRUE(h.startPlayer(arguments)) << h.error().toStdString();
+    }
+    void press(const QString &window, const QString &keys) {
+        ASSERT_TRUE(h.sendKeys(window, keys)) << h.error().toStdString();
+    }
+    void exitWithAltX() {
+        press(h.mainWindow(), QStringLiteral("alt+x"));
+        ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
+    }
+
+    E2eHarness h;
+    QString first, second, firstMarkers, secondMarkers;
+};
+
+TEST_F(Markers, CtrlDigitSetsAMarkerAndLeavingWritesItBesideTheMediaThenResumes) {
+    start({first});
+    press(h.mainWindow(), QStringLiteral("ctrl+p"));
+    E2eHarness::letTimePass(2500ms);
+    press(h.mainWindow(), QStringLiteral("ctrl+3"));
+    E2eHarness::letTimePass(700ms);
+    exitWithAltX();
+
+    ASSERT_TRUE(QFileInfo::exists(firstMarkers)) << "no marker file beside the media";
+    EXPECT_EQ(QFileInfo(firstMarkers).size(), 80);
+    EXPECT_FALSE(QFileInfo::exists(secondMarkers)) << "a file never opened got markers";
+    const std::vector<Record> records = readMarkerFile(firstMarkers);
+    ASSERT_EQ(records.size(), 2u);
+    const Record &three = records[0];
+    const Record &last = records[1];
+    EXPECT_EQ(three.number, 3);
+    EXPECT_GT(three.position, Second);
+    EXPECT_LT(three.position, 5 * Second);
+    // The name is the time text of the marker's own position, whole seconds.
+    EXPECT_EQ(secondsOf(three.name), static_cast<int>(three.position / Second))
+        << three.name.toStdString();
+    EXPECT_EQ(last.number, 0);
+    EXPECT_EQ(last.name, QStringLiteral("Last Position"));
+    EXPECT_GE(last.position, three.position);
+    EXPECT_LE(last.position, 6 * Second);
+
+    // Opened again, the file stands at marker 0; leaving it at once records that spot.
+    start({first});
+    E2eHarness::letTimePass(1500ms);
+    exitWithAltX();
+    const std::vector<Record> again = readMarkerFile(firstMarkers);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].number, 3);
+    EXPECT_EQ(again[0].position, three.position);
+    EXPECT_EQ(again[1].number, 0);
+    EXPECT_NEAR(static_cast<double>(again[1].position), static_cast<double>(last.position),
+                0.5 * Second)
+        << "the file did not resume where it was left";
+}
+
+TEST_F(Markers, AdvancingToTheNextEntryWritesTheFinishedFilesMarkers) {
+    // Two files show the playlist; Enter plays its first entry, whose end opens the next.
+    start({first, second});
+    const std::optional<QString> panel = h.findWindow(QStringLiteral("^Playlist$"), 10s);
+    ASSERT_TRUE(panel) << "the playlist panel does not show";
+    press(*panel, QStringLiteral("Return"));
+
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return QFileInfo::exists(firstMarkers); }, 15s))
+        << "no marker file when the first entry ended";
+    const std::vector<Record> records = readMarkerFile(firstMarkers);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 0);
+    EXPECT_EQ(records[0].name, QStringLiteral("Last Position"));
+    // The position polled shortly before the end of the 5-second clip.
+    EXPECT_GT(records[0].position, 4 * Second);
+
+    E2eHarness::letTimePass(1500ms);
+    exitWithAltX();
+    const std::vector<Record> next = readMarkerFile(secondMarkers);
+    ASSERT_EQ(next.size(), 1u);
+    EXPECT_EQ(next[0].number, 0);
+    EXPECT_GT(next[0].position, 0);
+}
+
+} // namespace

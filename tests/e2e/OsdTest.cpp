@@ -1,0 +1,126 @@
+#include <gtest/gtest.h>
+
+#include "e2e/E2eHarness.h"
+#include "e2e/Printers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+int limePixels(const QImage &image, const QRect &rect) {
+    return E2eHarness::countPixels(image, rect, &E2eHarness::lime);
+}
+
+int statusColourPixels(const QImage &image, const QRect &rect) {
+    return E2eHarness::countPixels(
+        image, rect, [](QRgb p) { return E2eHarness::near(p, E2eHarness::StatusColour, 40); });
+}
+
+int nonBlackPixels(const QImage &image, const QRect &rect) {
+    return E2eHarness::countPixels(image, rect, [](QRgb p) { return E2eHarness::nonBlack(p); });
+}
+
+// "Position 0:00:01" and "Total 0:00:05" in 12 pt leave far more glyph pixels than this.
+constexpr int StatusTextPixels = 40;
+
+class Osd : public ::testing::Test {
+protected:
+    // Starts the clip (its picture scrolls sideways) and plays it until the picture shows.
+    void startPlaying() {
+        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
+        const QString path = h.copyMedia(QStringLiteral("clip-mpeg4.avi"));
+        ASSERT_FALSE(path.isEmpty());
+        ASSERT_TRUE(h.startPlayer({path})) << h.error().toStdString();
+        main = h.windowGeometry(h.mainWindow());
+        ASSERT_FALSE(main.isEmpty());
+        press(QStringLiteral("ctrl+p"));
+        const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
+        ASSERT_TRUE(E2eHarness::waitUntil(
+            [&] { return nonBlackPixels(h.screenshot(), middle) > 5000; }, 5s))
+            << "no picture after Ctrl+P";
+        video = E2eHarness::videoArea(h.screenshot(), main);
+        ASSERT_GT(video.height(), 100) << "no letter-box bar at the main window's left edge";
+    }
+    void press(const QString &keys) {
+        ASSERT_TRUE(h.sendKeys(h.mainWindow(), keys)) << h.error().toStdString();
+    }
+    bool statusShows(int atLeast) {
+        return E2eHarness::waitUntil(
+            [&] { return limePixels(h.screenshot(), E2eHarness::statusRows(video)) >= atLeast; },
+            3s);
+    }
+    bool statusGone() {
+        return E2eHarness::waitUntil(
+            [&] { return limePixels(h.screenshot(), E2eHarness::statusRows(video)) == 0; }, 3s);
+    }
+
+    E2eHarness h;
+    QRect main;
+    QRect video;
+};
+
+TEST_F(Osd, StatusBlockShowsWhileTheDisplayIsSwitchedOn) {
+    startPlaying();
+    // Off (a first run): the status drawn once by Ctrl+P is wiped at the next tick.
+    EXPECT_TRUE(statusGone()) << "the status block stays with the display off";
+
+    press(QStringLiteral("ctrl+d"));
+    EXPECT_TRUE(statusShows(StatusTextPixels)) << "Ctrl+D shows no status block";
+    // Every tick redraws it over the moving picture.
+    E2eHarness::letTimePass(1500ms);
+    EXPECT_TRUE(statusShows(StatusTextPixels)) << "the status block does not stay";
+
+    press(QStringLiteral("ctrl+d"));
+    EXPECT_TRUE(statusGone()) << "Ctrl+D again leaves the status block";
+}
+
+TEST_F(Osd, FullScreenCarriesVideoAndStatusOverTheWholeScreenAndBack) {
+    startPlaying();
+    press(QStringLiteral("ctrl+d"));
+    ASSERT_TRUE(statusShows(StatusTextPixels));
+
+    // Where full screen puts the status texts and the state caption ("Play" 80 pixels
+    // left of the right edge, 30 above the bottom); the main window must not cover them,
+    // or going back could not be told apart.
+    const QRect screenStatus =
+        E2eHarness::statusRows(QRect(0, 0, E2eHarness::ScreenWidth, E2eHarness::ScreenHeight));
+    const QRect caption(E2eHarness::ScreenWidth - 80, E2eHarness::ScreenHeight - 30, 80, 30);
+    // A 4:3 picture on the 16:10 screen leaves 106-pixel bars; this strip lies inside the
+    // picture, left of where the main window stands.
+    const QRect screenPicture(120, 300, 60, 200);
+    ASSERT_FALSE(main.intersects(screenStatus) || main.intersects(caption) ||
+                 main.intersects(screenPicture))
+        << "the main window covers the places checked in full screen";
+
+    press(QStringLiteral("alt+Return"));
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] {
+            const QImage shot = h.screenshot();
+            return limePixels(shot, screenStatus) >= StatusTextPixels &&
+                   statusColourPixels(shot, caption) >= 15 &&
+                   nonBlackPixels(shot, screenPicture) >
+                       screenPicture.width() * screenPicture.height() * 8 / 10;
+        },
+        5s))
+        << "full screen shows no picture, status or state caption over the whole screen";
+
+    // The keys still reach the player from whichever window is full screen.
+    QString fullScreen = h.mainWindow();
+    for (const QString &window : h.visibleWindows())
+        if (h.windowGeometry(window) ==
+            QRect(0, 0, E2eHarness::ScreenWidth, E2eHarness::ScreenHeight))
+            fullScreen = window;
+    ASSERT_TRUE(h.sendKeys(fullScreen, QStringLiteral("alt+Return")));
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] {
+            const QImage shot = h.screenshot();
+            return limePixels(shot, screenStatus) == 0 && statusColourPixels(shot, caption) == 0 &&
+                   nonBlackPixels(shot, screenPicture) == 0 &&
+                   limePixels(shot, E2eHarness::statusRows(video)) >= StatusTextPixels;
+        },
+        5s))
+        << "Alt+Return again does not bring the video back into the main window";
+    EXPECT_EQ(h.windowGeometry(h.mainWindow()), main);
+}
+
+} // namespace

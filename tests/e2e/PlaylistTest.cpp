@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "e2e/E2eHarness.h"
+#include "e2e/Printers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr QSize PanelSize(412, 378);
+// The background of short2.avi: a ball moves over this blue.
+constexpr QRgb BallBackground = 0xff2050a0;
+
+int differingPixels(const QImage &a, const QImage &b, const QRect &rect) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += E2eHarness::near(a.pixel(x, y), b.pixel(x, y), 24) ? 0 : 1;
+    return count;
+}
+
+class Playlist : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
+        ball = h.copyMedia(QStringLiteral("short2.avi"));
+        bars = h.copyMedia(QStringLiteral("short1.avi"));
+        ASSERT_FALSE(ball.isEmpty() || bars.isEmpty());
+        ASSERT_TRUE(h.startPlayer({ball, bars})) << h.error().toStdString();
+        main = h.windowGeometry(h.mainWindow());
+        const std::optional<QString> found = h.findWindow(QStringLiteral("^Playlist$"), 10s);
+        ASSERT_TRUE(found) << "two files on the command line show no playlist panel";
+        panel = *found;
+    }
+    // Inside the list, below its rows of text and clear of the border.
+    QRect listBody(const QRect &panelRect) const {
+        return QRect(panelRect.left() + 30, panelRect.top() + 120, panelRect.width() - 60, 180);
+    }
+
+    E2eHarness h;
+    QString ball, bars, panel;
+    QRect main;
+};
+
+TEST_F(Playlist, TwoFilesShowTheBlackPanelDockedAtTheRightEdgeOfTheVideo) {
+    const QRect panelRect = h.windowGeometry(panel);
+    EXPECT_EQ(panelRect.size(), PanelSize);
+    const QImage shot = h.screenshot();
+    const QRect video = E2eHarness::videoArea(shot, main);
+    ASSERT_GT(video.height(), 100);
+    EXPECT_EQ(panelRect.right(), video.right()) << "not flush with the video's right edge";
+    EXPECT_NEAR(panelRect.center().y(), video.center().y(), 1) << "not centred on the video";
+
+    // The lime rounded border runs down both sides; nothing is open yet, so the panel
+    // is black inside.
+    const QRect rightBorder(panelRect.right() - 4, panelRect.top() + 60, 5, 250);
+    const QRect leftBorder(panelRect.left(), panelRect.top() + 60, 5, 250);
+    EXPECT_GT(E2eHarness::countPixels(shot, rightBorder, &E2eHarness::lime), 250);
+    EXPECT_GT(E2eHarness::countPixels(shot, leftBorder, &E2eHarness::lime), 250);
+    EXPECT_EQ(E2eHarness::countPixels(shot, listBody(panelRect),
+                                      [](QRgb p) { return E2eHarness::nonBlack(p, 8); }),
+              0);
+}
+
+TEST_F(Playlist, EnterPlaysTheFirstEntryThePanelShowsItThroughAndTheListAdvances) {
+    ASSERT_TRUE(h.sendKeys(panel, QStringLiteral("Return")));
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 5s))
+        << "OK leaves the panel open";
+    const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
+    ASSERT_TRUE(E2eHarness::waitUntil(
+        [&] {
+            return E2eHarness::countPixels(h.screenshot(), middle, [](QRgb p) {
+                       return E2eHarness::near(p, BallBackground, 40);
+                   }) > 3000;
+        },
+        3s))
+        << "the first entry does not play";
+
+    // Opened while a graph exists, the panel is painted in the colour key, so the moving
+    // picture beneath it shows through the list.
+    ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+l")));
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return h.isViewable(panel); }, 3s))
+        << "Ctrl+L does not show the panel";
+    const QImage shot = h.screenshot();
+    const QRect video = E2eHarness::videoArea(shot, main);
+    // The part of the list over the picture (letter box: 4:3 centred in the video window).
+    const int pictureWidth = video.height() * 4 / 3;
+    const QRect picture(video.center().x() - pictureWidth / 2, video.top(), pictureWidth,
+                        video.height());
+    const QRect seeThrough = listBody(h.windowGeometry(panel)).intersected(picture);
+    ASSERT_GT(seeThrough.width(), 50);
+    const int area = seeThrough.width() * seeThrough.height();
+    EXPECT_GT(E2eHarness::countPixels(
+                  shot, seeThrough, [](QRgb p) { return E2eHarness::near(p, BallBackground, 40); }),
+              area / 2)
+        << "the list does not show the video";
+    EXPECT_EQ(
+        E2eHarness::countPixels(
+            shot, seeThrough, [](QRgb p) { return E2eHarness::near(p, E2eHarness::ColourKey, 4); }),
+        0)
+        << "the colour key itself is on screen";
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] {
+            const QImage first = h.screenshot();
+            E2eHarness::letTimePass(150ms);
+            return differingPixels(first, h.screenshot(), seeThrough) > 30;
+        },
+        3s, 0ms))
+        << "the picture through the panel does not move";
+
+    // The end of the first entry opens and plays the second, which closes the panel;
+    // the end of the last shows the panel again.
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 6s))
+        << "the next entry does not start";
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return h.isViewable(panel); }, 8s))
+        << "the panel does not come back after the last entry";
+    EXPECT_TRUE(h.playerRunning());
+}
+
+} // namespace

@@ -1,0 +1,169 @@
+#include <utility>
+#include <vector>
+
+#include <QFile>
+#include <QRegularExpression>
+#include <gtest/gtest.h>
+
+#include "e2e/E2eHarness.h"
+#include "e2e/Printers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using Section = std::vector<std::pair<QString, QString>>;
+
+// The keys and values of one section, in file order.
+Section readSection(const QString &path, const QString &name) {
+    QFile file(path);
+    Section section;
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return section;
+    bool inside = false;
+    for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.startsWith(QLatin1Char('['))) {
+            inside =
+                line.compare(QLatin1Char('[') + name + QLatin1Char(']'), Qt::CaseInsensitive) == 0;
+        } else if (inside && line.contains(QLatin1Char('='))) {
+            section.emplace_back(line.section(QLatin1Char('='), 0, 0),
+                                 line.section(QLatin1Char('='), 1));
+        }
+    }
+    return section;
+}
+
+QStringList keys(const Section &section) {
+    QStringList names;
+    for (const auto &[key, value] : section)
+        names << key;
+    return names;
+}
+
+QString value(const Section &section, const QString &key) {
+    for (const auto &[name, text] : section)
+        if (name == key)
+            return text;
+    return {};
+}
+
+// Replaces the values of the given keys in the file, keeping everything else.
+bool rewriteValues(const QString &path, const QList<std::pair<QString, QString>> &values) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return false;
+    QStringList lines = QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+    file.close();
+    for (QString &line : lines)
+        for (const auto &[key, text] : values)
+            if (line.startsWith(key + QLatin1Char('=')))
+                line = key + QLatin1Char('=') + text;
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
+        return false;
+    return file.write(lines.join(QLatin1Char('\n')).toUtf8()) > 0;
+}
+
+int limePixels(const QImage &image, const QRect &rect) {
+    return E2eHarness::countPixels(image, rect, &E2eHarness::lime);
+}
+
+class Settings : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
+        clip = h.copyMedia(QStringLiteral("clip-mjpeg.avi"));
+        ASSERT_FALSE(clip.isEmpty());
+    }
+    void start() {
+        ASSERT_TRUE(h.startPlayer({clip})) << h.error().toStdString();
+        main = h.windowGeometry(h.mainWindow());
+        ASSERT_FALSE(main.isEmpty());
+    }
+    void press(const QString &keys) {
+        ASSERT_TRUE(h.sendKeys(h.mainWindow(), keys)) << h.error().toStdString();
+    }
+    // Plays until the picture shows and returns the video window.
+    QRect play() {
+        press(QStringLiteral("ctrl+p"));
+        const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
+        EXPECT_TRUE(E2eHarness::waitUntil(
+            [&] {
+                return E2eHarness::countPixels(h.screenshot(), middle, [](QRgb p) {
+                           return E2eHarness::nonBlack(p);
+                       }) > 5000;
+            },
+            5s))
+            << "no picture after Ctrl+P";
+        return E2eHarness::videoArea(h.screenshot(), main);
+    }
+    // Whether the status block is on screen after two ticks: only a switched-on display
+    // draws it at every tick, Ctrl+P alone leaves it for one.
+    bool statusStays(const QRect &video) {
+        E2eHarness::letTimePass(1500ms);
+        return E2eHarness::waitUntil(
+            [&] { return limePixels(h.screenshot(), E2eHarness::statusRows(video)) >= 40; }, 2s);
+    }
+    void exitWithAltX() {
+        press(QStringLiteral("alt+x"));
+        ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
+    }
+
+    E2eHarness h;
+    QString clip;
+    QRect main;
+};
+
+TEST_F(Settings, AltXWritesTheMainWindowSectionInItsKeyOrder) {
+    start();
+    const QRect video = play();
+    ASSERT_FALSE(statusStays(video)) << "the display is on before Ctrl+D on a first run";
+    press(QStringLiteral("ctrl+d"));
+    exitWithAltX();
+
+    const Section section = readSection(h.settingsPath(), QStringLiteral("TfMain"));
+    const QString suffix =
+        QStringLiteral("(%1x%2)").arg(E2eHarness::ScreenWidth).arg(E2eHarness::ScreenHeight);
+    EXPECT_EQ(keys(section),
+              (QStringList{"FormVersion", "Flags", "ShowCmd", "PixelsPerInch", "MinMaxPos" + suffix,
+                           "MinMaxPos", "NormPos" + suffix, "NormPos", "Visible",
+                           "OpenDialog1_InitialDir", "a_OSD_Checked", "a_save_marker_Checked"}));
+    EXPECT_EQ(value(section, "FormVersion"), "0");
+    EXPECT_EQ(value(section, "ShowCmd"), "1");
+    EXPECT_EQ(value(section, "Visible"), "1") << "Alt+X ends the program without closing";
+    EXPECT_EQ(value(section, "a_OSD_Checked"), "True");
+    EXPECT_EQ(value(section, "a_save_marker_Checked"), "False");
+
+    // The normal rectangle is the window's place on the screen, left, top, right, bottom.
+    const QString normal = QStringLiteral("%1,%2,%3,%4")
+                               .arg(main.left())
+                               .arg(main.top())
+                               .arg(main.left() + main.width())
+                               .arg(main.top() + main.height());
+    EXPECT_EQ(value(section, "NormPos" + suffix), normal);
+    EXPECT_EQ(value(section, "NormPos"), normal);
+    const QRegularExpression fourNumbers(QStringLiteral("^-?\\d+,-?\\d+,-?\\d+,-?\\d+$"));
+    EXPECT_TRUE(fourNumbers.match(value(section, "MinMaxPos")).hasMatch());
+    EXPECT_GT(value(section, "PixelsPerInch").toInt(), 0);
+}
+
+TEST_F(Settings, NextStartRestoresThePlacementAndTheDisplaySwitch) {
+    start();
+    play();
+    press(QStringLiteral("ctrl+d"));
+    exitWithAltX();
+    const QString suffix =
+        QStringLiteral("(%1x%2)").arg(E2eHarness::ScreenWidth).arg(E2eHarness::ScreenHeight);
+    ASSERT_TRUE(rewriteValues(
+        h.settingsPath(), {{"NormPos" + suffix, "100,60,900,560"}, {"NormPos", "100,60,900,560"}}));
+
+    start();
+    EXPECT_EQ(main, QRect(100, 60, 800, 500)) << "the stored placement is not restored";
+    const QRect video = play();
+    EXPECT_TRUE(statusStays(video)) << "the display switch is not restored";
+    exitWithAltX();
+    const Section section = readSection(h.settingsPath(), QStringLiteral("TfMain"));
+    EXPECT_EQ(value(section, "a_OSD_Checked"), "True");
+    EXPECT_EQ(value(section, "NormPos"), "100,60,900,560");
+}
+
+} // namespace
