@@ -1,0 +1,85 @@
+#pragma once
+
+#include <functional>
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QImage>
+#include <QStringList>
+
+#include "fakes/FakeMediaGraph.h"
+#include "panels/PanelHost.h"
+#include "platform/OpenDialog.h"
+#include "platform/VideoWindow.h"
+
+// The main window as the panels see it: a real video window at (100, 50), 640 x
+// 480, on a fake graph, and commands that are recorded in order ("OpenMedia
+// /a.avi", "PlayPause", "Fullscreen").
+class FakePanelHost : public PanelHost {
+public:
+    FakePanelHost() {
+        video.setGeometry(100, 50, 640, 480);
+        video.show();
+        video.setFilterGraph(&graph);
+    }
+
+    VideoWindow &videoWindow() override { return video; }
+    int graphState() const override { return graph.state(); }
+    QString currentFile() const override { return current; }
+    void OpenMedia(const QString &path) override {
+        calls << QStringLiteral("OpenMedia ") + path;
+        if (onOpenMedia)
+            onOpenMedia(path);
+        current = path;
+    }
+    void executePlayPause() override { calls << QStringLiteral("PlayPause"); }
+    void executeFullscreen() override {
+        calls << QStringLiteral("Fullscreen");
+        if (onFullscreen)
+            onFullscreen();
+        video.setFullScreen(!video.fullScreen());
+    }
+    OpenDialog &openDialog() override { return dialog; }
+
+    // Renders a 320 x 240 video and plays it showing `color`: the colour key is
+    // set and the overlay is shown over the whole window.
+    void play(const QColor &color) {
+        graph.setActive(true);
+        graph.renderFile(QStringLiteral("/media/clip.avi"));
+        graph.run();
+        postFrame(color);
+    }
+    void postFrame(const QColor &color) {
+        QImage frame(320, 240, QImage::Format_RGB32);
+        frame.fill(color);
+        video.frames().post(frame);
+        QCoreApplication::processEvents();
+    }
+
+    FakeMediaGraph graph;
+    VideoWindow video;
+    OpenDialog dialog;
+    QString current;
+    QStringList calls;
+    std::function<void(const QString &)> onOpenMedia;
+    std::function<void()> onFullscreen;
+};
+
+// Runs the event loop until `done` holds or a second has passed.
+template <typename Condition> bool waitFor(Condition done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// The number of pixels of `image` inside `rect` that have colour `color`.
+inline int countPixels(const QImage &image, const QRect &rect, const QColor &color) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += (image.pixel(x, y) & RGB_MASK) == (color.rgb() & RGB_MASK);
+    return n;
+}
