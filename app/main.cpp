@@ -1,1 +1,53 @@
-int main() { return 0; }
+// qimsplayer: creates the window set in its fixed order and runs the event loop.
+#include <memory>
+
+#include <QApplication>
+#include <QWidget>
+
+#include "app/umain.h"
+#include "platform/ErrorGuard.h"
+#include "platform/FontRegistry.h"
+#include "platform/GstMediaGraph.h"
+#include "platform/ProgramPaths.h"
+#include "platform/TerminationSignals.h"
+#include "playlist/PlayListControl.h"
+
+// The colour control, goto-position and marker list panels: hidden windows for now.
+QWidget *ColorControlForm = nullptr;
+QWidget *TimeControlForm = nullptr;
+QWidget *MarkerControlForm = nullptr;
+
+int main(int argc, char **argv) {
+    QApplication app(argc, argv);
+    const QString executable = QCoreApplication::applicationFilePath();
+    QApplication::setApplicationName(ApplicationTitle(executable));
+    registerPlatformFonts();
+    const QString settingsFile = SettingsFileName(executable);
+
+    fMain = new TfMain(std::make_unique<GstMediaGraph>(), settingsFile);
+    PlayListForm = new TPlayListForm(*fMain);
+    auto makePanel = [](const char *name) {
+        auto *panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+        panel->setObjectName(QLatin1String(name));
+        return panel;
+    };
+    ColorControlForm = makePanel("ColorControlForm");
+    TimeControlForm = makePanel("TimeControlForm");
+    MarkerControlForm = makePanel("MarkerControlForm");
+
+    // A logout, a shutdown or Ctrl+C closes the main window as its close box would.
+    TerminationSignals termination;
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, fMain,
+                     [] { fMain->close(); });
+
+    fMain->show();
+    const int result = QApplication::exec();
+
+    delete MarkerControlForm;
+    delete TimeControlForm;
+    delete ColorControlForm;
+    delete PlayListForm;
+    PlayListForm = nullptr;
+    delete fMain;
+    return result;
+}

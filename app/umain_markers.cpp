@@ -1,0 +1,54 @@
+// Markers of the loaded file: marker 0 records where playback was left, the
+// digit keys set and recall markers 1 to 9.
+#include <QFileInfo>
+
+#include "app/TimeValues.h"
+#include "app/umain.h"
+#include "markers/MarkerFile.h"
+#include "markers/Markers.h"
+#include "markers/TMarker.h"
+#include "markers/TMarkerList.h"
+#include "platform/Action.h"
+
+namespace {
+
+constexpr int RecordSize = 40;
+
+} // namespace
+
+void TfMain::SaveMarkers() {
+    if (FCurrentFile.isEmpty() || !QFileInfo::exists(FCurrentFile))
+        return;
+    SetMarker(0, QStringLiteral("Last Position"), FPosition);
+    if (a_save_marker->checked())
+        SaveMarkerFile(MarkerFileName(FCurrentFile), RecordSize, *Markers);
+}
+
+void TfMain::loadMarkersOfCurrentFile() {
+    ClearMarkers();
+    const QString markerFile = MarkerFileName(FCurrentFile);
+    if (!QFileInfo::exists(markerFile) || !a_save_marker->checked())
+        return;
+    LoadMarkerFile(markerFile, RecordSize, *Markers);
+    const int index = FindMarker(0);
+    if (index >= 0)
+        SetPosition(Markers->at(index).position());
+}
+
+void TfMain::markerKey(int number, TShiftState Shift) {
+    const auto n = static_cast<std::uint8_t>(number);
+    if (!Shift.testFlag(ShiftKey::Ctrl)) {
+        const int index = FindMarker(n);
+        if (index >= 0)
+            SetPosition(Markers->at(index).position());
+        return;
+    }
+    // Marker 0 is only ever set by leaving the file.
+    if (n == 0)
+        return;
+    SetMarker(n, TimeText(FPosition), FPosition);
+}
+
+void TfMain::a_save_markerExecute() {
+    a_save_marker->setChecked(!a_save_marker->checked());
+}

@@ -1,0 +1,147 @@
+// Transport: opening, playing, pausing, stopping, stepping, the position poll,
+// the end of the media and the main window's key handler.
+#include "app/TimeValues.h"
+#include "app/umain.h"
+#include "platform/Action.h"
+#include "platform/FilePaths.h"
+#include "platform/VideoWindow.h"
+#include "playlist/PlayListControl.h"
+
+namespace {
+
+constexpr RefTime Step = 300'000'000; // 30 s
+
+} // namespace
+
+void TfMain::OpenMedia(const QString &path) {
+    if (!FilterGraph1->active())
+        FilterGraph1->setActive(true);
+    if (!FCurrentFile.isEmpty())
+        SaveMarkers();
+    FilterGraph1->clear();
+    FCurrentFile = path;
+    FilterGraph1->renderFile(FCurrentFile);
+    loadMarkersOfCurrentFile();
+    if (PlayListForm)
+        PlayListForm->AddFile(FCurrentFile);
+}
+
+void TfMain::SetPosition(RefTime target) {
+    if (FilterGraph1->state() == MediaGraph::NoGraph)
+        return;
+    FilterGraph1->setPositions(target);
+}
+
+void TfMain::a_openExecute() {
+    if (!OpenDialog1.Execute(this))
+        return;
+    OpenMedia(OpenDialog1.FileName);
+    OpenDialog1.InitialDir = ExtractFilePath(FCurrentFile);
+}
+
+void TfMain::a_Play_PauseExecute() {
+    switch (FilterGraph1->state()) {
+    case MediaGraph::Running:
+        FilterGraph1->pause();
+        UpdateOSD();
+        FOSDDirty = true;
+        break;
+    case MediaGraph::Stopped:
+    case MediaGraph::Paused:
+        FilterGraph1->run();
+        // Colour controls can be used once playback has started.
+        a_ColorControl->setEnabled(true);
+        UpdateOSD();
+        FOSDDirty = true;
+        if (a_fullscreen->checked() && !DSVideoWindowEx1->fullScreen())
+            DSVideoWindowEx1->setFullScreen(true);
+        break;
+    default:
+        break;
+    }
+}
+
+void TfMain::executePlayPause() {
+    a_Play_Pause->Execute();
+}
+
+void TfMain::a_stopExecute() {
+    const int state = FilterGraph1->state();
+    if (state != MediaGraph::Paused && state != MediaGraph::Running)
+        return;
+    SetPosition(0);
+    FilterGraph1->stop();
+    UpdateOSD();
+    FOSDDirty = true;
+}
+
+void TfMain::a_FastForwardExecute() {
+    SetPosition(FPosition + Step);
+}
+
+void TfMain::a_FastRewindExecute() {
+    SetPosition(FPosition - Step);
+}
+
+void TfMain::Timer1Timer() {
+    if (FilterGraph1->state() == MediaGraph::NoGraph)
+        return;
+    if (FOSDDirty) {
+        DSVideoWindowEx1->repaintNow();
+        FOSDDirty = false;
+    }
+    // A failed read leaves the previous value.
+    FilterGraph1->currentPosition(FPosition);
+    FilterGraph1->stopPosition(FStopPosition);
+    if (a_OSD->checked())
+        UpdateOSD();
+}
+
+void TfMain::FilterGraph1GraphComplete() {
+    a_stop->Execute();
+    if (PlayListForm)
+        PlayListForm->PlayNext();
+}
+
+double TfMain::RefTimeToTime(RefTime time) const {
+    return ::RefTimeToTime(time);
+}
+
+RefTime TfMain::TimeToRefTime(double time) const {
+    return ::TimeToRefTime(time);
+}
+
+QString TfMain::TimeText(RefTime time) const {
+    return ::TimeText(::RefTimeToTime(time), *timeFormat);
+}
+
+void TfMain::FormKeyDown(std::uint16_t &Key, TShiftState Shift) {
+    switch (Key) {
+    case VK::Prior:
+    case VK::Right:
+        a_FastForward->Execute();
+        break;
+    case VK::Next:
+    case VK::Left:
+        a_FastRewind->Execute();
+        break;
+    case VK::Home:
+    case VK::Up:
+        a_vol_plus->Execute();
+        break;
+    case VK::End:
+    case VK::Down:
+        a_vol_minus->Execute();
+        break;
+    case VK::Back:
+        cycleAspectRatio();
+        break;
+    default:
+        if (Key >= VK::Key0 && Key <= VK::Key9) {
+            markerKey(Key - VK::Key0, Shift);
+            break;
+        }
+        return;
+    }
+    Key = 0;
+}

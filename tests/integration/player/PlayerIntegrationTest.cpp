@@ -1,0 +1,120 @@
+// The main window on the real GStreamer graph with generated media.
+#include <functional>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/umain.h"
+#include "panels/PanelListBox.h"
+#include "platform/Action.h"
+#include "platform/ErrorGuard.h"
+#include "platform/GstMediaGraph.h"
+#include "platform/VideoWindow.h"
+#include "playlist/PlayListControl.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+
+QString media(const char *name) {
+    return QDir(qEnvironmentVariable("QIMS_MEDIA_DIR")).filePath(QLatin1String(name));
+}
+
+// Runs the event loop (bus messages, the tick) until `done` holds or `ms` pass.
+bool waitFor(const std::function<bool()> &done, int ms) {
+    QElapsedTimer clock;
+    clock.start();
+    while (!done()) {
+        if (clock.elapsed() > ms)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    }
+    return true;
+}
+
+class PlayerIntegrationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(dir.isValid());
+        setErrorBoxHook([this](const QString &m) { errors << m; });
+        fMain = new TfMain(std::make_unique<GstMediaGraph>(),
+                           dir.filePath(QStringLiteral("qimsplayer.INI")));
+        PlayListForm = new TPlayListForm(*fMain);
+        fMain->resize(640, 480);
+        fMain->show();
+    }
+    void TearDown() override {
+        delete PlayListForm;
+        PlayListForm = nullptr;
+        delete fMain;
+        setErrorBoxHook({});
+    }
+    QString copy(const char *name, const QString &as) {
+        const QString target = dir.filePath(as);
+        EXPECT_TRUE(QFile::copy(media(name), target));
+        return target;
+    }
+    RefTime graphPosition() {
+        RefTime p = -1;
+        fMain->filterGraph().currentPosition(p);
+        return p;
+    }
+
+    QTemporaryDir dir;
+    QStringList errors;
+};
+
+TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
+    const QString first = copy("clip-mjpeg.avi", QStringLiteral("first.avi"));
+    const QString second = copy("clip-mpeg4.avi", QStringLiteral("second.avi"));
+    fMain->a_save_marker->Execute();
+    fMain->OpenMedia(first);
+    fMain->a_Play_Pause->Execute();
+    ASSERT_TRUE(waitFor([&] { return fMain->position() >= 2 * Second; }, 15000));
+    std::uint16_t key = VK::Key0 + 3;
+    fMain->FormKeyDown(key, ShiftKey::Ctrl);
+    const RefTime marker3 = fMain->position();
+    ASSERT_TRUE(waitFor([&] { return fMain->position() >= marker3 + Second; }, 15000));
+    fMain->a_Play_Pause->Execute();
+    fMain->Timer1Timer();
+    const RefTime marker0 = fMain->position();
+    fMain->OpenMedia(second);
+    ASSERT_EQ(QFile(dir.filePath(QStringLiteral("first.VMA"))).size(), 80);
+    fMain->OpenMedia(first);
+    EXPECT_NEAR(graphPosition(), marker0, Second / 5);
+    key = VK::Key0 + 3;
+    fMain->FormKeyDown(key, {});
+    EXPECT_NEAR(graphPosition(), marker3, Second / 5);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLast) {
+    for (const char *name : {"short1.avi", "short2.avi", "short3.avi"})
+        PlayListForm->AddFile(media(name));
+    fMain->OpenMedia(media("short1.avi"));
+    fMain->a_Play_Pause->Execute();
+    ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
+    EXPECT_EQ(fMain->graphState(), 3);
+    ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short3.avi"); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return PlayListForm->isVisible(); }, 20000));
+    EXPECT_EQ(fMain->graphState(), 1);
+}
+
+TEST_F(PlayerIntegrationTest, FileNotInThePlaylistIsFollowedByTheFirstEntry) {
+    PlayListForm->AddFile(media("short2.avi"));
+    PlayListForm->AddFile(media("short3.avi"));
+    const QString outside = copy("short1.avi", QStringLiteral("outside.avi"));
+    fMain->OpenMedia(outside);
+    PlayListForm->lstFiles->setItemIndex(PlayListForm->IndexOfFile(outside));
+    std::uint16_t del = VK::Delete;
+    PlayListForm->lstFilesKeyDown(del, {});
+    ASSERT_EQ(PlayListForm->IndexOfFile(outside), -1);
+    fMain->a_Play_Pause->Execute();
+    ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
+}
+
+} // namespace

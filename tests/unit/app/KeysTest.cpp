@@ -1,0 +1,60 @@
+#include "PlayerFixture.h"
+#include "platform/Action.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+
+// Each key of the main window's handler, with and without modifiers: consumed or not,
+// and the seek it causes at a polled position of 60 s.
+struct KeyCase {
+    const char *name;
+    std::uint16_t key;
+    TShiftState shift;
+    bool consumed;
+    QString firstCall; // empty: no graph call
+};
+
+class KeyTableTest : public PlayerFixture, public ::testing::WithParamInterface<KeyCase> {};
+
+TEST_P(KeyTableTest, KeyActsAndIsConsumedAsTheTableSays) {
+    const KeyCase &c = GetParam();
+    graph->setDuration(600 * Second);
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    playFor(60 * Second);
+    graph->clearCalls();
+    std::uint16_t key = c.key;
+    window->FormKeyDown(key, c.shift);
+    EXPECT_EQ(key == 0, c.consumed);
+    if (c.firstCall.isEmpty()) {
+        EXPECT_TRUE(graph->calls().isEmpty()) << graph->calls().join(", ").toStdString();
+    } else {
+        ASSERT_FALSE(graph->calls().isEmpty());
+        EXPECT_EQ(graph->calls().first(), c.firstCall);
+    }
+}
+
+const QString forward = QStringLiteral("seek 900000000");
+const QString back = QStringLiteral("seek 300000000");
+
+INSTANTIATE_TEST_SUITE_P(
+    Keys, KeyTableTest,
+    ::testing::Values(KeyCase{"PageUp", VK::Prior, {}, true, forward},
+                      KeyCase{"Right", VK::Right, {}, true, forward},
+                      KeyCase{"RightWithCtrlAlt", VK::Right, ShiftKey::Ctrl | ShiftKey::Alt, true,
+                              forward},
+                      KeyCase{"PageDown", VK::Next, {}, true, back},
+                      KeyCase{"LeftWithShift", VK::Left, ShiftKey::Shift, true, back},
+                      KeyCase{"Home", VK::Home, {}, true, QStringLiteral("volume 0")},
+                      KeyCase{"Up", VK::Up, {}, true, QStringLiteral("volume 0")},
+                      KeyCase{"End", VK::End, {}, true, QStringLiteral("volume -500")},
+                      KeyCase{"Down", VK::Down, {}, true, QStringLiteral("volume -500")},
+                      KeyCase{"Backspace", VK::Back, {}, true, QString()},
+                      KeyCase{"DigitWithoutMarker", VK::Key0 + 5, {}, true, QString()},
+                      KeyCase{"KeypadDigit", VK::Numpad0 + 5, {}, false, QString()},
+                      KeyCase{"Letter", 0x41, {}, false, QString()},
+                      KeyCase{"Space", 0x20, {}, false, QString()}),
+    [](const auto &p) { return std::string(p.param.name); });
+
+} // namespace

@@ -1,0 +1,124 @@
+#include "markers/Markers.h"
+
+#include <QFile>
+
+#include "PlayerFixture.h"
+#include "markers/TMarker.h"
+#include "markers/TMarkerList.h"
+#include "platform/Action.h"
+#include "platform/ErrorGuard.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+
+class MarkersTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        graph->setDuration(600 * Second);
+        window->a_save_marker->Execute();
+        ASSERT_TRUE(window->a_save_marker->checked());
+    }
+    QByteArray markerFile(const QString &name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void playTo(RefTime position) {
+        window->a_Play_Pause->Execute();
+        playFor(position - graph->position());
+        window->a_Play_Pause->Execute();
+    }
+};
+
+TEST_F(MarkersTest, LeavingAFileWritesItsMarkersInListOrder) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    openAndPoll(a);
+    playTo(12 * Second);
+    pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
+    playTo(20 * Second);
+    pressKey(VK::Key0 + 1, ShiftKey::Ctrl);
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    const QByteArray bytes = markerFile(QStringLiteral("a.VMA"));
+    ASSERT_EQ(bytes.size(), 120);
+    EXPECT_EQ(bytes[39], 3);
+    EXPECT_EQ(bytes[79], 1);
+    EXPECT_EQ(bytes[119], 0);
+    EXPECT_EQ(bytes.mid(8, 8), QByteArray("\x07"
+                                          "0:00:12",
+                                          8));
+    EXPECT_EQ(bytes.mid(88, 14), QByteArray("\x0dLast Position"));
+}
+
+TEST_F(MarkersTest, ReopeningResumesAtMarkerZeroAndDigitsRecall) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    openAndPoll(a);
+    playTo(12 * Second);
+    pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
+    playTo(40 * Second);
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    window->OpenMedia(a);
+    EXPECT_EQ(graph->position(), 40 * Second);
+    pressKey(VK::Key0 + 3);
+    EXPECT_EQ(graph->position(), 12 * Second);
+    pressKey(VK::Key0);
+    EXPECT_EQ(graph->position(), 40 * Second);
+}
+
+TEST_F(MarkersTest, CtrlZeroSetsNothingAndAbsentDigitsOnlyConsumeTheKey) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    playTo(5 * Second);
+    std::uint16_t key = VK::Key0;
+    window->FormKeyDown(key, ShiftKey::Ctrl);
+    EXPECT_EQ(key, 0);
+    EXPECT_EQ(Markers->count(), 0);
+    graph->clearCalls();
+    pressKey(VK::Key0 + 7);
+    EXPECT_TRUE(graph->calls().isEmpty());
+}
+
+TEST_F(MarkersTest, SwitchedOffNothingIsReadOrWritten) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    openAndPoll(a);
+    playTo(30 * Second);
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    ASSERT_EQ(markerFile(QStringLiteral("a.VMA")).size(), 40);
+    window->a_save_marker->Execute();
+    window->OpenMedia(a);
+    EXPECT_EQ(graph->position(), 0) << "no resume while switched off";
+    playTo(50 * Second);
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    EXPECT_EQ(markerFile(QStringLiteral("a.VMA")).mid(0, 8),
+              QByteArray("\x00\xa3\xe1\x11\x00\x00\x00\x00", 8))
+        << "the file still holds the 30 s written before";
+}
+
+TEST_F(MarkersTest, ShortMarkerFileAbortsTheOpenSilentlyAfterLoadingCompleteRecords) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    QFile f(dir.filePath(QStringLiteral("a.VMA")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    QByteArray bytes(100, '\0');
+    bytes[39] = 0;
+    bytes[79] = 4;
+    f.write(bytes);
+    f.close();
+    dialogAnswer = a;
+    const QString before = window->openDialog().InitialDir;
+    // As from a menu or shortcut: the abort ends the command quietly.
+    EXPECT_FALSE(guarded([&] { window->a_open->Execute(); }));
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_EQ(window->currentFile(), a);
+    EXPECT_EQ(Markers->count(), 2);
+    EXPECT_EQ(window->openDialog().InitialDir, before);
+}
+
+TEST_F(MarkersTest, DeletedMediaFileWritesNoMarkerFile) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    openAndPoll(a);
+    playTo(5 * Second);
+    QFile::remove(a);
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.VMA"))));
+}
+
+} // namespace

@@ -1,0 +1,167 @@
+#include "PlayerFixture.h"
+#include "app/OsdGeometry.h"
+#include "platform/Action.h"
+#include "platform/VideoWindow.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+const QColor lime(0, 255, 0);
+const QColor statusColour(164, 164, 255);
+const QColor meterGreen(0, 128, 0);
+
+int countColour(const QImage &image, const QRect &rect, const QColor &colour) {
+    int n = 0;
+    const QRect r = rect.intersected(image.rect());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            n += image.pixelColor(x, y) == colour;
+    return n;
+}
+
+// The rightmost column holding `colour` inside `rect`, or -1.
+int rightmostColumn(const QImage &image, const QRect &rect, const QColor &colour) {
+    for (int x = rect.right(); x >= rect.left(); --x)
+        if (countColour(image, QRect(x, rect.top(), 1, rect.height()), colour) > 0)
+            return x;
+    return -1;
+}
+
+class OsdTest : public PlayerFixture {
+protected:
+    const QImage &canvas() { return window->videoWindow().canvas().image(); }
+    QRect statusRows() const { return QRect(10, 30, 200, 45); }
+};
+
+TEST_F(OsdTest, StatusBlockShowsFileNameStateAndTimesOnTheColourKey) {
+    openAndPoll(mediaFile(QStringLiteral("holiday.avi")));
+    window->a_OSD->Execute();
+    window->a_Play_Pause->Execute();
+    playFor(2 * Second);
+    EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
+    EXPECT_GT(countColour(canvas(), statusRows(), QColor(16, 0, 16)), 20)
+        << "the text cells are filled with the colour key";
+    EXPECT_GT(countColour(canvas(), QRect(10, 5, 200, 25), statusColour), 20);
+    const int W = window->videoWindow().width();
+    const int H = window->videoWindow().height();
+    EXPECT_GT(countColour(canvas(), QRect(W - 80, H - 30, 80, 30), statusColour), 5)
+        << "the state caption stands in the lower right corner";
+    EXPECT_EQ(window->a_Play_Pause->caption(), QStringLiteral("Pause"));
+    EXPECT_EQ(window->a_Play_Pause->imageIndex(), 2);
+}
+
+TEST_F(OsdTest, StatusShownOnceAfterPauseIsWipedAtTheNextTick) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    window->Timer1Timer();
+    window->a_Play_Pause->Execute(); // pause, display off
+    EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
+    EXPECT_EQ(window->a_Play_Pause->caption(), QStringLiteral("Play"));
+    window->Timer1Timer();
+    EXPECT_EQ(countColour(canvas(), statusRows(), lime), 0);
+    EXPECT_FALSE(window->osdDirty());
+}
+
+TEST_F(OsdTest, SwitchingTheDisplayOffWipesItAtTheNextTick) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_OSD->Execute();
+    window->Timer1Timer();
+    EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
+    window->a_OSD->Execute();
+    EXPECT_TRUE(window->osdDirty());
+    window->Timer1Timer();
+    EXPECT_EQ(countColour(canvas(), statusRows(), lime), 0);
+}
+
+TEST_F(OsdTest, TimesBeyondOneDayDoNotRaiseAnErrorAtEveryTick) {
+    graph->setDuration(25LL * 3600 * Second);
+    openAndPoll(mediaFile(QStringLiteral("long.avi")));
+    window->a_OSD->Execute();
+    window->Timer1Timer();
+    window->Timer1Timer();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+    EXPECT_GT(countColour(canvas(), QRect(100, 50, 150, 25), lime), 10);
+}
+
+TEST(OsdGeometryTest, StateCaptionWrapsInSixteenBitsForTinyWindows) {
+    EXPECT_EQ(osdRows(848, 390).state, QPoint(768, 360));
+    EXPECT_EQ(osdRows(70, 20).state, QPoint(65526, 65526));
+}
+
+TEST(OsdGeometryTest, MeterWidthFollowsTheLevel) {
+    const struct {
+        int level, width;
+    } cases[] = {{0, 0}, {500, 5}, {9500, 98}, {10000, 104}, {65535, 681}};
+    for (const auto &c : cases)
+        EXPECT_EQ(meterWidth(static_cast<std::uint16_t>(c.level)), c.width) << c.level;
+}
+
+TEST_F(OsdTest, VolumeMeterTurnsLimeInProportionToTheLevel) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    const int H = window->videoWindow().height();
+    const QRect meter(10, H - 65, 208, 38);
+    window->ApplyVolume(0);
+    EXPECT_EQ(countColour(canvas(), meter, lime), 0);
+    EXPECT_GT(countColour(canvas(), meter, meterGreen), 100);
+    window->ApplyVolume(10000);
+    EXPECT_EQ(rightmostColumn(canvas(), meter, lime), 10 + 2 * 102 + 1);
+    window->ApplyVolume(5000);
+    const int right = rightmostColumn(canvas(), meter, lime);
+    EXPECT_LT(right, 10 + 2 * 52);
+    EXPECT_GT(right, 10 + 2 * 45);
+    EXPECT_TRUE(window->osdDirty());
+}
+
+TEST_F(OsdTest, BackspaceCyclesAspectModesWithANotice) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    const int expected[] = {rmCrop, rmStretched, rmLetterBox};
+    for (int mode : expected) {
+        window->Timer1Timer();
+        pressKey(VK::Back);
+        EXPECT_EQ(window->videoWindow().aspectRatio(), mode);
+        const int W = window->videoWindow().width();
+        const int H = window->videoWindow().height();
+        EXPECT_GT(countColour(canvas(), QRect(W / 2, H / 2, 200, 25), lime), 10);
+        EXPECT_TRUE(window->osdDirty());
+    }
+}
+
+TEST_F(OsdTest, FullScreenNeedsAGraphAndFollowsTheWindowFlag) {
+    window->show();
+    window->a_fullscreen->Execute();
+    EXPECT_FALSE(window->videoWindow().fullScreen());
+    EXPECT_FALSE(window->a_fullscreen->checked());
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_fullscreen->Execute();
+    EXPECT_TRUE(window->videoWindow().fullScreen());
+    EXPECT_TRUE(window->a_fullscreen->checked());
+    window->a_Play_Pause->Execute();
+    window->a_Play_Pause->Execute();
+    EXPECT_TRUE(window->videoWindow().fullScreen()) << "pause and resume keep full screen";
+    window->a_fullscreen->Execute();
+    EXPECT_FALSE(window->videoWindow().fullScreen());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(OsdTest, WheelZoomsInStepsOfTwoUpTo99AndBackToZero) {
+    auto &video = window->videoWindow();
+    video.setDigitalZoom(96);
+    emit video.wheelDown();
+    EXPECT_EQ(video.digitalZoom(), 98);
+    emit video.wheelDown();
+    emit video.wheelDown();
+    EXPECT_EQ(video.digitalZoom(), 99);
+    emit video.wheelUp();
+    EXPECT_EQ(video.digitalZoom(), 97);
+    video.setDigitalZoom(1);
+    emit video.wheelUp();
+    EXPECT_EQ(video.digitalZoom(), 0);
+    emit video.wheelUp();
+    EXPECT_EQ(video.digitalZoom(), 0);
+    EXPECT_TRUE(window->osdDirty());
+}
+
+} // namespace

@@ -1,0 +1,51 @@
+#include "PlayerFixture.h"
+
+#include <QFile>
+
+#include "platform/ErrorGuard.h"
+#include "platform/RegionalTimeFormat.h"
+
+void PlayerFixture::SetUp() {
+    ASSERT_TRUE(dir.isValid());
+    setErrorBoxHook([this](const QString &message) { errors << message; });
+    OpenDialog::setScript([this](const OpenDialog &) {
+        ++dialogRuns;
+        return dialogAnswer;
+    });
+    auto fake = std::make_unique<FakeMediaGraph>();
+    graph = fake.get();
+    window = std::make_unique<TfMain>(std::move(fake), dir.filePath(QStringLiteral("test.INI")));
+    RegionalTimeFormat format;
+    format.hourLeadingZero = false;
+    window->setTimeFormat(format);
+    window->resize(640, 480);
+    window->show();
+}
+
+void PlayerFixture::TearDown() {
+    window.reset();
+    OpenDialog::setScript({});
+    setErrorBoxHook({});
+}
+
+QString PlayerFixture::mediaFile(const QString &name) {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    return path;
+}
+
+void PlayerFixture::openAndPoll(const QString &path) {
+    window->OpenMedia(path);
+    window->Timer1Timer();
+}
+
+void PlayerFixture::playFor(RefTime time) {
+    graph->advance(time);
+    window->Timer1Timer();
+}
+
+void PlayerFixture::pressKey(std::uint16_t key, TShiftState shift) {
+    std::uint16_t k = key;
+    window->FormKeyDown(k, shift);
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <memory>
+#include <optional>
+
+#include <QStringList>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include "app/umain.h"
+#include "fakes/FakeMediaGraph.h"
+
+// A main window over the fake graph, with media files in a temporary folder,
+// the error box replaced by a recorder and the open dialog scripted.
+class PlayerFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Creates an (empty) media file in the temporary folder; returns its path.
+    QString mediaFile(const QString &name);
+    // Opens a file and lets the timer poll once.
+    void openAndPoll(const QString &path);
+    // Runs the graph's clock forward and polls like the 500 ms tick.
+    void playFor(RefTime time);
+    void pressKey(std::uint16_t key, TShiftState shift = {});
+
+    QTemporaryDir dir;
+    FakeMediaGraph *graph = nullptr;
+    std::unique_ptr<TfMain> window;
+    QStringList errors;
+    std::optional<QString> dialogAnswer;
+    int dialogRuns = 0;
+};

@@ -1,0 +1,54 @@
+#include <QDir>
+#include <QFile>
+
+#include "PlayerFixture.h"
+#include "platform/Action.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+
+using ShutdownTest = PlayerFixture;
+
+TEST_F(ShutdownTest, CloseWithoutFileIsQuiet) {
+    window->a_Close->Execute();
+    EXPECT_EQ(graph->calls(), QStringList({"clear", "deactivate"}));
+    EXPECT_EQ(graph->state(), 0);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(ShutdownTest, ClosingTheWindowRunsTheCloseSequenceOnce) {
+    window->show();
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    graph->clearCalls();
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(graph->calls(), QStringList({"clear", "deactivate"}));
+}
+
+TEST_F(ShutdownTest, CloseSavesMarkersBeforeTearingTheGraphDown) {
+    graph->setDuration(60 * Second);
+    window->a_save_marker->Execute();
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    playFor(7 * Second);
+    window->a_Close->Execute();
+    QFile f(dir.filePath(QStringLiteral("a.VMA")));
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QByteArray bytes = f.readAll();
+    ASSERT_EQ(bytes.size(), 40);
+    EXPECT_EQ(bytes.mid(0, 8), QByteArray("\x80\x1d\x2c\x04\x00\x00\x00\x00", 8));
+    EXPECT_EQ(graph->state(), 0);
+}
+
+TEST_F(ShutdownTest, UnwritableMarkerFileDoesNotStopTheClose) {
+    window->show();
+    window->a_save_marker->Execute();
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    // A folder where the marker file should go: the save is refused quietly.
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a.VMA")));
+    EXPECT_TRUE(window->close());
+    EXPECT_EQ(graph->state(), 0);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+} // namespace

@@ -1,0 +1,183 @@
+#include <QFileInfo>
+
+#include "PlayerFixture.h"
+#include "platform/Action.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+
+using TransportTest = PlayerFixture;
+
+TEST_F(TransportTest, CommandsDoNothingBeforeAFileIsOpened) {
+    window->a_Play_Pause->Execute();
+    window->a_stop->Execute();
+    window->a_FastForward->Execute();
+    window->a_FastRewind->Execute();
+    window->Timer1Timer();
+    EXPECT_EQ(graph->state(), 0);
+    EXPECT_TRUE(graph->calls().isEmpty()) << graph->calls().join(", ").toStdString();
+    EXPECT_EQ(dialogRuns, 0);
+}
+
+// From each graph state, each command leads to the state of the player's table.
+struct StateCase {
+    const char *name;
+    int from;
+    const char *command;
+    int to;
+};
+
+class StateTableTest : public PlayerFixture, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(StateTableTest, CommandMovesGraphToExpectedState) {
+    const StateCase &c = GetParam();
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    if (c.from >= 2)
+        window->a_Play_Pause->Execute(); // running
+    if (c.from == 2)
+        window->a_Play_Pause->Execute(); // paused
+    ASSERT_EQ(graph->state(), c.from);
+    const QString command = QLatin1String(c.command);
+    if (command == QLatin1String("play"))
+        window->a_Play_Pause->Execute();
+    else if (command == QLatin1String("stop"))
+        window->a_stop->Execute();
+    else if (command == QLatin1String("open"))
+        window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    EXPECT_EQ(graph->state(), c.to);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, StateTableTest,
+                         ::testing::Values(StateCase{"PlayFromStopped", 1, "play", 3},
+                                           StateCase{"PlayFromPaused", 2, "play", 3},
+                                           StateCase{"PauseWhileRunning", 3, "play", 2},
+                                           StateCase{"StopWhilePaused", 2, "stop", 1},
+                                           StateCase{"StopWhileRunning", 3, "stop", 1},
+                                           StateCase{"StopWhileStopped", 1, "stop", 1},
+                                           StateCase{"OpenWhileStopped", 1, "open", 1},
+                                           StateCase{"OpenWhilePaused", 2, "open", 1},
+                                           StateCase{"OpenWhileRunning", 3, "open", 1}),
+                         [](const auto &p) { return std::string(p.param.name); });
+
+TEST_F(TransportTest, OpenRendersIntoAnActivatedGraphAndLeavesItStopped) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    window->OpenMedia(a);
+    EXPECT_EQ(graph->calls(), QStringList({"activate", "clear", "render " + a}));
+    EXPECT_EQ(window->currentFile(), a);
+    EXPECT_EQ(graph->state(), 1);
+}
+
+TEST_F(TransportTest, OpenDialogSetsInitialDirToTheFilesFolder) {
+    dialogAnswer = mediaFile(QStringLiteral("a.avi"));
+    window->a_open->Execute();
+    EXPECT_EQ(window->currentFile(), *dialogAnswer);
+    EXPECT_EQ(window->openDialog().InitialDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(graph->state(), 1);
+}
+
+TEST_F(TransportTest, CancelledOpenDialogChangesNothing) {
+    dialogAnswer.reset();
+    window->a_open->Execute();
+    EXPECT_EQ(dialogRuns, 1);
+    EXPECT_TRUE(window->currentFile().isEmpty());
+    EXPECT_TRUE(graph->calls().isEmpty());
+}
+
+TEST_F(TransportTest, UnplayableFileIsLoadedQuietly) {
+    const QString bad = mediaFile(QStringLiteral("bad.avi"));
+    graph->failRenderOf(bad);
+    openAndPoll(bad);
+    window->a_Play_Pause->Execute();
+    window->a_stop->Execute();
+    window->a_FastForward->Execute();
+    EXPECT_EQ(window->currentFile(), bad);
+    EXPECT_EQ(graph->state(), 1);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(TransportTest, StopSeeksToZeroBeforeStopping) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    playFor(2 * Second);
+    graph->clearCalls();
+    window->a_stop->Execute();
+    EXPECT_EQ(graph->calls(), QStringList({"seek 0", "stop"}));
+}
+
+TEST_F(TransportTest, StopOnStoppedGraphDoesNotRewind) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->SetPosition(3 * Second);
+    graph->clearCalls();
+    window->a_stop->Execute();
+    EXPECT_TRUE(graph->calls().isEmpty());
+    EXPECT_EQ(graph->position(), 3 * Second);
+}
+
+TEST_F(TransportTest, TwoStepsWithinOnePollLandOnTheSameTarget) {
+    graph->setDuration(120 * Second);
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    playFor(10 * Second);
+    graph->clearCalls();
+    window->a_FastForward->Execute();
+    window->a_FastForward->Execute();
+    EXPECT_EQ(graph->calls(), QStringList({"seek 400000000", "seek 400000000"}));
+}
+
+TEST_F(TransportTest, StepsAreNotClampedByThePlayer) {
+    graph->setDuration(20 * Second);
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    playFor(10 * Second);
+    graph->clearCalls();
+    window->a_FastRewind->Execute();
+    window->a_FastForward->Execute();
+    EXPECT_EQ(graph->calls(), QStringList({"seek -200000000", "seek 400000000"}));
+}
+
+TEST_F(TransportTest, PauseThenPlayResumesAndPlayAfterStopStartsAtZero) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    playFor(2 * Second);
+    window->a_Play_Pause->Execute();
+    window->a_Play_Pause->Execute();
+    EXPECT_EQ(graph->position(), 2 * Second);
+    window->a_stop->Execute();
+    window->a_Play_Pause->Execute();
+    EXPECT_EQ(graph->position(), 0);
+}
+
+TEST_F(TransportTest, TimerPollsPositionsInEveryActiveState) {
+    graph->setDuration(7 * Second);
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    EXPECT_EQ(window->stopPosition(), 7 * Second);
+    window->a_Play_Pause->Execute();
+    playFor(3 * Second);
+    EXPECT_EQ(window->position(), 3 * Second);
+    window->a_Play_Pause->Execute();
+    window->SetPosition(5 * Second);
+    EXPECT_EQ(window->position(), 3 * Second) << "only the poll writes the position";
+    window->Timer1Timer();
+    EXPECT_EQ(window->position(), 5 * Second);
+}
+
+TEST_F(TransportTest, CompletionStopsAndRewinds) {
+    graph->setDuration(2 * Second);
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    graph->clearCalls();
+    graph->advance(3 * Second);
+    EXPECT_EQ(graph->calls().mid(0, 2), QStringList({"seek 0", "stop"}));
+    EXPECT_EQ(graph->state(), 1);
+    EXPECT_EQ(graph->position(), 0);
+}
+
+TEST_F(TransportTest, PlayEnablesColourControl) {
+    EXPECT_FALSE(window->a_ColorControl->enabled());
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    EXPECT_TRUE(window->a_ColorControl->enabled());
+}
+
+} // namespace
