@@ -316,10 +316,11 @@ QRect E2eHarness::videoArea(const QImage &image, const QRect &mainWindow) {
 
 void E2eHarness::keepEvidence() {
     m_dir.setAutoRemove(false);
-    if (m_player.state() == QProcess::Running || m_display.state() == QProcess::Running)
-        screenshot();
+    // The last screenshot the test judged, and the screen as the failure leaves it.
     if (!m_lastScreenshot.isNull())
-        m_lastScreenshot.save(folder() + QStringLiteral("/last-screenshot.png"));
+        m_lastScreenshot.save(folder() + QStringLiteral("/last-judged.png"));
+    if (m_display.state() == QProcess::Running)
+        screenshot().save(folder() + QStringLiteral("/at-teardown.png"));
     QFile log(folder() + QStringLiteral("/player.log"));
     QByteArray tail;
     if (log.open(QIODevice::ReadOnly))
