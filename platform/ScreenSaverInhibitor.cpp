@@ -20,8 +20,7 @@ QDBusMessage call(const QString &method, const QVariantList &arguments) {
 
 } // namespace
 
-ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent)
-    : ScreenSaverInhibitor(QDBusConnection::sessionBus(), parent) {}
+ScreenSaverInhibitor::ScreenSaverInhibitor(QObject *parent) : QObject(parent) {}
 
 ScreenSaverInhibitor::ScreenSaverInhibitor(const QDBusConnection &bus, QObject *parent)
     : QObject(parent), m_bus(bus) {}
@@ -42,10 +41,10 @@ void ScreenSaverInhibitor::setInhibited(bool on) {
 }
 
 void ScreenSaverInhibitor::request() {
-    if (m_pending || m_cookie || !m_bus.isConnected())
+    if (m_pending || m_cookie || !bus().isConnected())
         return;
     const QString application = QCoreApplication::applicationName();
-    const QDBusPendingCall pending = m_bus.asyncCall(
+    const QDBusPendingCall pending = bus().asyncCall(
         call(QStringLiteral("Inhibit"), {application, QStringLiteral("Playing a video")}));
     m_pending = true;
     auto *watcher = new QDBusPendingCallWatcher(pending, this);
@@ -67,6 +66,13 @@ void ScreenSaverInhibitor::request() {
 void ScreenSaverInhibitor::release() {
     if (!m_cookie)
         return;
-    m_bus.send(call(QStringLiteral("UnInhibit"), {*m_cookie}));
+    bus().send(call(QStringLiteral("UnInhibit"), {*m_cookie}));
     m_cookie.reset();
+}
+
+QDBusConnection &ScreenSaverInhibitor::bus() {
+    // Programs that never play a video never touch the bus.
+    if (!m_bus)
+        m_bus = QDBusConnection::sessionBus();
+    return *m_bus;
 }

@@ -13,8 +13,9 @@
 class ScreenSaverInhibitor : public QObject {
     Q_OBJECT
 public:
-    // `bus` defaults to the session bus; tests pass a private one.
+    // Talks to the session bus, connected at the first request.
     explicit ScreenSaverInhibitor(QObject *parent = nullptr);
+    // Talks to `bus` (tests pass a private one).
     ScreenSaverInhibitor(const QDBusConnection &bus, QObject *parent = nullptr);
     // Releases a held inhibition.
     ~ScreenSaverInhibitor() override;
@@ -30,7 +31,9 @@ private:
     void request();
     void release();
 
-    QDBusConnection m_bus;
+    QDBusConnection &bus();
+
+    std::optional<QDBusConnection> m_bus;
     bool m_wanted = false;
     bool m_pending = false;
     std::optional<uint> m_cookie;

@@ -177,7 +177,8 @@ void VideoWindow::setFilterGraph(MediaGraph *graph) {
         d->graphConnections
             << connect(graph, &MediaGraph::videoRendered, this, &VideoWindow::videoRendered)
             << connect(graph, &MediaGraph::stateChanged, this, &VideoWindow::graphStateChanged)
-            << connect(graph, &MediaGraph::activeChanged, this, &VideoWindow::graphStateChanged);
+            << connect(graph, &MediaGraph::activeChanged, this, &VideoWindow::graphStateChanged)
+            << connect(graph, &QObject::destroyed, this, [this] { setFilterGraph(nullptr); });
         if (graph->active() && !graph->videoSize().isEmpty()) {
             videoRendered(graph->videoSize());
             return;

@@ -1,5 +1,7 @@
 #include "platform/VideoWindow.h"
 
+#include <memory>
+
 #include <QApplication>
 #include <QBoxLayout>
 #include <QContextMenuEvent>
@@ -301,6 +303,22 @@ TEST_F(VideoWindowTest, NothingIsPrintedWithoutASessionBus) {
     QCoreApplication::processEvents();
     qInstallMessageHandler(previous);
     EXPECT_EQ(messages, 0);
+}
+
+TEST(VideoWindowGraph, AGraphThatGoesAwayLeavesABlackWindow) {
+    VideoWindow window;
+    window.resize(200, 100);
+    window.show();
+    auto graph = std::make_unique<FakeMediaGraph>();
+    window.setFilterGraph(graph.get());
+    graph->setActive(true);
+    graph->renderFile(QStringLiteral("/media/clip.avi"));
+    graph->run();
+    ASSERT_TRUE(window.overlayShown());
+    graph.reset();
+    EXPECT_FALSE(window.overlayShown());
+    EXPECT_TRUE(all(window.grab().toImage().convertToFormat(QImage::Format_RGB32), window.rect(),
+                    Qt::black));
 }
 
 // The window's home: between two labels in a box layout, with stretch 3.
