@@ -10,6 +10,7 @@
 #include "platform/GstMediaGraph.h"
 #include "platform/ProgramPaths.h"
 #include "platform/TerminationSignals.h"
+#include "platform/VideoWindow.h"
 #include "playlist/PlayListControl.h"
 
 // The colour control, goto-position and marker list panels: hidden windows for now.
@@ -24,7 +25,10 @@ int main(int argc, char **argv) {
     registerPlatformFonts();
     const QString settingsFile = SettingsFileName(executable);
 
-    fMain = new TfMain(std::make_unique<GstMediaGraph>(), settingsFile);
+    auto graph = std::make_unique<GstMediaGraph>();
+    GstMediaGraph *gstGraph = graph.get();
+    fMain = new TfMain(std::move(graph), settingsFile);
+    gstGraph->setVideoOutput(&fMain->videoWindow().frames());
     PlayListForm = new TPlayListForm(*fMain);
     auto makePanel = [](const char *name) {
         auto *panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);

@@ -41,8 +41,10 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
         setErrorBoxHook([this](const QString &m) { errors << m; });
-        fMain = new TfMain(std::make_unique<GstMediaGraph>(),
-                           dir.filePath(QStringLiteral("qimsplayer.INI")));
+        auto graph = std::make_unique<GstMediaGraph>();
+        GstMediaGraph *gstGraph = graph.get();
+        fMain = new TfMain(std::move(graph), dir.filePath(QStringLiteral("qimsplayer.INI")));
+        gstGraph->setVideoOutput(&fMain->videoWindow().frames());
         PlayListForm = new TPlayListForm(*fMain);
         fMain->resize(640, 480);
         fMain->show();
