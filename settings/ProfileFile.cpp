@@ -11,8 +11,22 @@
 
 namespace {
 
-QString folded(const QString &name) {
-    return name.trimmed().toCaseFolded();
+// The form in which names are compared. Most names are ASCII, which is folded in
+// place without the cost of full case folding.
+QString folded(QString name) {
+    name = std::move(name).trimmed();
+    char16_t *c = reinterpret_cast<char16_t *>(name.data());
+    for (const char16_t *end = c + name.size(); c != end; ++c) {
+        if (*c >= 0x80)
+            return std::move(name).toCaseFolded();
+        if (*c >= u'A' && *c <= u'Z')
+            *c += u'a' - u'A';
+    }
+    return name;
+}
+
+bool isAsciiSpace(char c) {
+    return c == ' ' || (c >= '\t' && c <= '\r');
 }
 
 bool isQuote(QChar c) {
@@ -24,11 +38,14 @@ bool isQuoted(const QString &value) {
 }
 
 bool isBlank(const QByteArray &line) {
-    return line.trimmed().isEmpty();
+    return std::all_of(line.cbegin(), line.cend(), isAsciiSpace);
 }
 
 // The section name of a header line, or nullopt when the line is no header.
 std::optional<QString> headerName(const QByteArray &line) {
+    const auto first = std::find_if_not(line.cbegin(), line.cend(), isAsciiSpace);
+    if (first == line.cend() || *first != '[')
+        return std::nullopt;
     const QByteArray text = line.trimmed();
     const qsizetype close = text.lastIndexOf(']');
     if (!text.startsWith('[') || close < 1)
@@ -115,7 +132,7 @@ void ProfileFile::addLine(Section &section, QByteArray line) {
     }
     const qsizetype equals = line.indexOf('=');
     if (equals >= 0) {
-        const QString key = folded(QString::fromUtf8(line.left(equals)));
+        const QString key = folded(QString::fromUtf8(QByteArrayView(line).first(equals)));
         if (!key.isEmpty() && !section.keys.contains(key))
             section.keys.insert(key, int(section.lines.size()));
     }
@@ -142,7 +159,7 @@ QString ProfileFile::readString(const QString &section, const QString &key,
     if (it == found->keys.cend())
         return defaultValue;
     const QByteArray &line = found->lines[*it];
-    QString value = QString::fromUtf8(line.mid(line.indexOf('=') + 1)).trimmed();
+    QString value = QString::fromUtf8(QByteArrayView(line).sliced(line.indexOf('=') + 1)).trimmed();
     if (value.size() >= 2 && isQuoted(value))
         value = value.mid(1, value.size() - 2);
     if (value.size() > MaxValueLength) {
@@ -170,7 +187,8 @@ std::optional<int> ProfileFile::parseInteger(const QString &text) {
 
 void ProfileFile::writeString(const QString &section, const QString &key, const QString &value) {
     QString text = value;
-    text.replace(u'\r', u' ').replace(u'\n', u' ');
+    if (text.contains(u'\r') || text.contains(u'\n'))
+        text.replace(u'\r', u' ').replace(u'\n', u' ');
     if (isQuoted(text))
         text = u'"' + text + u'"';
 
@@ -230,14 +248,22 @@ ProfileFile::Section &ProfileFile::appendSection(const QString &name) {
 }
 
 QByteArray ProfileFile::serialize() const {
-    QByteArray out = m_bom;
+    qsizetype size = m_bom.size();
+    for (const Section &section : m_sections) {
+        size += section.header.size() + m_eol.size();
+        for (const QByteArray &line : section.lines)
+            size += line.size() + m_eol.size();
+    }
+    QByteArray out;
+    out.reserve(size);
+    out += m_bom;
     for (const Section &section : m_sections) {
         if (section.erased)
             continue;
         if (!section.header.isEmpty())
-            out += section.header + m_eol;
+            out.append(section.header).append(m_eol);
         for (const QByteArray &line : section.lines)
-            out += line + m_eol;
+            out.append(line).append(m_eol);
     }
     return out;
 }

@@ -112,11 +112,16 @@ bool TFormStorage::eventFilter(QObject *watched, QEvent *event) {
         // The window's own close handler decides first; the save follows only
         // when it let the close go on.
         static_cast<QObject *>(m_window)->event(event);
-        if (event->isAccepted() && m_active)
-            reportErrors([this] { save(); });
+        if (event->isAccepted())
+            saveNow();
         return true;
     }
     return false;
+}
+
+void TFormStorage::saveNow() {
+    if (m_active)
+        reportErrors([this] { save(); });
 }
 
 void TFormStorage::windowDestroying() {

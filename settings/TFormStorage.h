@@ -77,6 +77,10 @@ public:
     bool saved() const { return m_saved; }
     bool destroying() const { return m_destroying; }
 
+    // Saves as at an accepted close, when active. For closing a window that is
+    // already closed: the window system sends no close event then.
+    void saveNow();
+
     // The window calls this first in its destructor, while its components still
     // exist: saves when active and not saved since the last restore, with
     // Visible "1". The storage ignores the window from then on.

@@ -200,6 +200,18 @@ TEST_F(FormStorageTest, DestructionSavesWithVisibleOneUnlessSavedSinceRestore) {
     EXPECT_EQ(stored("TfMain", "Visible"), "1") << "shown again after the close";
 }
 
+TEST_F(FormStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
+    QStringList items = {"/a"};
+    m_storage->addStoredProp(StoredProperty::textList(
+        "lstFiles.Items", [&] { return items; }, [&](const QStringList &v) { items = v; }));
+    m_window->show();
+    m_window->close();
+    items << "/b";
+    m_window->close();
+    m_storage->saveNow();
+    EXPECT_EQ(stored("TfMain.lstFiles_Items", "Count"), "2");
+}
+
 TEST_F(FormStorageTest, NothingHappensUnlessActiveAndShown) {
     writeFile("[TfMain]\nOpenDialog1_InitialDir=/stored\n");
     const QByteArray before = readFile();
