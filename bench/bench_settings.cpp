@@ -1,0 +1,68 @@
+#include <QApplication>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QWidget>
+#include <benchmark/benchmark.h>
+
+#include "settings/TFormStorage.h"
+
+namespace {
+
+// A playlist window whose list of 10,000 entries is kept in the settings file,
+// beside another window's section, as the program keeps its playlist.
+struct PlaylistWindow {
+    PlaylistWindow() {
+        for (int i = 0; i < 10'000; ++i)
+            items
+                << QStringLiteral("/home/user/Videos/Series %1/Episode %2.avi").arg(i / 100).arg(i);
+        storage->setIniFileName(dir.filePath(QStringLiteral("qimsplayer.INI")));
+        storage->setIniSection(QStringLiteral("PLAYLIST"));
+        storage->addStoredProp(StoredProperty::textList(
+            QStringLiteral("lstFiles.Items"), [this] { return items; },
+            [this](const QStringList &list) { items = list; }));
+        storage->setActive(true);
+        window.show();
+        window.close();
+    }
+
+    QTemporaryDir dir;
+    QWidget window;
+    TFormStorage *storage = new TFormStorage(&window);
+    QStringList items;
+};
+
+void BM_SaveTenThousandItemList(benchmark::State &state) {
+    PlaylistWindow playlist;
+    for (auto _ : state) {
+        state.PauseTiming();
+        playlist.window.show();
+        playlist.window.hide();
+        state.ResumeTiming();
+        playlist.window.close();
+    }
+}
+BENCHMARK(BM_SaveTenThousandItemList)->Unit(benchmark::kMillisecond);
+
+void BM_RestoreTenThousandItemList(benchmark::State &state) {
+    PlaylistWindow playlist;
+    for (auto _ : state) {
+        playlist.items.clear();
+        playlist.window.show();
+        playlist.window.hide();
+    }
+    if (playlist.items.size() != 10'000)
+        state.SkipWithError("the list did not come back");
+}
+BENCHMARK(BM_RestoreTenThousandItemList)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
