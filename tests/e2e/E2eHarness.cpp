@@ -186,10 +186,39 @@ std::optional<QString> E2eHarness::findWindow(const QString &titleRegex, Duratio
 }
 
 QStringList E2eHarness::visibleWindows() const {
-    const Result result = run(QStringLiteral("xdotool"),
-                              {QStringLiteral("search"), QStringLiteral("--onlyvisible"),
-                               QStringLiteral("--pid"), QString::number(m_player.processId())});
+    const Result result =
+        run(QStringLiteral("xdotool"),
+            {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--all"),
+             QStringLiteral("--pid"), QString::number(m_player.processId()),
+             QStringLiteral("--class"), QStringLiteral(".")});
     return QString::fromLatin1(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+std::optional<QString> E2eHarness::findPanel(const QString &title, QSize size,
+                                             Duration timeout) const {
+    QString found;
+    waitUntil(
+        [&] {
+            QString sized;
+            for (const QString &window : visibleWindows()) {
+                if (window == m_mainWindow)
+                    continue;
+                const Result name =
+                    run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
+                if (QString::fromUtf8(name.output).trimmed() == title) {
+                    found = window;
+                    return true;
+                }
+                if (sized.isEmpty() && windowGeometry(window).size() == size)
+                    sized = window;
+            }
+            found = sized;
+            return !found.isEmpty();
+        },
+        timeout);
+    if (found.isEmpty())
+        return std::nullopt;
+    return found;
 }
 
 bool E2eHarness::isViewable(const QString &window) const {

@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
@@ -28,6 +29,7 @@ public:
     static constexpr int ScreenWidth = 1280;
     static constexpr int ScreenHeight = 800;
     static inline const QString MainWindowTitle = QStringLiteral("qim's Mediaplayer");
+    static constexpr QSize PlaylistSize{412, 378};
 
     E2eHarness();
     ~E2eHarness();
@@ -58,6 +60,9 @@ public:
     // The first visible window of the player whose title matches the regular expression
     // `titleRegex`, waiting up to `timeout`; none when no such window shows.
     std::optional<QString> findWindow(const QString &titleRegex, Duration timeout) const;
+    // A mapped window of the player other than the main window, titled `title` or, for a
+    // window left untitled, of client size `size`; waits up to `timeout`.
+    std::optional<QString> findPanel(const QString &title, QSize size, Duration timeout) const;
     // True while the window is mapped (viewable).
     bool isViewable(const QString &window) const;
     // The window's rectangle in screen pixels; empty when it cannot be read.
@@ -104,9 +109,11 @@ public:
     // Glyph pixels of lime text; anti-aliased edges blend with the cell and do not count.
     static bool lime(QRgb pixel) { return near(pixel, Lime, 48); }
     // The rows of the status block that hold "Position" and "Total" and their times,
-    // 30 to 72 pixels below the top of the video window `video`, 10 to 200 from its left.
+    // 30 to 72 pixels below the top of the video window `video`, 10 to 160 from its left:
+    // in the main window that stays left of a 4:3 picture, on the black bar, so the
+    // picture's own colours never count as text.
     static QRect statusRows(const QRect &video) {
-        return QRect(video.left() + 10, video.top() + 30, 190, 42);
+        return QRect(video.left() + 10, video.top() + 30, 150, 42);
     }
 
 private:

@@ -125,7 +125,8 @@ TEST_F(Markers, CtrlDigitSetsAMarkerAndLeavingWritesItBesideTheMediaThenResumes)
 TEST_F(Markers, AdvancingToTheNextEntryWritesTheFinishedFilesMarkers) {
     // Two files show the playlist; Enter plays its first entry, whose end opens the next.
     start({first, second});
-    const std::optional<QString> panel = h.findWindow(QStringLiteral("^Playlist$"), 10s);
+    const std::optional<QString> panel =
+        h.findPanel(QStringLiteral("Playlist"), E2eHarness::PlaylistSize, 10s);
     ASSERT_TRUE(panel) << "the playlist panel does not show";
     press(*panel, QStringLiteral("Return"));
 

@@ -7,7 +7,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr QSize PanelSize(412, 378);
 // The background of short2.avi: a ball moves over this blue.
 constexpr QRgb BallBackground = 0xff2050a0;
 
@@ -28,13 +27,14 @@ protected:
         ASSERT_FALSE(ball.isEmpty() || bars.isEmpty());
         ASSERT_TRUE(h.startPlayer({ball, bars})) << h.error().toStdString();
         main = h.windowGeometry(h.mainWindow());
-        const std::optional<QString> found = h.findWindow(QStringLiteral("^Playlist$"), 10s);
+        const std::optional<QString> found =
+            h.findPanel(QStringLiteral("Playlist"), E2eHarness::PlaylistSize, 10s);
         ASSERT_TRUE(found) << "two files on the command line show no playlist panel";
         panel = *found;
     }
-    // Inside the list, below its rows of text and clear of the border.
+    // Inside the list, below its rows of text, above the OK button, clear of the border.
     QRect listBody(const QRect &panelRect) const {
-        return QRect(panelRect.left() + 30, panelRect.top() + 120, panelRect.width() - 60, 180);
+        return QRect(panelRect.left() + 30, panelRect.top() + 70, panelRect.width() - 60, 250);
     }
 
     E2eHarness h;
@@ -44,7 +44,7 @@ protected:
 
 TEST_F(Playlist, TwoFilesShowTheBlackPanelDockedAtTheRightEdgeOfTheVideo) {
     const QRect panelRect = h.windowGeometry(panel);
-    EXPECT_EQ(panelRect.size(), PanelSize);
+    EXPECT_EQ(panelRect.size(), E2eHarness::PlaylistSize);
     const QImage shot = h.screenshot();
     const QRect video = E2eHarness::videoArea(shot, main);
     ASSERT_GT(video.height(), 100);

@@ -96,12 +96,20 @@ protected:
             << "no picture after Ctrl+P";
         return E2eHarness::videoArea(h.screenshot(), main);
     }
-    // Whether the status block is on screen after two ticks: only a switched-on display
-    // draws it at every tick, Ctrl+P alone leaves it for one.
+    // Whether the status block is still on screen after three and after four ticks of
+    // play: Ctrl+P alone leaves it for one, a switched-on display redraws it at each. Both
+    // looks come well before the end of the 5-second clip, whose stop draws it once more.
     bool statusStays(const QRect &video) {
+        const QRect rows = E2eHarness::statusRows(video);
         E2eHarness::letTimePass(1500ms);
+        if (limePixels(h.screenshot(), rows) < 40)
+            return false;
+        E2eHarness::letTimePass(700ms);
+        return limePixels(h.screenshot(), rows) >= 40;
+    }
+    bool statusGone(const QRect &video) {
         return E2eHarness::waitUntil(
-            [&] { return limePixels(h.screenshot(), E2eHarness::statusRows(video)) >= 40; }, 2s);
+            [&] { return limePixels(h.screenshot(), E2eHarness::statusRows(video)) == 0; }, 3s);
     }
     void exitWithAltX() {
         press(QStringLiteral("alt+x"));
@@ -116,7 +124,7 @@ protected:
 TEST_F(Settings, AltXWritesTheMainWindowSectionInItsKeyOrder) {
     start();
     const QRect video = play();
-    ASSERT_FALSE(statusStays(video)) << "the display is on before Ctrl+D on a first run";
+    ASSERT_TRUE(statusGone(video)) << "the display is on before Ctrl+D on a first run";
     press(QStringLiteral("ctrl+d"));
     exitWithAltX();
 
