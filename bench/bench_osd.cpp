@@ -1,0 +1,57 @@
+// The cost of the on-screen display's work at one 500 ms tick on a 1920 × 1080
+// video window: the erase (immediate repaint) and the status block.
+#include <QApplication>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "app/umain.h"
+#include "fakes/FakeMediaGraph.h"
+#include "platform/Action.h"
+#include "platform/VideoWindow.h"
+
+namespace {
+
+struct Player {
+    Player() {
+        auto graph = std::make_unique<FakeMediaGraph>();
+        graph->setVideoSize(QSize(1920, 1080));
+        fake = graph.get();
+        window = std::make_unique<TfMain>(std::move(graph), dir.filePath("bench.INI"));
+        window->show();
+        window->videoWindow().setFixedSize(1920, 1080);
+        window->OpenMedia(QStringLiteral("/nonexistent/clip.avi"));
+        window->a_OSD->setChecked(true);
+        window->a_Play_Pause->Execute();
+        window->Timer1Timer();
+    }
+    QTemporaryDir dir;
+    FakeMediaGraph *fake = nullptr;
+    std::unique_ptr<TfMain> window;
+};
+
+void BM_TickEraseAndStatus(benchmark::State &state) {
+    Player player;
+    for (auto _ : state) {
+        player.window->videoWindow().repaintNow();
+        player.window->UpdateOSD();
+    }
+}
+BENCHMARK(BM_TickEraseAndStatus)->Unit(benchmark::kMicrosecond);
+
+void BM_StatusOnly(benchmark::State &state) {
+    Player player;
+    for (auto _ : state)
+        player.window->UpdateOSD();
+}
+BENCHMARK(BM_StatusOnly)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
