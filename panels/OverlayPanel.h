@@ -33,6 +33,7 @@ public:
         int fontPixels = 11;
     };
 
+    // `host` and its video window must exist already and outlive the panel.
     OverlayPanel(PanelHost &host, const Style &style, QWidget *parent = nullptr);
     ~OverlayPanel() override;
 

@@ -97,3 +97,10 @@ void PanelListBox::mouseDoubleClickEvent(QMouseEvent *event) {
     if (m_onDblClick)
         guarded(m_onDblClick);
 }
+
+void PanelListBox::scrollContentsBy(int dx, int dy) {
+    QListView::scrollContentsBy(dx, dy);
+    // Scrolling moves the drawn rows, but the video that shows through their
+    // background stays where it is: everything is drawn again.
+    viewport()->update();
+}

@@ -40,7 +40,7 @@ TPlayListForm::TPlayListForm(PanelHost &host, QWidget *parent)
       BtnClose(new FlatButton(QStringLiteral("X"), surface())),
       lstFiles(new PanelListBox(surface())), BtnOK(new FlatButton(QStringLiteral("OK"), surface())),
       m_items(new PlayListModel(this)) {
-    setObjectName(QStringLiteral("PLAYLIST"));
+    setObjectName(QStringLiteral("PlayListForm"));
     Label1->setFont(panelFont(QStringLiteral("Verdana"), 16));
     // The caption grows to its text when the fallback face is wider.
     Label1->setGeometry(182, 10, std::max(60, Label1->sizeHint().width()), 18);

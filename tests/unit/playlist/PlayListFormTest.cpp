@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QScreen>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -368,6 +370,37 @@ TEST_F(PlayListFormTest, PanelShowsTheVideoAroundItsRowsWhenKeyed) {
     EXPECT_EQ(QColor(image.pixel(1, 189)), lime);
     EXPECT_GT(countPixels(image, QRect(21, 36, 300, 12), lime), 0) << "row texts stand over it";
     EXPECT_EQ(countPixels(image, image.rect(), key), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Scrolling must not carry the video seen through the list along with the rows.
+TEST_F(PlayListFormTest, ScrollingKeepsTheVideoBehindTheListInPlace) {
+    QStringList many;
+    for (int i = 0; i < 100; ++i)
+        many << files[i % 3];
+    form.items().setEntries(many);
+    host.play(Qt::blue);
+    QImage frame(320, 240, QImage::Format_RGB32);
+    for (int y = 0; y < 240; ++y)
+        for (int x = 0; x < 320; ++x)
+            frame.setPixel(x, y, qRgb(0, 0, y)); // a different colour on every line
+    host.video.frames().post(frame);
+    QCoreApplication::processEvents();
+    form.showPanel();
+    auto onScreen = [&] {
+        return form.screen()
+            ->grabWindow(form.winId())
+            .toImage()
+            .convertToFormat(QImage::Format_RGB32);
+    };
+    ASSERT_TRUE(waitFor([&] { return onScreen().size() == form.size(); }));
+    form.lstFiles->verticalScrollBar()->setValue(7);
+    QCoreApplication::processEvents();
+    const QImage expected = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    EXPECT_TRUE(waitFor([&] { return onScreen() == expected; }));
 }
 
 } // namespace

@@ -1,0 +1,160 @@
+// The playlist with 10,000 entries: adding them, finding the last one, and
+// drawing the rows in view; and one composited repaint of the panel over video.
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+
+#include "panels/PanelHost.h"
+#include "panels/PanelListBox.h"
+#include "platform/MediaGraph.h"
+#include "platform/OpenDialog.h"
+#include "platform/VideoWindow.h"
+#include "playlist/PlayListControl.h"
+#include "playlist/PlayListModel.h"
+
+namespace {
+
+constexpr int Entries = 10000;
+
+// A graph holding one paused 320 x 240 picture.
+class StillGraph : public MediaGraph {
+public:
+    int state() const override { return Paused; }
+    bool active() const override { return true; }
+    void setActive(bool) override {}
+    void clear() override {}
+    bool renderFile(const QString &) override { return true; }
+    void run() override {}
+    void pause() override {}
+    void stop() override {}
+    bool setPositions(RefTime) override { return true; }
+    bool currentPosition(RefTime &position) const override { return (position = 0, true); }
+    bool stopPosition(RefTime &position) const override { return (position = 0, true); }
+    bool volume(int &) const override { return false; }
+    void setVolume(int) override {}
+    QSize videoSize() const override { return {320, 240}; }
+};
+
+class BenchHost : public PanelHost {
+public:
+    BenchHost() { video.setGeometry(100, 50, 640, 480); }
+    // Shows a still picture: the colour key is set and the overlay shown.
+    void showPicture() {
+        video.setFilterGraph(&graph);
+        QImage frame(320, 240, QImage::Format_RGB32);
+        frame.fill(Qt::blue);
+        video.frames().post(frame);
+        QCoreApplication::processEvents();
+    }
+    VideoWindow &videoWindow() override { return video; }
+    int graphState() const override { return graph.state(); }
+    QString currentFile() const override { return current; }
+    void OpenMedia(const QString &) override {}
+    void executePlayPause() override {}
+    void executeFullscreen() override {}
+    OpenDialog &openDialog() override { return dialog; }
+
+    StillGraph graph;
+    VideoWindow video;
+    OpenDialog dialog;
+    QString current;
+};
+
+// The media files, created once for all benchmarks.
+const QStringList &mediaFiles() {
+    static QTemporaryDir dir;
+    static const QStringList files = [] {
+        QStringList paths;
+        for (int i = 0; i < Entries; ++i) {
+            QFile file(dir.filePath(
+                QStringLiteral("Holiday clip %1.avi").arg(i, 5, 10, QLatin1Char('0'))));
+            if (!file.open(QIODevice::WriteOnly))
+                qFatal("cannot create %s", qPrintable(file.fileName()));
+            paths << file.fileName();
+        }
+        return paths;
+    }();
+    return files;
+}
+
+void BM_AddFileTenThousand(benchmark::State &state) {
+    BenchHost host;
+    TPlayListForm form(host);
+    const QStringList &files = mediaFiles();
+    for (auto _ : state) {
+        form.items().clear();
+        for (const QString &file : files)
+            form.AddFile(file);
+        benchmark::DoNotOptimize(form.items().count());
+    }
+    state.SetItemsProcessed(state.iterations() * Entries);
+}
+BENCHMARK(BM_AddFileTenThousand)->Unit(benchmark::kMillisecond);
+
+void BM_IndexOfFileLast(benchmark::State &state) {
+    BenchHost host;
+    TPlayListForm form(host);
+    form.items().setEntries(mediaFiles());
+    const QString last = mediaFiles().last().toUpper();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(form.IndexOfFile(last));
+}
+BENCHMARK(BM_IndexOfFileLast);
+
+// A removal shifts the rows; the first look-up afterwards rebuilds the index.
+void BM_IndexOfFileAfterDelete(benchmark::State &state) {
+    BenchHost host;
+    TPlayListForm form(host);
+    form.items().setEntries(mediaFiles());
+    const QString last = mediaFiles().last();
+    for (auto _ : state) {
+        form.items().remove(0);
+        benchmark::DoNotOptimize(form.IndexOfFile(last));
+        state.PauseTiming();
+        form.items().setEntries(mediaFiles());
+        form.IndexOfFile(last);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_IndexOfFileAfterDelete)->Unit(benchmark::kMicrosecond);
+
+// Every visible row is drawn, each asking for the current entry.
+void BM_RepaintVisibleRows(benchmark::State &state) {
+    BenchHost host;
+    host.current = mediaFiles().at(Entries / 2 + 3);
+    TPlayListForm form(host);
+    form.items().setEntries(mediaFiles());
+    form.showPanel();
+    form.lstFiles->setItemIndex(Entries / 2);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(form.lstFiles->grab());
+}
+BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMicrosecond);
+
+// The whole panel drawn with the colour key replaced by the overlay picture.
+void BM_RepaintPanelOverVideo(benchmark::State &state) {
+    BenchHost host;
+    host.showPicture();
+    TPlayListForm form(host);
+    form.items().setEntries(mediaFiles());
+    form.showPanel();
+    if (form.color() != host.video.colorKey())
+        state.SkipWithError("the panel is not keyed");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(form.grab());
+}
+BENCHMARK(BM_RepaintPanelOverVideo)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
