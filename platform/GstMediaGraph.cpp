@@ -9,6 +9,7 @@
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
+#include <QThread>
 #include <gst/app/gstappsink.h>
 #include <gst/audio/streamvolume.h>
 #include <gst/gst.h>
@@ -283,6 +284,9 @@ GstElement *GstMediaGraph::createVideoSink() {
         m_frameFilter = nullptr;
         return nullptr;
     }
+    // Threads shorten the time a big picture spends in conversion, not its cost.
+    g_object_set(convert, "n-threads", guint(std::clamp(QThread::idealThreadCount(), 1, 4)),
+                 nullptr);
     GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kFrameFormat,
                                         "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
     g_object_set(m_frameFilter, "caps", caps, nullptr);
