@@ -120,24 +120,30 @@ void ProfileFile::parse(const QByteArray &bytes) {
             section.header = line;
             m_sections.push_back(std::move(section));
         } else {
-            addLine(m_sections.back(), std::move(line));
+            Section &section = m_sections.back();
+            const bool blank = isBlank(line);
+            section.lines.push_back(std::move(line));
+            if (!blank)
+                section.contentEnd = int(section.lines.size());
         }
     }
 }
 
-void ProfileFile::addLine(Section &section, QByteArray line) {
-    if (isBlank(line)) {
-        section.lines.push_back(std::move(line));
-        return;
+const QHash<QString, int> &ProfileFile::keysOf(const Section &section) {
+    if (!section.indexed) {
+        section.keys.reserve(qsizetype(section.lines.size()));
+        for (int i = 0; i < int(section.lines.size()); ++i) {
+            const QByteArray &line = section.lines[i];
+            const qsizetype equals = line.indexOf('=');
+            if (equals < 0)
+                continue;
+            const QString key = folded(QString::fromUtf8(QByteArrayView(line).first(equals)));
+            if (!key.isEmpty() && !section.keys.contains(key))
+                section.keys.insert(key, i);
+        }
+        section.indexed = true;
     }
-    const qsizetype equals = line.indexOf('=');
-    if (equals >= 0) {
-        const QString key = folded(QString::fromUtf8(QByteArrayView(line).first(equals)));
-        if (!key.isEmpty() && !section.keys.contains(key))
-            section.keys.insert(key, int(section.lines.size()));
-    }
-    section.lines.push_back(std::move(line));
-    section.contentEnd = int(section.lines.size());
+    return section.keys;
 }
 
 ProfileFile::Section *ProfileFile::findSection(const QString &name) {
@@ -155,8 +161,9 @@ QString ProfileFile::readString(const QString &section, const QString &key,
     const Section *found = findSection(section);
     if (!found)
         return defaultValue;
-    const auto it = found->keys.constFind(folded(key));
-    if (it == found->keys.cend())
+    const QHash<QString, int> &keys = keysOf(*found);
+    const auto it = keys.constFind(folded(key));
+    if (it == keys.cend())
         return defaultValue;
     const QByteArray &line = found->lines[*it];
     QString value = QString::fromUtf8(QByteArrayView(line).sliced(line.indexOf('=') + 1)).trimmed();
@@ -195,8 +202,9 @@ void ProfileFile::writeString(const QString &section, const QString &key, const 
     Section *target = findSection(section);
     if (!target)
         target = &appendSection(section);
-    const auto it = target->keys.constFind(folded(key));
-    if (it != target->keys.cend()) {
+    const QHash<QString, int> &keys = keysOf(*target);
+    const auto it = keys.constFind(folded(key));
+    if (it != keys.cend()) {
         QByteArray &line = target->lines[*it];
         line = line.left(line.indexOf('=') + 1) + text.toUtf8();
     } else {
@@ -243,6 +251,7 @@ ProfileFile::Section &ProfileFile::appendSection(const QString &name) {
     m_sectionIndex[folded(name)].push_back(int(m_sections.size()));
     Section section;
     section.header = '[' + name.toUtf8() + ']';
+    section.indexed = true;
     m_sections.push_back(std::move(section));
     return m_sections.back();
 }

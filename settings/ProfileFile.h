@@ -62,12 +62,15 @@ private:
         // Lines up to the last one that is not blank; new keys go there, so
         // that blank lines stay in front of the next section.
         int contentEnd = 0;
-        QHash<QString, int> keys;
         bool erased = false;
+        // Folded key to the index of its first line. Built when the section is
+        // first looked into, so that a section that is only erased costs nothing.
+        mutable QHash<QString, int> keys;
+        mutable bool indexed = false;
     };
 
     void parse(const QByteArray &bytes);
-    void addLine(Section &section, QByteArray line);
+    static const QHash<QString, int> &keysOf(const Section &section);
     Section *findSection(const QString &name);
     const Section *findSection(const QString &name) const;
     Section &appendSection(const QString &name);
