@@ -28,11 +28,13 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event) {
     if (!ours)
         return false;
     auto *keyEvent = static_cast<QKeyEvent *>(event);
-    // An unaccepted key travels up to the parents, past this filter again.
-    if (keyEvent == m_lastEvent && keyEvent->timestamp() == m_lastTimestamp)
+    // A key the focused widget does not accept travels up to its parents, past
+    // this filter again: only its first receiver counts.
+    if (keyEvent == m_lastEvent && m_lastReceiver && widget != m_lastReceiver &&
+        widget->isAncestorOf(m_lastReceiver))
         return false;
     m_lastEvent = keyEvent;
-    m_lastTimestamp = keyEvent->timestamp();
+    m_lastReceiver = widget;
     std::uint16_t key = virtualKeyOf(*keyEvent);
     if (key == 0)
         return false;
