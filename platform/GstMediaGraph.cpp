@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -162,6 +163,19 @@ GstElement *makeNullAudioSink() {
     return sink;
 }
 
+// A sound server or a sound card. Without either, probing the sound systems
+// only fills the terminal with each library's complaints.
+bool soundSystemPresent() {
+    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && (QFileInfo::exists(runtime + QStringLiteral("/pulse/native")) ||
+                               QFileInfo::exists(runtime + QStringLiteral("/pipewire-0"))))
+        return true;
+    return !QDir(QStringLiteral("/dev/snd"))
+                .isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
+
 // The sound output: the override from the environment, else the device sink that
 // autoaudiosink would pick, else a null sink keeping real time. Probing once here
 // keeps autoaudiosink from trying (and complaining about) every sound system at
@@ -180,9 +194,12 @@ GstElement *createAudioSink() {
         }
         qCWarning(lcGraph) << "cannot make the audio sink" << chosen;
     }
-    GstElement *probe = gst_element_factory_make("autoaudiosink", nullptr);
-    if (!probe)
+    GstElement *probe =
+        soundSystemPresent() ? gst_element_factory_make("autoaudiosink", nullptr) : nullptr;
+    if (!probe) {
+        qCDebug(lcGraph) << "no sound system; playing sound into a null sink";
         return makeNullAudioSink();
+    }
     gst_object_ref_sink(probe);
     GstElement *device = nullptr;
     if (gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {

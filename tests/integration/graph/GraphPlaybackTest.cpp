@@ -195,6 +195,17 @@ TEST_F(Pictures, AreScaledDownToTheTargetKeepingTheirAspectButNeverUp) {
     EXPECT_EQ(graph.videoSize(), QSize(320, 240));
 }
 
+TEST_F(Pictures, WidePixelsAreShownAtTheirDisplayAspect) {
+    ASSERT_TRUE(graph.renderFile(media("wide.mpg")));
+    EXPECT_EQ(graph.videoSize(), QSize(427, 240));
+    EXPECT_EQ(renderedSize, QSize(427, 240));
+    int level = 0;
+    EXPECT_FALSE(graph.volume(level)) << "the file has no sound";
+    mailbox.setTargetSize(QSize(200, 200));
+    graph.run();
+    EXPECT_TRUE(waitUntil([this] { return mailbox.latest().size() == QSize(200, 112); }));
+}
+
 TEST_F(Pictures, StopWhilePausedShowsNothing) {
     ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
     graph.pause();
