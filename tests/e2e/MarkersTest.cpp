@@ -74,7 +74,7 @@ protected:
         ASSERT_TRUE(h.sendKeys(window, keys)) << h.error().toStdString();
     }
     void exitWithAltX() {
-        press(h.mainWindow(), QStringLiteral("alt+x"));
+        ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("alt+x")));
         ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
     }
 
@@ -83,12 +83,12 @@ protected:
 };
 
 TEST_F(Markers, CtrlDigitSetsAMarkerAndLeavingWritesItBesideTheMediaThenResumes) {
-    start({first});
-    press(h.mainWindow(), QStringLiteral("ctrl+p"));
+    ASSERT_NO_FATAL_FAILURE(start({first}));
+    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+p")));
     E2eHarness::letTimePass(2500ms);
-    press(h.mainWindow(), QStringLiteral("ctrl+3"));
+    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+3")));
     E2eHarness::letTimePass(700ms);
-    exitWithAltX();
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
 
     ASSERT_TRUE(QFileInfo::exists(firstMarkers)) << "no marker file beside the media";
     EXPECT_EQ(QFileInfo(firstMarkers).size(), 80);
@@ -109,9 +109,9 @@ TEST_F(Markers, CtrlDigitSetsAMarkerAndLeavingWritesItBesideTheMediaThenResumes)
     EXPECT_LE(last.position, 6 * Second);
 
     // Opened again, the file stands at marker 0; leaving it at once records that spot.
-    start({first});
+    ASSERT_NO_FATAL_FAILURE(start({first}));
     E2eHarness::letTimePass(1500ms);
-    exitWithAltX();
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
     const std::vector<Record> again = readMarkerFile(firstMarkers);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].number, 3);
@@ -124,11 +124,11 @@ TEST_F(Markers, CtrlDigitSetsAMarkerAndLeavingWritesItBesideTheMediaThenResumes)
 
 TEST_F(Markers, AdvancingToTheNextEntryWritesTheFinishedFilesMarkers) {
     // Two files show the playlist; Enter plays its first entry, whose end opens the next.
-    start({first, second});
+    ASSERT_NO_FATAL_FAILURE(start({first, second}));
     const std::optional<QString> panel =
         h.findPanel(QStringLiteral("Playlist"), E2eHarness::PlaylistSize, 10s);
     ASSERT_TRUE(panel) << "the playlist panel does not show";
-    press(*panel, QStringLiteral("Return"));
+    ASSERT_NO_FATAL_FAILURE(press(*panel, QStringLiteral("Return")));
 
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return QFileInfo::exists(firstMarkers); }, 15s))
         << "no marker file when the first entry ended";
@@ -140,7 +140,7 @@ TEST_F(Markers, AdvancingToTheNextEntryWritesTheFinishedFilesMarkers) {
     EXPECT_GT(records[0].position, 4 * Second);
 
     E2eHarness::letTimePass(1500ms);
-    exitWithAltX();
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
     const std::vector<Record> next = readMarkerFile(secondMarkers);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].number, 0);

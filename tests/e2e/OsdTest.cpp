@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(h.startPlayer({path})) << h.error().toStdString();
         main = h.windowGeometry(h.mainWindow());
         ASSERT_FALSE(main.isEmpty());
-        press(QStringLiteral("ctrl+p"));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
         const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
         ASSERT_TRUE(E2eHarness::waitUntil(
             [&] { return nonBlackPixels(h.screenshot(), middle) > 5000; }, 5s))
@@ -62,23 +62,23 @@ protected:
 };
 
 TEST_F(Osd, StatusBlockShowsWhileTheDisplayIsSwitchedOn) {
-    startPlaying();
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
     // Off (a first run): the status drawn once by Ctrl+P is wiped at the next tick.
     EXPECT_TRUE(statusGone()) << "the status block stays with the display off";
 
-    press(QStringLiteral("ctrl+d"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
     EXPECT_TRUE(statusShows(StatusTextPixels)) << "Ctrl+D shows no status block";
     // Every tick redraws it over the moving picture.
     E2eHarness::letTimePass(1500ms);
     EXPECT_TRUE(statusShows(StatusTextPixels)) << "the status block does not stay";
 
-    press(QStringLiteral("ctrl+d"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
     EXPECT_TRUE(statusGone()) << "Ctrl+D again leaves the status block";
 }
 
 TEST_F(Osd, FullScreenCarriesVideoAndStatusOverTheWholeScreenAndBack) {
-    startPlaying();
-    press(QStringLiteral("ctrl+d"));
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
     ASSERT_TRUE(statusShows(StatusTextPixels));
 
     // Where full screen puts the status texts and the state caption ("Play" 80 pixels
@@ -95,7 +95,7 @@ TEST_F(Osd, FullScreenCarriesVideoAndStatusOverTheWholeScreenAndBack) {
                  main.intersects(screenPicture))
         << "the main window covers the places checked in full screen";
 
-    press(QStringLiteral("alt+Return"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("alt+Return")));
     EXPECT_TRUE(E2eHarness::waitUntil(
         [&] {
             const QImage shot = h.screenshot();
@@ -123,6 +123,24 @@ TEST_F(Osd, FullScreenCarriesVideoAndStatusOverTheWholeScreenAndBack) {
         },
         5s))
         << "Alt+Return again does not bring the video back into the main window";
+    EXPECT_EQ(h.windowGeometry(h.mainWindow()), main);
+}
+
+TEST_F(Osd, DoubleClickOnTheVideoEntersAndLeavesFullScreen) {
+    ASSERT_NO_FATAL_FAILURE(startPlaying());
+    const QRect screenPicture(120, 300, 60, 200);
+    ASSERT_FALSE(main.intersects(screenPicture));
+    const int area = screenPicture.width() * screenPicture.height();
+
+    ASSERT_TRUE(h.doubleClick(video.center()));
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] { return nonBlackPixels(h.screenshot(), screenPicture) > area * 8 / 10; }, 5s))
+        << "a double click on the video does not fill the screen";
+
+    ASSERT_TRUE(h.doubleClick(QPoint(E2eHarness::ScreenWidth / 2, E2eHarness::ScreenHeight / 2)));
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] { return nonBlackPixels(h.screenshot(), screenPicture) == 0; }, 5s))
+        << "a double click on the full-screen video does not bring it back";
     EXPECT_EQ(h.windowGeometry(h.mainWindow()), main);
 }
 

@@ -46,26 +46,26 @@ protected:
 };
 
 TEST_F(Playback, PlayShowsTheVideoInTheMainWindowAndAltXEndsTheProgram) {
-    startWith(QStringLiteral("clip-mjpeg.avi"));
+    ASSERT_NO_FATAL_FAILURE(startWith(QStringLiteral("clip-mjpeg.avi")));
     const int area = middle.width() * middle.height();
 
     // A file given alone is opened but not played: its stopped graph shows no picture.
     E2eHarness::letTimePass(1500ms);
     EXPECT_LT(nonBlackPixels(h.screenshot(), middle), area / 50);
 
-    press(QStringLiteral("ctrl+p"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
     EXPECT_TRUE(E2eHarness::waitUntil(
         [&] { return nonBlackPixels(h.screenshot(), middle) > area * 8 / 10; }, 5s))
         << "no picture in the middle of the main window after Ctrl+P";
 
-    press(QStringLiteral("alt+x"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("alt+x")));
     EXPECT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
 }
 
 TEST_F(Playback, PauseFreezesThePictureAndStopBlanksIt) {
     // The picture of this clip scrolls sideways, so consecutive screenshots differ.
-    startWith(QStringLiteral("clip-mpeg4.avi"));
-    press(QStringLiteral("ctrl+p"));
+    ASSERT_NO_FATAL_FAILURE(startWith(QStringLiteral("clip-mpeg4.avi")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
     ASSERT_TRUE(E2eHarness::waitUntil(
         [&] {
             const QImage first = h.screenshot();
@@ -75,7 +75,7 @@ TEST_F(Playback, PauseFreezesThePictureAndStopBlanksIt) {
         5s))
         << "the playing picture does not move";
 
-    press(QStringLiteral("ctrl+p"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
     EXPECT_TRUE(E2eHarness::waitUntil(
         [&] {
             const QImage first = h.screenshot();
@@ -87,7 +87,7 @@ TEST_F(Playback, PauseFreezesThePictureAndStopBlanksIt) {
         5s))
         << "the paused picture does not stand still";
 
-    press(QStringLiteral("ctrl+s"));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+s")));
     EXPECT_TRUE(
         E2eHarness::waitUntil([&] { return nonBlackPixels(h.screenshot(), middle) == 0; }, 5s))
         << "the stopped graph still shows a picture";

@@ -85,6 +85,8 @@ protected:
     // Plays until the picture shows and returns the video window.
     QRect play() {
         press(QStringLiteral("ctrl+p"));
+        if (HasFatalFailure())
+            return {};
         const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
         EXPECT_TRUE(E2eHarness::waitUntil(
             [&] {
@@ -112,7 +114,7 @@ protected:
             [&] { return limePixels(h.screenshot(), E2eHarness::statusRows(video)) == 0; }, 3s);
     }
     void exitWithAltX() {
-        press(QStringLiteral("alt+x"));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("alt+x")));
         ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
     }
 
@@ -122,11 +124,12 @@ protected:
 };
 
 TEST_F(Settings, AltXWritesTheMainWindowSectionInItsKeyOrder) {
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     const QRect video = play();
+    ASSERT_FALSE(video.isEmpty());
     ASSERT_TRUE(statusGone(video)) << "the display is on before Ctrl+D on a first run";
-    press(QStringLiteral("ctrl+d"));
-    exitWithAltX();
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
 
     const Section section = readSection(h.settingsPath(), QStringLiteral("TfMain"));
     const QString suffix =
@@ -155,20 +158,21 @@ TEST_F(Settings, AltXWritesTheMainWindowSectionInItsKeyOrder) {
 }
 
 TEST_F(Settings, NextStartRestoresThePlacementAndTheDisplaySwitch) {
-    start();
-    play();
-    press(QStringLiteral("ctrl+d"));
-    exitWithAltX();
+    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
     const QString suffix =
         QStringLiteral("(%1x%2)").arg(E2eHarness::ScreenWidth).arg(E2eHarness::ScreenHeight);
     ASSERT_TRUE(rewriteValues(
         h.settingsPath(), {{"NormPos" + suffix, "100,60,900,560"}, {"NormPos", "100,60,900,560"}}));
 
-    start();
+    ASSERT_NO_FATAL_FAILURE(start());
     EXPECT_EQ(main, QRect(100, 60, 800, 500)) << "the stored placement is not restored";
     const QRect video = play();
+    ASSERT_FALSE(video.isEmpty());
     EXPECT_TRUE(statusStays(video)) << "the display switch is not restored";
-    exitWithAltX();
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
     const Section section = readSection(h.settingsPath(), QStringLiteral("TfMain"));
     EXPECT_EQ(value(section, "a_OSD_Checked"), "True");
     EXPECT_EQ(value(section, "NormPos"), "100,60,900,560");
