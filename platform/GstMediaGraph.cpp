@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -302,14 +303,14 @@ GstElement *GstMediaGraph::createVideoSink() {
         return nullptr;
     }
     // Threads shorten the time a big picture spends in conversion, not its cost.
-    g_object_set(convert, "n-threads", guint(std::clamp(QThread::idealThreadCount(), 1, 4)),
-                 nullptr);
+    g_object_set(convert, "n-threads",
+                 static_cast<guint>(std::clamp(QThread::idealThreadCount(), 1, 4)), nullptr);
     GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kFrameFormat,
                                         "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
     g_object_set(m_frameFilter, "caps", caps, nullptr);
     gst_caps_unref(caps);
-    g_object_set(sink, "sync", TRUE, "qos", TRUE, "max-lateness", gint64(20 * GST_MSECOND),
-                 "enable-last-sample", FALSE, nullptr);
+    g_object_set(sink, "sync", TRUE, "qos", TRUE, "max-lateness",
+                 static_cast<gint64>(20 * GST_MSECOND), "enable-last-sample", FALSE, nullptr);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = &Callbacks::newPreroll;
     callbacks.new_sample = &Callbacks::newSample;
@@ -329,7 +330,13 @@ void GstMediaGraph::setActive(bool active) {
     if (active == this->active())
         return;
     if (active) {
-        m_playbin = gst_element_factory_make("playbin", nullptr);
+        // Named for whoever inspects the process's pipelines (debug logs, and the
+        // graph drawings GStreamer writes when GST_DEBUG_DUMP_DOT_DIR is set).
+        const QByteArray name = QStringLiteral("FilterGraph %1 pid %2")
+                                    .arg(reinterpret_cast<quintptr>(this), 0, 16)
+                                    .arg(QCoreApplication::applicationPid(), 0, 16)
+                                    .toUtf8();
+        m_playbin = gst_element_factory_make("playbin", name.constData());
         if (!m_playbin) {
             qCWarning(lcGraph) << "playbin is missing";
             return;
@@ -438,6 +445,8 @@ bool GstMediaGraph::renderFile(const QString &path) {
     RefTime length = -1;
     if (!stopPosition(length) && m_hasAudio && videoStreams == 0)
         m_duration = estimateDuration(m_playbin, path);
+    GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(m_playbin), GST_DEBUG_GRAPH_SHOW_ALL,
+                              GST_OBJECT_NAME(m_playbin));
     emit stateChanged(state());
     const QSize size = videoSize();
     if (!size.isEmpty())

@@ -86,8 +86,8 @@ private:
     bool m_hasAudio = false;
     int m_intent = Stopped;
     Failure m_failure = Failure::None;
-    // The end of the stream was reached / completion was raised for the current
-    // segment; both reset on render and seek.
+    // The position is the end (the stream ended, or a seek went to the end) /
+    // completion was raised for the current segment; a render or seek resets both.
     bool m_atEnd = false;
     bool m_completionRaised = false;
     // A failed stream reports completion at the next run.
