@@ -1,4 +1,5 @@
 #include <QImage>
+#include <QThread>
 #include <gtest/gtest.h>
 
 #include "GraphFixture.h"
@@ -133,6 +134,21 @@ TEST_F(Transport, CompletesAgainAfterRewindingAtTheEnd) {
     ASSERT_TRUE(graph.setPositions(duration() - kSecond / 4));
     EXPECT_LT(position(), duration());
     EXPECT_TRUE(waitUntil([this] { return completions == 2; }));
+}
+
+TEST_F(Transport, AnEndOvertakenByASeekIsNotReported) {
+    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 5));
+    spin(300);
+    graph.run();
+    // The end of the stream reaches the bus while the GUI thread is busy ...
+    QThread::msleep(1500);
+    // ... and the user seeks back before the event loop gets to it.
+    ASSERT_TRUE(graph.setPositions(kSecond));
+    spin(500);
+    EXPECT_EQ(completions, 0);
+    EXPECT_LT(position(), duration());
+    EXPECT_TRUE(waitForCompletion());
 }
 
 TEST_F(Transport, VolumeRoundTripsInCentibels) {
