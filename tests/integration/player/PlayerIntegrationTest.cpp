@@ -119,4 +119,40 @@ TEST_F(PlayerIntegrationTest, FileNotInThePlaylistIsFollowedByTheFirstEntry) {
     ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
 }
 
+TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) {
+    QDir(dir.path()).mkdir(QStringLiteral("folder.avi"));
+    const QString cases[] = {
+        dir.filePath(QStringLiteral("missing.avi")),
+        dir.filePath(QStringLiteral("folder.avi")),
+        media("empty.avi"),
+        media("text.avi"),
+        media("random.avi"),
+    };
+    for (const QString &path : cases) {
+        fMain->OpenMedia(path);
+        EXPECT_EQ(fMain->currentFile(), path);
+        EXPECT_EQ(fMain->graphState(), 1) << path.toStdString();
+        fMain->a_Play_Pause->Execute();
+        fMain->a_FastForward->Execute();
+        fMain->a_stop->Execute();
+        fMain->Timer1Timer();
+        // Let late bus messages of the failed render arrive.
+        waitFor([] { return false; }, 300);
+        EXPECT_NE(fMain->graphState(), 0);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
+}
+
+TEST_F(PlayerIntegrationTest, PathsWithSpecialCharactersPlay) {
+    for (const QString &name : {QStringLiteral("a b #1 %20.avi"), QStringLiteral("übung ñ.avi"),
+                                QStringLiteral("-dash.avi")}) {
+        const QString path = copy("short1.avi", name);
+        fMain->OpenMedia(path);
+        fMain->a_Play_Pause->Execute();
+        EXPECT_TRUE(waitFor([&] { return fMain->position() > Second / 2; }, 15000))
+            << path.toStdString();
+        fMain->a_stop->Execute();
+    }
+}
+
 } // namespace
