@@ -19,8 +19,8 @@
 //
 // Every wait polls a condition against a deadline; nothing sleeps as an assertion.
 // Teardown kills the player and the display server, so no process outlives the test.
-// When the running test has failed, the folder is kept (with a last screenshot and the
-// player's output) and its path printed.
+// When the running test has failed, the folder is kept with the player's output, the
+// last screenshot the test judged and one taken at teardown, and its path is printed.
 class E2eHarness {
 public:
     using Clock = std::chrono::steady_clock;
