@@ -4,10 +4,8 @@
 #include <cmath>
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QImage>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <QMutexLocker>
@@ -15,9 +13,10 @@
 #include <gst/app/gstappsink.h>
 #include <gst/audio/streamvolume.h>
 #include <gst/gst.h>
-#include <gst/video/video.h>
 
 #include "platform/FrameMailbox.h"
+#include "platform/GstAudioOutput.h"
+#include "platform/GstVideoFrames.h"
 
 Q_LOGGING_CATEGORY(lcGraph, "qims.graph")
 
@@ -31,54 +30,6 @@ constexpr int kSilence = -10000;
 constexpr guint kPlayFlagNativeVideo = 1u << 6;
 // Posted on our own bus in front of every seek; see m_pendingSeekMarks.
 constexpr const char *kSeekMark = "qims-seek-mark";
-// 32-bit RGB in the byte order QImage::Format_RGB32 has in memory.
-constexpr const char *kFrameFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : "xRGB";
-
-// The size a picture of `caps` is meant to be seen at: the height is kept and the
-// width carries the pixel aspect, as GStreamer's own scalers do.
-QSize displaySizeOf(const GstCaps *caps) {
-    GstVideoInfo info;
-    if (!gst_video_info_from_caps(&info, caps))
-        return {};
-    int width = info.width;
-    if (info.par_n > 0 && info.par_d > 0 && info.par_n != info.par_d)
-        width = static_cast<int>(gst_util_uint64_scale_int_round(static_cast<guint64>(info.width),
-                                                                 info.par_n, info.par_d));
-    return {width, info.height};
-}
-
-// Fits `native` inside `target` keeping its aspect; never scales up.
-QSize frameSizeFor(QSize native, QSize target) {
-    if (target.isEmpty() ||
-        (target.width() >= native.width() && target.height() >= native.height()))
-        return native;
-    return native.scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-void releaseFrame(void *frame) {
-    auto *mapped = static_cast<GstVideoFrame *>(frame);
-    gst_video_frame_unmap(mapped);
-    delete mapped;
-}
-
-// A QImage over the sample's mapped buffer; the image keeps the buffer mapped
-// and referenced until its last copy goes away.
-QImage wrapSample(GstSample *sample) {
-    GstVideoInfo info;
-    GstCaps *caps = gst_sample_get_caps(sample);
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
-        return {};
-    auto *frame = new GstVideoFrame;
-    if (!gst_video_frame_map(frame, &info, buffer, GST_MAP_READ)) {
-        delete frame;
-        return {};
-    }
-    return QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)),
-                  GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0), QImage::Format_RGB32, releaseFrame,
-                  frame);
-}
 
 GstMediaGraph::Failure classify(const GError *error) {
     using Failure = GstMediaGraph::Failure;
@@ -142,82 +93,6 @@ RefTime estimateDuration(GstElement *playbin, const QString &path) {
         return -1;
     return static_cast<RefTime>(gst_util_uint64_scale(static_cast<guint64>(bytes),
                                                       8 * GST_SECOND / kNsPerRefTime, bitrate));
-}
-
-// The first element of a bin (autoaudiosink holds exactly one once it is READY).
-GstElement *firstChild(GstElement *bin) {
-    GstIterator *it = gst_bin_iterate_elements(GST_BIN(bin));
-    GValue item = G_VALUE_INIT;
-    GstElement *child = nullptr;
-    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
-        child = GST_ELEMENT(g_value_dup_object(&item));
-    g_value_unset(&item);
-    gst_iterator_free(it);
-    return child;
-}
-
-GstElement *makeNullAudioSink() {
-    if (GstElement *sink = gst_element_factory_make("fakeaudiosink", "audio-sink"))
-        return sink;
-    GstElement *sink = gst_element_factory_make("fakesink", "audio-sink");
-    g_object_set(sink, "sync", TRUE, nullptr);
-    return sink;
-}
-
-// A sound server or a sound card. Without either, probing the sound systems
-// only fills the terminal with each library's complaints.
-bool soundSystemPresent() {
-    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
-        return true;
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && (QFileInfo::exists(runtime + QStringLiteral("/pulse/native")) ||
-                               QFileInfo::exists(runtime + QStringLiteral("/pipewire-0"))))
-        return true;
-    return !QDir(QStringLiteral("/dev/snd"))
-                .isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
-}
-
-// The sound output: the override from the environment, else the device sink that
-// autoaudiosink would pick, else a null sink keeping real time. Probing once here
-// keeps autoaudiosink from trying (and complaining about) every sound system at
-// each render.
-GstElement *createAudioSink() {
-    const QByteArray chosen = qgetenv("QIMS_AUDIO_SINK");
-    if (!chosen.isEmpty()) {
-        GError *error = nullptr;
-        GstElement *sink = gst_parse_launch(chosen.constData(), &error);
-        g_clear_error(&error);
-        if (sink) {
-            // A stand-in plays in real time, as a device does.
-            if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
-                g_object_set(sink, "sync", TRUE, nullptr);
-            return sink;
-        }
-        qCWarning(lcGraph) << "cannot make the audio sink" << chosen;
-    }
-    GstElement *probe =
-        soundSystemPresent() ? gst_element_factory_make("autoaudiosink", nullptr) : nullptr;
-    if (!probe) {
-        qCDebug(lcGraph) << "no sound system; playing sound into a null sink";
-        return makeNullAudioSink();
-    }
-    gst_object_ref_sink(probe);
-    GstElement *device = nullptr;
-    if (gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
-        if (GstElement *kid = firstChild(probe)) {
-            GstElementFactory *factory = gst_element_get_factory(kid);
-            const gchar *name = factory ? GST_OBJECT_NAME(factory) : nullptr;
-            if (name && g_strcmp0(name, "fakesink") != 0)
-                device = gst_element_factory_make(name, "audio-sink");
-            gst_object_unref(kid);
-        }
-    }
-    gst_element_set_state(probe, GST_STATE_NULL);
-    gst_object_unref(probe);
-    if (device)
-        return device;
-    qCDebug(lcGraph) << "no sound device; playing sound into a null sink";
-    return makeNullAudioSink();
 }
 
 } // namespace
@@ -305,8 +180,7 @@ GstElement *GstMediaGraph::createVideoSink() {
     // Threads shorten the time a big picture spends in conversion, not its cost.
     g_object_set(convert, "n-threads",
                  static_cast<guint>(std::clamp(QThread::idealThreadCount(), 1, 4)), nullptr);
-    GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kFrameFormat,
-                                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    GstCaps *caps = gstvideo::frameCaps(QSize());
     g_object_set(m_frameFilter, "caps", caps, nullptr);
     gst_caps_unref(caps);
     g_object_set(sink, "sync", TRUE, "qos", TRUE, "max-lateness",
@@ -350,7 +224,7 @@ void GstMediaGraph::setActive(bool active) {
         g_object_get(m_playbin, "flags", &flags, nullptr);
         g_object_set(m_playbin, "video-sink", video, "flags", flags | kPlayFlagNativeVideo,
                      nullptr);
-        g_object_set(m_playbin, "audio-sink", createAudioSink(), nullptr);
+        g_object_set(m_playbin, "audio-sink", gstaudio::createSink(), nullptr);
         GstBus *bus = gst_element_get_bus(m_playbin);
         gst_bus_add_watch(bus, &Callbacks::busMessage, this);
         gst_object_unref(bus);
@@ -682,14 +556,14 @@ void GstMediaGraph::deliver(GstSample *sample) {
         m_appliedTarget = target;
         applyFrameSize();
     }
-    const QImage frame = wrapSample(sample);
+    const QImage frame = gstvideo::wrapFrame(sample);
     if (!frame.isNull())
         m_mailbox->post(frame);
 }
 
 void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
     QMutexLocker lock(&m_sinkMutex);
-    m_nativeSize = displaySizeOf(caps);
+    m_nativeSize = gstvideo::displaySize(caps);
     if (m_mailbox)
         m_appliedTarget = m_mailbox->targetSize();
     applyFrameSize();
@@ -700,14 +574,11 @@ void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
 void GstMediaGraph::applyFrameSize() {
     if (m_nativeSize.isEmpty() || !m_frameFilter)
         return;
-    const QSize size = frameSizeFor(m_nativeSize, m_appliedTarget);
+    const QSize size = gstvideo::fitFrame(m_nativeSize, m_appliedTarget);
     if (size == m_frameSize)
         return;
     m_frameSize = size;
-    GstCaps *caps =
-        gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kFrameFormat, "width",
-                            G_TYPE_INT, size.width(), "height", G_TYPE_INT, size.height(),
-                            "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
+    GstCaps *caps = gstvideo::frameCaps(size);
     g_object_set(m_frameFilter, "caps", caps, nullptr);
     gst_caps_unref(caps);
 }
