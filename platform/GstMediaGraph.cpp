@@ -582,3 +582,10 @@ void GstMediaGraph::applyFrameSize() {
     g_object_set(m_frameFilter, "caps", caps, nullptr);
     gst_caps_unref(caps);
 }
+
+QString GstMediaGraph::frameworkName() const {
+    gchar *version = gst_version_string();
+    const QString name = QString::fromUtf8(version);
+    g_free(version);
+    return name;
+}

@@ -62,6 +62,7 @@ public:
     bool volume(int &centibels) const override;
     void setVolume(int centibels) override;
     QSize videoSize() const override;
+    QString frameworkName() const override;
 
 private:
     // The C callbacks GStreamer calls; they forward to the members below.

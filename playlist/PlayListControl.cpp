@@ -41,6 +41,8 @@ TPlayListForm::TPlayListForm(PanelHost &host, QWidget *parent)
       lstFiles(new PanelListBox(surface())), BtnOK(new FlatButton(QStringLiteral("OK"), surface())),
       m_items(new PlayListModel(this)) {
     setObjectName(QStringLiteral("PlayListForm"));
+    // Never shown (the panel has no caption bar), but names the window for the desktop.
+    setWindowTitle(QStringLiteral("Playlist"));
     Label1->setFont(panelFont(QStringLiteral("Verdana"), 16));
     // The caption grows to its text when the fallback face is wider.
     Label1->setGeometry(182, 10, std::max(60, Label1->sizeHint().width()), 18);
