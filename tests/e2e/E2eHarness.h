@@ -50,6 +50,8 @@ public:
     bool startPlayer(const QStringList &arguments, Duration timeout = Duration(20000));
     // Waits for the player to exit by itself; the exit code, or none on timeout/crash.
     std::optional<int> waitForExit(Duration timeout = Duration(15000));
+    // Asks the player to end as a logout or shutdown does (SIGTERM).
+    void terminatePlayer() { m_player.terminate(); }
     bool playerRunning() const;
     QString error() const { return m_error; }
 

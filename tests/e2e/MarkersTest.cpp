@@ -147,4 +147,19 @@ TEST_F(Markers, AdvancingToTheNextEntryWritesTheFinishedFilesMarkers) {
     EXPECT_GT(next[0].position, 0);
 }
 
+TEST_F(Markers, TerminationRequestSavesThePositionAsAnyCloseDoes) {
+    ASSERT_NO_FATAL_FAILURE(start({first}));
+    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+p")));
+    E2eHarness::letTimePass(2500ms);
+    h.terminatePlayer();
+    ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
+    const std::vector<Record> records = readMarkerFile(firstMarkers);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0].number, 0);
+    EXPECT_GT(records[0].position, Second);
+    QFile settings(h.settingsPath());
+    ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(settings.readAll().contains("Visible=0")) << "closed as its close box would";
+}
+
 } // namespace
