@@ -1,6 +1,5 @@
 // The cost of the on-screen display's work at one 500 ms tick on a 1920 × 1080
 // video window: the erase (immediate repaint) and the status block.
-#include <QApplication>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
@@ -46,12 +45,3 @@ void BM_StatusOnly(benchmark::State &state) {
 BENCHMARK(BM_StatusOnly)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,6 +1,6 @@
 // The playlist with 10,000 entries: adding them, finding the last one, and
 // drawing the rows in view; and one composited repaint of the panel over video.
-#include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
@@ -148,13 +148,3 @@ void BM_RepaintPanelOverVideo(benchmark::State &state) {
 BENCHMARK(BM_RepaintPanelOverVideo)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -1,4 +1,3 @@
-#include <QApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
@@ -56,13 +55,3 @@ void BM_RestoreTenThousandItemList(benchmark::State &state) {
 BENCHMARK(BM_RestoreTenThousandItemList)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv) {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
