@@ -369,12 +369,7 @@ void GstMediaGraph::setIntent(int intent) {
 void GstMediaGraph::run() {
     if (!m_rendered)
         return;
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        m_showPicture = true;
-    }
-    gst_element_set_state(m_playbin, GST_STATE_PLAYING);
-    setIntent(Running);
+    enterState(Running);
     if (m_completionOnRun) {
         // The stream failed while it was not running: it would never end now.
         m_completionOnRun = false;
@@ -390,27 +385,26 @@ void GstMediaGraph::run() {
 }
 
 void GstMediaGraph::pause() {
-    if (!m_rendered)
-        return;
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        m_showPicture = true;
-    }
-    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
-    setIntent(Paused);
+    if (m_rendered)
+        enterState(Paused);
 }
 
+// Stopped is intent: the pipeline stays paused so the position can still be
+// sought, but no picture is handed on.
 void GstMediaGraph::stop() {
-    if (!m_rendered)
-        return;
+    if (m_rendered)
+        enterState(Stopped);
+}
+
+void GstMediaGraph::enterState(int intent) {
     {
         QMutexLocker lock(&m_sinkMutex);
-        m_showPicture = false;
-        if (m_mailbox)
+        m_showPicture = intent != Stopped;
+        if (!m_showPicture && m_mailbox)
             m_mailbox->reset();
     }
-    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
-    setIntent(Stopped);
+    gst_element_set_state(m_playbin, intent == Running ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    setIntent(intent);
 }
 
 bool GstMediaGraph::setPositions(RefTime current) {

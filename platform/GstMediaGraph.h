@@ -75,6 +75,8 @@ private:
     void unload();
     bool waitForPreroll();
     void setIntent(int intent);
+    // Runs or pauses the pipeline for `intent`; a stopped graph hands on no picture.
+    void enterState(int intent);
     // Streaming threads.
     void deliver(GstSample *sample);
     void setNativeCaps(const GstCaps *caps);
