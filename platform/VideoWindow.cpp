@@ -104,6 +104,9 @@ QRectF frameSource(const QImage &frame, QSize video, const QRect &source) {
 
 struct VideoWindow::Private {
     QPointer<MediaGraph> graph;
+    // The top-level window holding the video: when it moves, the picture moves
+    // under the overlay panels.
+    QPointer<QWidget> watchedWindow;
     QList<QMetaObject::Connection> graphConnections;
     // Display size of the rendered video; empty while none is rendered.
     QSize videoSize;
@@ -339,6 +342,22 @@ void VideoWindow::paintEvent(QPaintEvent *event) {
     refreshKeyedCanvas(floating);
     for (const QRect &rect : floating)
         painter.drawImage(rect.topLeft(), d->keyed, rect);
+}
+
+void VideoWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (window() == d->watchedWindow)
+        return;
+    if (d->watchedWindow)
+        d->watchedWindow->removeEventFilter(this);
+    d->watchedWindow = window();
+    d->watchedWindow->installEventFilter(this);
+}
+
+bool VideoWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == d->watchedWindow && event->type() == QEvent::Move && overlayShown())
+        emit frameChanged();
+    return QWidget::eventFilter(watched, event);
 }
 
 void VideoWindow::resizeEvent(QResizeEvent *event) {

@@ -239,6 +239,15 @@ TEST_F(VideoWindowTest, NewFramesAreAnnouncedOnlyWhileTheOverlayIsShown) {
     EXPECT_EQ(frameChanges, 2);
 }
 
+TEST_F(VideoWindowTest, MovingTheWindowAnnouncesThePictureMovedOnScreen) {
+    play();
+    int frameChanges = 0;
+    QObject::connect(&window, &VideoWindow::frameChanged, [&] { ++frameChanges; });
+    window.move(window.pos() + QPoint(30, 20));
+    QCoreApplication::processEvents();
+    EXPECT_GE(frameChanges, 1) << "panels over the video must repaint";
+}
+
 TEST_F(VideoWindowTest, WheelNotchesAndDoubleClickAreReported) {
     int down = 0;
     int up = 0;
