@@ -6,9 +6,9 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
+#include "fakes/FakeMediaGraph.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelListBox.h"
-#include "platform/MediaGraph.h"
 #include "platform/OpenDialog.h"
 #include "platform/VideoWindow.h"
 #include "playlist/PlayListControl.h"
@@ -18,28 +18,17 @@ namespace {
 
 constexpr int Entries = 10000;
 
-// A graph holding one paused 320 x 240 picture.
-class StillGraph : public MediaGraph {
-public:
-    int state() const override { return Paused; }
-    bool active() const override { return true; }
-    void setActive(bool) override {}
-    void clear() override {}
-    bool renderFile(const QString &) override { return true; }
-    void run() override {}
-    void pause() override {}
-    void stop() override {}
-    bool setPositions(RefTime) override { return true; }
-    bool currentPosition(RefTime &position) const override { return (position = 0, true); }
-    bool stopPosition(RefTime &position) const override { return (position = 0, true); }
-    bool volume(int &) const override { return false; }
-    void setVolume(int) override {}
-    QSize videoSize() const override { return {320, 240}; }
-};
-
 class BenchHost : public PanelHost {
 public:
-    BenchHost() { video.setGeometry(100, 50, 640, 480); }
+    BenchHost() {
+        video.setGeometry(100, 50, 640, 480);
+        // One paused 320 x 240 picture.
+        graph.setVideoSize(QSize(320, 240));
+        graph.setActive(true);
+        graph.renderFile(QStringLiteral("/still.avi"));
+        graph.run();
+        graph.pause();
+    }
     // Shows a still picture: the colour key is set and the overlay shown.
     void showPicture() {
         video.setFilterGraph(&graph);
@@ -56,7 +45,7 @@ public:
     void executeFullscreen() override {}
     OpenDialog &openDialog() override { return dialog; }
 
-    StillGraph graph;
+    FakeMediaGraph graph;
     VideoWindow video;
     OpenDialog dialog;
     QString current;

@@ -4,8 +4,8 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include "fakes/FakeMediaGraph.h"
 #include "platform/FontRegistry.h"
-#include "platform/MediaGraph.h"
 #include "platform/VideoWindow.h"
 
 // The cost of the on-screen display on a full-HD video window: one erase plus the
@@ -13,35 +13,6 @@
 // overlay view for the largest panel.
 
 namespace {
-
-// A graph that has rendered a 1920 x 1080 video and is playing it.
-class PlayingGraph : public MediaGraph {
-public:
-    using MediaGraph::MediaGraph;
-    int state() const override { return Running; }
-    bool active() const override { return true; }
-    void setActive(bool) override {}
-    void clear() override {}
-    bool renderFile(const QString &) override { return true; }
-    void run() override {}
-    void pause() override {}
-    void stop() override {}
-    bool setPositions(RefTime) override { return true; }
-    bool currentPosition(RefTime &position) const override {
-        position = 0;
-        return true;
-    }
-    bool stopPosition(RefTime &position) const override {
-        position = 0;
-        return true;
-    }
-    bool volume(int &centibels) const override {
-        centibels = 0;
-        return true;
-    }
-    void setVolume(int) override {}
-    QSize videoSize() const override { return {1920, 1080}; }
-};
 
 struct Row {
     int x;
@@ -63,11 +34,16 @@ const Row statusRows[] = {
 };
 
 struct Fixture {
-    PlayingGraph graph;
+    FakeMediaGraph graph;
     VideoWindow window;
     QImage frame;
 
     Fixture() {
+        // A 1920 x 1080 video, rendered and playing.
+        graph.setVideoSize(QSize(1920, 1080));
+        graph.setActive(true);
+        graph.renderFile(QStringLiteral("/full-hd.avi"));
+        graph.run();
         window.resize(1920, 1080);
         window.show();
         window.setFilterGraph(&graph);
