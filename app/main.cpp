@@ -29,7 +29,7 @@ int main(int argc, char **argv) {
     GstMediaGraph *gstGraph = graph.get();
     fMain = new TfMain(std::move(graph), settingsFile);
     gstGraph->setVideoOutput(&fMain->videoWindow().frames());
-    PlayListForm = new TPlayListForm(*fMain);
+    PlayListForm = new TPlayListForm(*fMain, settingsFile);
     auto makePanel = [](const char *name) {
         auto *panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
         panel->setObjectName(QLatin1String(name));

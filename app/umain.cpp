@@ -99,6 +99,7 @@ TfMain::TfMain(std::unique_ptr<MediaGraph> graph, const QString &settingsFile, Q
 
     imgVol = {ButtonImages::volumeMeter(0, QColor()), ButtonImages::volumeMeter(1, QColor())};
     createFormStorage();
+    createDropTarget();
 
     FormCreate(settingsFile);
     Timer1->start();

@@ -14,6 +14,7 @@
 #include "platform/VirtualKeys.h"
 
 class Action;
+class FileDropTarget;
 class KeyPreview;
 class QMenu;
 class QTimer;
@@ -58,6 +59,9 @@ public:
     // The 500 ms tick and the graph's completion event.
     void Timer1Timer();
     void FilterGraph1GraphComplete();
+    // Files dropped onto the window from other programs: each is added to the
+    // playlist in the drop's order and the first usable one is opened and played.
+    void DropFileTargetDrop(const QStringList &paths);
 
     // PanelHost
     VideoWindow &videoWindow() override { return *DSVideoWindowEx1; }
@@ -125,6 +129,7 @@ private:
     void createMenus();
     void createToolBar();
     void createFormStorage();
+    void createDropTarget();
 
     std::unique_ptr<MediaGraph> FilterGraph1;
     VideoWindow *DSVideoWindowEx1 = nullptr;
@@ -134,6 +139,7 @@ private:
     QTimer *Timer1 = nullptr;
     OpenDialog OpenDialog1;
     TFormStorage *FormStorage = nullptr;
+    FileDropTarget *DropFileTarget = nullptr;
     KeyPreview *keyPreview = nullptr;
     std::unique_ptr<RegionalTimeFormat> timeFormat;
     // imgVol: the empty and the full volume meter.

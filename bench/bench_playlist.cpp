@@ -6,10 +6,8 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "fakes/FakeMediaGraph.h"
-#include "panels/PanelHost.h"
+#include "bench/BenchPanelHost.h"
 #include "panels/PanelListBox.h"
-#include "platform/OpenDialog.h"
 #include "platform/VideoWindow.h"
 #include "playlist/PlayListControl.h"
 #include "playlist/PlayListModel.h"
@@ -17,39 +15,6 @@
 namespace {
 
 constexpr int Entries = 10000;
-
-class BenchHost : public PanelHost {
-public:
-    BenchHost() {
-        video.setGeometry(100, 50, 640, 480);
-        // One paused 320 x 240 picture.
-        graph.setVideoSize(QSize(320, 240));
-        graph.setActive(true);
-        graph.renderFile(QStringLiteral("/still.avi"));
-        graph.run();
-        graph.pause();
-    }
-    // Shows a still picture: the colour key is set and the overlay shown.
-    void showPicture() {
-        video.setFilterGraph(&graph);
-        QImage frame(320, 240, QImage::Format_RGB32);
-        frame.fill(Qt::blue);
-        video.frames().post(frame);
-        QCoreApplication::processEvents();
-    }
-    VideoWindow &videoWindow() override { return video; }
-    int graphState() const override { return graph.state(); }
-    QString currentFile() const override { return current; }
-    void OpenMedia(const QString &) override {}
-    void executePlayPause() override {}
-    void executeFullscreen() override {}
-    OpenDialog &openDialog() override { return dialog; }
-
-    FakeMediaGraph graph;
-    VideoWindow video;
-    OpenDialog dialog;
-    QString current;
-};
 
 // The media files, created once for all benchmarks.
 const QStringList &mediaFiles() {
@@ -69,7 +34,7 @@ const QStringList &mediaFiles() {
 }
 
 void BM_AddFileTenThousand(benchmark::State &state) {
-    BenchHost host;
+    BenchPanelHost host;
     TPlayListForm form(host);
     const QStringList &files = mediaFiles();
     for (auto _ : state) {
@@ -83,7 +48,7 @@ void BM_AddFileTenThousand(benchmark::State &state) {
 BENCHMARK(BM_AddFileTenThousand)->Unit(benchmark::kMillisecond);
 
 void BM_IndexOfFileLast(benchmark::State &state) {
-    BenchHost host;
+    BenchPanelHost host;
     TPlayListForm form(host);
     form.items().setEntries(mediaFiles());
     const QString last = mediaFiles().last().toUpper();
@@ -94,7 +59,7 @@ BENCHMARK(BM_IndexOfFileLast);
 
 // A removal shifts the rows; the first look-up afterwards rebuilds the index.
 void BM_IndexOfFileAfterDelete(benchmark::State &state) {
-    BenchHost host;
+    BenchPanelHost host;
     TPlayListForm form(host);
     form.items().setEntries(mediaFiles());
     const QString last = mediaFiles().last();
@@ -111,7 +76,7 @@ BENCHMARK(BM_IndexOfFileAfterDelete)->Unit(benchmark::kMicrosecond);
 
 // Every visible row is drawn, each asking for the current entry.
 void BM_RepaintVisibleRows(benchmark::State &state) {
-    BenchHost host;
+    BenchPanelHost host;
     host.current = mediaFiles().at(Entries / 2 + 3);
     TPlayListForm form(host);
     form.items().setEntries(mediaFiles());
@@ -124,7 +89,7 @@ BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMicrosecond);
 
 // The whole panel drawn with the colour key replaced by the overlay picture.
 void BM_RepaintPanelOverVideo(benchmark::State &state) {
-    BenchHost host;
+    BenchPanelHost host;
     host.showPicture();
     TPlayListForm form(host);
     form.items().setEntries(mediaFiles());

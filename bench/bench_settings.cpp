@@ -1,8 +1,12 @@
+#include <QFile>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QWidget>
 #include <benchmark/benchmark.h>
 
+#include "bench/BenchPanelHost.h"
+#include "playlist/PlayListControl.h"
+#include "playlist/PlayListModel.h"
 #include "settings/TFormStorage.h"
 
 namespace {
@@ -53,5 +57,48 @@ void BM_RestoreTenThousandItemList(benchmark::State &state) {
         state.SkipWithError("the list did not come back");
 }
 BENCHMARK(BM_RestoreTenThousandItemList)->Unit(benchmark::kMillisecond);
+
+// The playlist panel itself with 10,000 entries naming real files: the restore at a
+// showing reads the file once and then checks each entry's file (PurgeMissing); the
+// save at a closing writes the file once.
+struct PlaylistPanel {
+    PlaylistPanel() {
+        QStringList entries;
+        for (int i = 0; i < 10'000; ++i) {
+            const QString path = media.filePath(QStringLiteral("Episode %1.avi").arg(i));
+            if (!QFile(path).open(QIODevice::WriteOnly))
+                qFatal("cannot create %s", qPrintable(path));
+            entries << path;
+        }
+        form.items().setEntries(entries);
+        form.FormStorage->restoreNow(); // nothing stored yet: the entries stay
+        form.FormStorage->saveNow();
+    }
+
+    QTemporaryDir media;
+    QTemporaryDir settings;
+    BenchPanelHost host;
+    TPlayListForm form{host, settings.filePath(QStringLiteral("qimsplayer.INI"))};
+};
+
+void BM_PlaylistPanelSave(benchmark::State &state) {
+    PlaylistPanel panel;
+    for (auto _ : state)
+        panel.form.FormStorage->saveNow();
+}
+BENCHMARK(BM_PlaylistPanelSave)->Unit(benchmark::kMillisecond);
+
+void BM_PlaylistPanelRestoreAndPurge(benchmark::State &state) {
+    PlaylistPanel panel;
+    for (auto _ : state) {
+        state.PauseTiming();
+        panel.form.items().clear();
+        state.ResumeTiming();
+        panel.form.FormStorage->restoreNow();
+    }
+    if (panel.form.items().count() != 10'000)
+        state.SkipWithError("the list did not come back");
+}
+BENCHMARK(BM_PlaylistPanelRestoreAndPurge)->Unit(benchmark::kMillisecond);
 
 } // namespace

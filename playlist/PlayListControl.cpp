@@ -9,9 +9,11 @@
 #include "panels/PanelHost.h"
 #include "panels/PanelListBox.h"
 #include "platform/ErrorGuard.h"
+#include "platform/FileDropTarget.h"
 #include "platform/OpenDialog.h"
 #include "platform/VideoWindow.h"
 #include "playlist/PlayListModel.h"
+#include "settings/TFormStorage.h"
 
 TPlayListForm *PlayListForm = nullptr;
 
@@ -33,13 +35,14 @@ OverlayPanel::Style playListStyle() {
 
 } // namespace
 
-TPlayListForm::TPlayListForm(PanelHost &host, QWidget *parent)
+TPlayListForm::TPlayListForm(PanelHost &host, const QString &settingsFile, QWidget *parent)
     : OverlayPanel(host, playListStyle(), parent),
       Label1(new QLabel(QStringLiteral("Playlist"), surface())),
       BtnAdd(new FlatButton(QStringLiteral("Add Video"), surface())),
       BtnClose(new FlatButton(QStringLiteral("X"), surface())),
       lstFiles(new PanelListBox(surface())), BtnOK(new FlatButton(QStringLiteral("OK"), surface())),
-      m_items(new PlayListModel(this)) {
+      FormStorage(new TFormStorage(this, TFormStorage::Trigger::Announced)),
+      DropFileTarget(new FileDropTarget(this)), m_items(new PlayListModel(this)) {
     setObjectName(QStringLiteral("PlayListForm"));
     // Never shown (the panel has no caption bar), but names the window for the desktop.
     setWindowTitle(QStringLiteral("Playlist"));
@@ -68,9 +71,30 @@ TPlayListForm::TPlayListForm(PanelHost &host, QWidget *parent)
             [this] { guarded([this] { BtnAddClick(); }); });
     connect(BtnClose, &QAbstractButton::clicked, this,
             [this] { guarded([this] { BtnCloseClick(); }); });
+
+    FormStorage->setIniSection(QStringLiteral("PLAYLIST"));
+    FormStorage->setSizeable(false);
+    FormStorage->addStoredProp(StoredProperty::textList(
+        QStringLiteral("lstFiles.Items"), [this] { return m_items->entries(); },
+        [this](const QStringList &entries) { m_items->setEntries(entries); }));
+    FormStorage->setOnRestorePlacement([this] { FormStorageRestorePlacement(); });
+    setStorageSteps([this] { FormStorage->restoreNow(); }, [this] { FormStorage->saveNow(); });
+    DropFileTarget->setOnDrop([this](const QStringList &paths) { DropFileTargetDrop(paths); });
+    FormCreate(settingsFile);
 }
 
-TPlayListForm::~TPlayListForm() = default;
+TPlayListForm::~TPlayListForm() {
+    // Written while the list still exists.
+    FormStorage->windowDestroying();
+}
+
+void TPlayListForm::FormCreate(const QString &settingsFile) {
+    if (!settingsFile.isEmpty()) {
+        FormStorage->setIniFileName(settingsFile);
+        FormStorage->setActive(true);
+    }
+    DropFileTarget->setTarget(lstFiles);
+}
 
 void TPlayListForm::AddFile(const QString &path) {
     m_items->addFile(path);
@@ -97,6 +121,15 @@ void TPlayListForm::PlayNext() {
 
 void TPlayListForm::PurgeMissing() {
     m_items->purgeMissing();
+}
+
+void TPlayListForm::FormStorageRestorePlacement() {
+    PurgeMissing();
+}
+
+void TPlayListForm::DropFileTargetDrop(const QStringList &paths) {
+    for (const QString &path : paths)
+        AddFile(path);
 }
 
 void TPlayListForm::Dock() {

@@ -7,21 +7,28 @@
 
 #include "panels/OverlayPanel.h"
 
+class FileDropTarget;
 class FlatButton;
 class PanelListBox;
 class PlayListModel;
 class QLabel;
 class QPainter;
+class TFormStorage;
 
 // The playlist panel: the ordered list of media files the player works through
 // by itself. The list's entries are the items of `lstFiles` (the model below);
 // there is no other copy. Docked to the right edge of the video window, coloured
 // only while a graph exists, and it stays open when it loses the focus.
+// The list is kept in the settings file: read back at every showing, written at
+// every closing. Files dragged from other programs onto the list are added.
 // GUI thread only.
 class TPlayListForm : public OverlayPanel {
     Q_OBJECT
 public:
-    explicit TPlayListForm(PanelHost &host, QWidget *parent = nullptr);
+    // `settingsFile`: where the list is kept; empty keeps it nowhere.
+    explicit TPlayListForm(PanelHost &host, const QString &settingsFile = QString(),
+                           QWidget *parent = nullptr);
+    // Writes the list when the panel was not closed since it was last shown.
     ~TPlayListForm() override;
 
     // Appends `path` if it names an existing regular file not yet listed (letter
@@ -41,7 +48,8 @@ public:
     PlayListModel &items() const { return *m_items; }
 
     // The stored list's restore runs at the start of every showing, its save after
-    // every closing; either may throw. Empty functions do nothing.
+    // every closing; either may throw. Empty functions do nothing. By default they
+    // are FormStorage's.
     void setStorageSteps(std::function<void()> restore, std::function<void()> save);
 
     QLabel *const Label1;
@@ -49,6 +57,10 @@ public:
     FlatButton *const BtnClose;
     PanelListBox *const lstFiles;
     FlatButton *const BtnOK;
+    // Section PLAYLIST of the settings file, with lstFiles.Items.
+    TFormStorage *const FormStorage;
+    // Files dragged onto lstFiles.
+    FileDropTarget *const DropFileTarget;
 
     // Event handlers; they may throw (the error guard that called them reports it).
     void BtnOKClick();
@@ -57,12 +69,17 @@ public:
     void BtnCloseClick();
     void lstFilesKeyDown(std::uint16_t &key, TShiftState shift);
     void lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
+    void FormStorageRestorePlacement();
+    // Adds each dropped path, in the drop's order, as AddFile does.
+    void DropFileTargetDrop(const QStringList &paths);
 
 protected:
     void FormShow() override;
     void closeStep() override;
 
 private:
+    void FormCreate(const QString &settingsFile);
+
     PlayListModel *m_items;
     std::function<void()> m_restoreStep;
     std::function<void()> m_saveStep;

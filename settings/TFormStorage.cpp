@@ -94,8 +94,9 @@ constexpr Qt::WindowStates SizeStates =
 
 } // namespace
 
-TFormStorage::TFormStorage(QWidget *window) : QObject(window), m_window(window) {
-    m_window->installEventFilter(this);
+TFormStorage::TFormStorage(QWidget *window, Trigger trigger) : QObject(window), m_window(window) {
+    if (trigger == Trigger::WindowEvents)
+        m_window->installEventFilter(this);
 }
 
 QString TFormStorage::IniSection() const {
@@ -106,8 +107,8 @@ QString TFormStorage::IniSection() const {
 bool TFormStorage::eventFilter(QObject *watched, QEvent *event) {
     if (watched != m_window)
         return false;
-    if (event->type() == QEvent::Show && !event->spontaneous() && m_active) {
-        reportErrors([this] { restore(); });
+    if (event->type() == QEvent::Show && !event->spontaneous()) {
+        restoreNow();
     } else if (event->type() == QEvent::Close) {
         // The window's own close handler decides first; the save follows only
         // when it let the close go on.
@@ -117,6 +118,11 @@ bool TFormStorage::eventFilter(QObject *watched, QEvent *event) {
         return true;
     }
     return false;
+}
+
+void TFormStorage::restoreNow() {
+    if (m_active)
+        reportErrors([this] { restore(); });
 }
 
 void TFormStorage::saveNow() {

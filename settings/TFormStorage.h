@@ -33,8 +33,14 @@ public:
     enum Option { fpPosition = 0x1, fpState = 0x2 };
     Q_DECLARE_FLAGS(PlacementOptions, Option)
 
-    // Becomes a child of `window` and watches its show and close events.
-    explicit TFormStorage(QWidget *window);
+    // Whether the storage follows the window's show and close events, or the
+    // window announces its showing and closing itself (restoreNow, saveNow), as
+    // a window does whose closing only hides it.
+    enum class Trigger { WindowEvents, Announced };
+
+    // Becomes a child of `window`; with WindowEvents it watches the window's show
+    // and close events.
+    explicit TFormStorage(QWidget *window, Trigger trigger = Trigger::WindowEvents);
 
     const QString &IniFileName() const { return m_iniFileName; }
     void setIniFileName(const QString &path) { m_iniFileName = path; }
@@ -77,6 +83,8 @@ public:
     bool saved() const { return m_saved; }
     bool destroying() const { return m_destroying; }
 
+    // Restores as at a showing, when active.
+    void restoreNow();
     // Saves as at an accepted close, when active. For closing a window that is
     // already closed: the window system sends no close event then.
     void saveNow();

@@ -54,6 +54,8 @@ public:
     void terminatePlayer() { m_player.terminate(); }
     bool playerRunning() const;
     QString error() const { return m_error; }
+    // The X display of this harness (":N"), for other programs the test runs on it.
+    QString displayName() const { return m_displayName; }
 
     // The main window's X window id, as xdotool prints it.
     QString mainWindow() const { return m_mainWindow; }

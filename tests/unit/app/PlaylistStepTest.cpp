@@ -1,6 +1,13 @@
+#include <QApplication>
+#include <QDir>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
 #include "PlayerFixture.h"
 #include "platform/Action.h"
 #include "playlist/PlayListControl.h"
+#include "playlist/PlayListModel.h"
 
 namespace {
 
@@ -46,6 +53,46 @@ TEST_F(PlaylistStepTest, OpenedFilesJoinThePlaylistOnce) {
 TEST_F(PlaylistStepTest, CtrlLShowsThePlaylist) {
     window->a_PlayList->Execute();
     EXPECT_TRUE(PlayListForm->isVisible());
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(PlaylistStepTest, FilesDroppedOnTheWindowJoinThePlaylistAndTheFirstFilePlays) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    const QString b = mediaFile(QStringLiteral("b.avi"));
+    const QString folder = dir.filePath(QStringLiteral("clips"));
+    ASSERT_TRUE(QDir().mkdir(folder));
+    PlayListForm->AddFile(b);
+    const auto drop = [&](const QStringList &paths) {
+        QByteArray uris;
+        for (const QString &path : paths)
+            uris += QUrl::fromLocalFile(path).toEncoded() + "\r\n";
+        QMimeData data;
+        data.setData(QStringLiteral("text/uri-list"), uris);
+        QDragEnterEvent enter(QPoint(50, 50), Qt::CopyAction, &data, Qt::LeftButton,
+                              Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &enter);
+        QDropEvent event(QPointF(50, 50), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(window.get(), &event);
+        QCoreApplication::processEvents();
+        return event.isAccepted();
+    };
+
+    EXPECT_TRUE(drop({folder, dir.filePath(QStringLiteral("gone.avi"))}));
+    EXPECT_TRUE(graph->calls().isEmpty()) << "nothing usable: nothing opened";
+
+    EXPECT_TRUE(drop({folder, a, b}));
+    EXPECT_EQ(PlayListForm->items().entries(), QStringList({b, a}));
+    EXPECT_EQ(window->currentFile(), a);
+    EXPECT_EQ(graph->state(), 3);
+
+    // A listed file dropped again is not added twice, but it is the one that plays.
+    EXPECT_TRUE(drop({b}));
+    EXPECT_EQ(PlayListForm->items().entries(), QStringList({b, a}));
+    EXPECT_EQ(window->currentFile(), b);
+    EXPECT_EQ(graph->state(), 3);
 }
 
 } // namespace

@@ -212,6 +212,26 @@ TEST_F(FormStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
     EXPECT_EQ(stored("TfMain.lstFiles_Items", "Count"), "2");
 }
 
+TEST_F(FormStorageTest, AnAnnouncedStorageActsOnlyWhenItsWindowSaysSo) {
+    writeFile("[Panel]\nFormVersion=0\n");
+    TfMain window;
+    window.log = &m_log;
+    auto *storage = new TFormStorage(&window, TFormStorage::Trigger::Announced);
+    storage->setIniFileName(path());
+    storage->setIniSection(QStringLiteral("Panel"));
+    storage->setActive(true);
+    storage->setOnRestorePlacement([this] { m_log.push_back(QStringLiteral("Restored")); });
+    window.show();
+    window.close();
+    EXPECT_FALSE(storage->restored());
+    EXPECT_EQ(stored("Panel", "Visible"), "<missing>") << "show and close pass it by";
+
+    storage->restoreNow();
+    storage->saveNow();
+    EXPECT_EQ(m_log, (std::vector<QString>{"FormShow", "FormCloseQuery", "Restored"}));
+    EXPECT_EQ(stored("Panel", "Visible"), "0");
+}
+
 TEST_F(FormStorageTest, NothingHappensUnlessActiveAndShown) {
     writeFile("[TfMain]\nOpenDialog1_InitialDir=/stored\n");
     const QByteArray before = readFile();

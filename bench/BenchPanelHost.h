@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QCoreApplication>
+#include <QImage>
+
+#include "fakes/FakeMediaGraph.h"
+#include "panels/PanelHost.h"
+#include "platform/OpenDialog.h"
+#include "platform/VideoWindow.h"
+
+// The main window as the panels see it in the benchmarks: a video window at (100, 50),
+// 640 x 480, over a fake graph holding one paused 320 x 240 picture.
+class BenchPanelHost : public PanelHost {
+public:
+    BenchPanelHost() {
+        video.setGeometry(100, 50, 640, 480);
+        // One paused 320 x 240 picture.
+        graph.setVideoSize(QSize(320, 240));
+        graph.setActive(true);
+        graph.renderFile(QStringLiteral("/still.avi"));
+        graph.run();
+        graph.pause();
+    }
+    // Shows a still picture: the colour key is set and the overlay shown.
+    void showPicture() {
+        video.setFilterGraph(&graph);
+        QImage frame(320, 240, QImage::Format_RGB32);
+        frame.fill(Qt::blue);
+        video.frames().post(frame);
+        QCoreApplication::processEvents();
+    }
+    VideoWindow &videoWindow() override { return video; }
+    int graphState() const override { return graph.state(); }
+    QString currentFile() const override { return current; }
+    void OpenMedia(const QString &) override {}
+    void executePlayPause() override {}
+    void executeFullscreen() override {}
+    OpenDialog &openDialog() override { return dialog; }
+
+    FakeMediaGraph graph;
+    VideoWindow video;
+    OpenDialog dialog;
+    QString current;
+};
