@@ -31,7 +31,13 @@ QStringList listedNames(const QString &folder, const QString &filter, int index)
         return {QStringLiteral("no file system model")};
     // The model reads the folder on a thread of its own.
     QSignalSpy loaded(model, &QFileSystemModel::directoryLoaded);
-    if (!QTest::qWaitFor([&] { return !loaded.isEmpty(); }, 5000))
+    const auto folderLoaded = [&] {
+        for (const QList<QVariant> &signal : std::as_const(loaded))
+            if (QDir(signal.value(0).toString()) == QDir(folder))
+                return true;
+        return false;
+    };
+    if (!QTest::qWaitFor(folderLoaded, 5000))
         return {QStringLiteral("the folder was not read")};
     QStringList names;
     const QModelIndex root = model->index(folder);
