@@ -2,9 +2,11 @@
 #include <memory>
 
 #include <QApplication>
+#include <QTimer>
 #include <QWidget>
 
 #include "app/umain.h"
+#include "platform/Action.h"
 #include "platform/ErrorGuard.h"
 #include "platform/FontRegistry.h"
 #include "platform/GstMediaGraph.h"
@@ -45,6 +47,9 @@ int main(int argc, char **argv) {
                      [] { fMain->close(); });
 
     fMain->show();
+    // The demo start of scripts/run: play what the command line loaded.
+    if (qEnvironmentVariable("QIMS_PLAY_AT_START") == QLatin1String("1"))
+        QTimer::singleShot(0, fMain, [] { guarded([] { fMain->a_Play_Pause->Execute(); }); });
     const int result = QApplication::exec();
 
     delete MarkerControlForm;

@@ -5,12 +5,15 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QProxyStyle>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/ButtonImages.h"
+#include "app/WindowPlacement.h"
 #include "markers/Markers.h"
 #include "platform/Action.h"
 #include "platform/ErrorGuard.h"
@@ -29,6 +32,19 @@ namespace {
 // 16753828: red 164, green 164, blue 255.
 const QColor mainColor(164, 164, 255);
 
+// The tool bar is sized to its buttons: one pixel above and below them.
+class ToolBarStyle : public QProxyStyle {
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption *option,
+                    const QWidget *widget) const override {
+        if (metric == PM_ToolBarItemMargin)
+            return 1;
+        if (metric == PM_ToolBarFrameWidth)
+            return 0;
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+};
+
 } // namespace
 
 TfMain::TfMain(std::unique_ptr<MediaGraph> graph, const QString &settingsFile, QWidget *parent)
@@ -36,10 +52,14 @@ TfMain::TfMain(std::unique_ptr<MediaGraph> graph, const QString &settingsFile, Q
       timeFormat(std::make_unique<RegionalTimeFormat>(RegionalTimeFormat::fromLocale())) {
     setObjectName(QStringLiteral("fMain"));
     setWindowTitle(QStringLiteral("qim's Mediaplayer"));
-    setGeometry(235, 188, 848, 478);
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    setGeometry(designClientRect(screen ? screen->availableGeometry() : QRect()));
     QPalette pal = palette();
     pal.setColor(QPalette::Window, mainColor);
     setPalette(pal);
+    // The menu, tool and lower bars keep the system's colour for bars.
+    QPalette barPalette = QApplication::palette();
+    barPalette.setColor(QPalette::Window, barPalette.color(QPalette::Button));
     setAutoFillBackground(true);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(11);
@@ -57,7 +77,10 @@ TfMain::TfMain(std::unique_ptr<MediaGraph> graph, const QString &settingsFile, Q
     DSVideoWindowEx1->setNoScreenSaver(true);
     layout->addWidget(DSVideoWindowEx1, 1);
     auto *Panel1 = new QWidget(central);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->setFixedHeight(31);
+    Panel1->setPalette(barPalette);
+    Panel1->setAutoFillBackground(true);
     auto *panelLayout = new QVBoxLayout(Panel1);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     DSTrackBar1 = new SeekBar(Panel1);
@@ -67,14 +90,21 @@ TfMain::TfMain(std::unique_ptr<MediaGraph> graph, const QString &settingsFile, Q
     layout->addWidget(Panel1);
     setCentralWidget(central);
 
-    OpenDialog1.Filter =
-        QStringLiteral("Video-Files|*.avi;*.mpg;*.mpeg|MPEG|*.mpg;*.mpeg|AVI|*.avi|"
-                       "MP3|*.mp3|WAV|*.wav|MIDI|*.midi|All|*.*");
+    // Video files also take the containers GStreamer plays; MIDI also the usual *.mid.
+    OpenDialog1.Filter = QStringLiteral(
+        "Video-Files|*.avi;*.mpg;*.mpeg;*.mp4;*.mkv;*.webm;*.mov;*.ogv|MPEG|*.mpg;*.mpeg|AVI|*.avi|"
+        "MP3|*.mp3|WAV|*.wav|MIDI|*.midi;*.mid|All|*.*");
     OpenDialog1.FilterIndex = 1;
 
     createActions();
     createToolBar();
     createMenus();
+    ToolBar1->setPalette(barPalette);
+    ToolBar1->setAutoFillBackground(true);
+    menuBar()->setPalette(barPalette);
+    // As high as a desktop menu bar at 96 dpi, so the video takes 390 of the 478
+    // pixels at the design size.
+    menuBar()->setMinimumHeight(20);
     DSVideoWindowEx1->setPopupMenu(PopupMenu1);
 
     connect(DSVideoWindowEx1, &VideoWindow::colorKeyChanged, this,
@@ -168,7 +198,8 @@ void TfMain::createActions() {
     }
     a_save_marker->setHint(QString());
     // Alt+Enter arrives as either Return or the keypad's Enter.
-    a_fullscreen->setShortcut(QKeySequence(Qt::ALT | Qt::Key_Return), this);
+    a_fullscreen->setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)}, this);
     // Enabled once playback has first started.
     a_ColorControl->setEnabled(false);
 }
@@ -181,6 +212,10 @@ void TfMain::createToolBar() {
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     ToolBar1->setIconSize(QSize(16, 15));
     ToolBar1->setContextMenuPolicy(Qt::PreventContextMenu);
+    // Owned by the window, which deletes it after the tool bar.
+    auto *toolBarStyle = new ToolBarStyle;
+    toolBarStyle->setParent(this);
+    ToolBar1->setStyle(toolBarStyle);
     auto addButton = [this](Action *action, const QString &ownCaption = QString()) {
         QAction *link = action->link(ToolBar1, ownCaption);
         ToolBar1->addAction(link);
@@ -356,17 +391,19 @@ void TfMain::a_PlayListExecute() {
         PlayListForm->showPanel();
 }
 
-void TfMain::About1Click() {
+QString TfMain::aboutText() const {
     const QString cr = QStringLiteral("\r");
-    const QString text =
-        QStringLiteral("qim's mediaplayer") + cr + QStringLiteral("==================") + cr +
-        QStringLiteral("Version: V20030526") + cr + cr +
-        QStringLiteral("My Mediaplayer with Playlist and Marker-Support.") + cr +
-        QStringLiteral("Created with:") + cr + QStringLiteral(" Qt ") + QLatin1String(qVersion()) +
-        cr + QLatin1Char(' ') + FilterGraph1->frameworkName() + cr + QStringLiteral(" GCC ") +
-        QLatin1String(__VERSION__) + cr;
+    return QStringLiteral("qim's mediaplayer") + cr + QStringLiteral("==================") + cr +
+           QStringLiteral("Version: V20030526") + cr + cr +
+           QStringLiteral("My Mediaplayer with Playlist and Marker-Support.") + cr +
+           QStringLiteral("Created with:") + cr + QLatin1Char(' ') + FilterGraph1->frameworkName() +
+           cr + QStringLiteral(" Qt ") + QLatin1String(qVersion()) + cr + QStringLiteral(" GCC ") +
+           QLatin1String(__VERSION__) + cr;
+}
+
+void TfMain::About1Click() {
     // Qt's message box breaks lines at line feeds.
     QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(),
-                    QString(text).replace(QLatin1Char('\r'), QLatin1Char('\n')), QMessageBox::Ok);
+                    aboutText().replace(QLatin1Char('\r'), QLatin1Char('\n')), QMessageBox::Ok);
     box.exec();
 }

@@ -55,6 +55,8 @@ public:
     void ApplyVolume(std::uint16_t Level);
     // Records the position as marker 0 and writes the marker file when enabled.
     void SaveMarkers();
+    // The About box's text: nine lines, each ended by a carriage return alone.
+    QString aboutText() const;
 
     // The 500 ms tick and the graph's completion event.
     void Timer1Timer();

@@ -4,6 +4,7 @@
 #include "app/umain.h"
 #include "platform/Action.h"
 #include "platform/FilePaths.h"
+#include "platform/SeekBar.h"
 #include "platform/VideoWindow.h"
 #include "playlist/PlayListControl.h"
 
@@ -20,7 +21,12 @@ void TfMain::OpenMedia(const QString &path) {
         SaveMarkers();
     FilterGraph1->clear();
     FCurrentFile = path;
+    // Until a file has been chosen in it, the open dialog starts in this file's folder.
+    OpenDialog1.FallbackDir = ExtractFilePath(FCurrentFile);
     FilterGraph1->renderFile(FCurrentFile);
+    // Each file starts at its own level; a mute that is on silences it (level 0).
+    if (FMuted)
+        FilterGraph1->setVolume(-10000);
     loadMarkersOfCurrentFile();
     if (PlayListForm)
         PlayListForm->AddFile(FCurrentFile);
@@ -30,6 +36,9 @@ void TfMain::SetPosition(RefTime target) {
     if (FilterGraph1->state() == MediaGraph::NoGraph)
         return;
     FilterGraph1->setPositions(target);
+    // The seek bar follows by itself only while the graph runs.
+    if (FilterGraph1->state() != MediaGraph::Running)
+        DSTrackBar1->refresh();
 }
 
 void TfMain::a_openExecute() {
@@ -84,12 +93,13 @@ void TfMain::a_FastRewindExecute() {
 }
 
 void TfMain::Timer1Timer() {
-    if (FilterGraph1->state() == MediaGraph::NoGraph)
-        return;
+    // Notices drawn before any file was loaded (aspect mode, zoom) are wiped too.
     if (FOSDDirty) {
         DSVideoWindowEx1->repaintNow();
         FOSDDirty = false;
     }
+    if (FilterGraph1->state() == MediaGraph::NoGraph)
+        return;
     // A failed read leaves the previous value.
     FilterGraph1->currentPosition(FPosition);
     FilterGraph1->stopPosition(FStopPosition);
@@ -135,6 +145,15 @@ void TfMain::FormKeyDown(std::uint16_t &Key, TShiftState Shift) {
         break;
     case VK::Back:
         cycleAspectRatio();
+        break;
+    case VK::Space:
+        a_Play_Pause->Execute();
+        break;
+    case VK::Escape:
+        // Esc only leaves full screen; in the window it passes on.
+        if (!DSVideoWindowEx1->fullScreen())
+            return;
+        a_fullscreen->Execute();
         break;
     default:
         if (Key >= VK::Key0 && Key <= VK::Key9) {

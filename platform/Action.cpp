@@ -30,14 +30,22 @@ void Action::setImageIndex(int index, const QIcon &icon) {
 }
 
 void Action::setShortcut(const QKeySequence &shortcut, QWidget *window) {
-    m_shortcut = shortcut;
-    delete m_shortcutObject;
-    if (!shortcut.isEmpty() && window) {
-        m_shortcutObject = new QShortcut(shortcut, window);
-        m_shortcutObject->setContext(Qt::ApplicationShortcut);
-        m_shortcutObject->setAutoRepeat(true);
-        connect(m_shortcutObject, &QShortcut::activated, this,
-                [this] { guarded([this] { Execute(); }); });
+    setShortcuts({shortcut}, window);
+}
+
+void Action::setShortcuts(const QList<QKeySequence> &shortcuts, QWidget *window) {
+    m_shortcut = shortcuts.value(0);
+    for (const QPointer<QShortcut> &object : std::as_const(m_shortcutObjects))
+        delete object;
+    m_shortcutObjects.clear();
+    for (const QKeySequence &shortcut : shortcuts) {
+        if (shortcut.isEmpty() || !window)
+            continue;
+        auto *object = new QShortcut(shortcut, window);
+        object->setContext(Qt::ApplicationShortcut);
+        object->setAutoRepeat(true);
+        connect(object, &QShortcut::activated, this, [this] { guarded([this] { Execute(); }); });
+        m_shortcutObjects.append(object);
     }
     updateLinks();
 }

@@ -32,6 +32,9 @@ public:
     QKeySequence shortcut() const { return m_shortcut; }
     // Registers the shortcut on `window` with application-wide scope.
     void setShortcut(const QKeySequence &shortcut, QWidget *window);
+    // As setShortcut, with further key sequences that execute the action as well;
+    // menus show the first.
+    void setShortcuts(const QList<QKeySequence> &shortcuts, QWidget *window);
     bool checked() const { return m_checked; }
     void setChecked(bool checked);
     bool enabled() const { return m_enabled; }
@@ -66,5 +69,5 @@ private:
         QString ownCaption;
     };
     QList<Link> m_links;
-    QPointer<QShortcut> m_shortcutObject;
+    QList<QPointer<QShortcut>> m_shortcutObjects;
 };

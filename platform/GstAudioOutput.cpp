@@ -5,7 +5,8 @@
 #include <QLoggingCategory>
 #include <gst/gst.h>
 
-Q_LOGGING_CATEGORY(lcAudio, "qims.graph.audio")
+// Debug messages show only when asked for (QT_LOGGING_RULES="qims.*.debug=true").
+Q_LOGGING_CATEGORY(lcAudio, "qims.graph.audio", QtWarningMsg)
 
 namespace gstaudio {
 

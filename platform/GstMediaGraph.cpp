@@ -18,7 +18,8 @@
 #include "platform/GstAudioOutput.h"
 #include "platform/GstVideoFrames.h"
 
-Q_LOGGING_CATEGORY(lcGraph, "qims.graph")
+// Debug messages show only when asked for (QT_LOGGING_RULES="qims.*.debug=true").
+Q_LOGGING_CATEGORY(lcGraph, "qims.graph", QtWarningMsg)
 
 namespace {
 

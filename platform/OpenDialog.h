@@ -5,6 +5,7 @@
 
 #include <QString>
 
+class QFileDialog;
 class QWidget;
 
 // The file open dialog. `Filter` uses the "Text|*.a;*.b|Text|*.c" form; patterns
@@ -15,6 +16,9 @@ public:
     QString Filter;
     int FilterIndex = 1; // 1-based, the preselected entry
     QString InitialDir;
+    // Where the dialog opens while InitialDir names no folder (the loaded file's
+    // folder, say).
+    QString FallbackDir;
     QString FileName;
 
     // Runs the dialog; true with FileName set when the user chose a file.
@@ -26,7 +30,12 @@ public:
     using Script = std::function<std::optional<QString>(const OpenDialog &dialog)>;
     static void setScript(Script script);
 
-    // The filter in Qt's "Text (*.a *.b);;..." form, patterns spelled to match in
-    // any letter case.
+    // The filter in Qt's "Text (*.a *.b);;..." form.
     QStringList qtNameFilters() const;
+    // The folder the dialog opens in: InitialDir, else FallbackDir, else the
+    // user's videos folder, else the home folder; the first that exists.
+    QString startFolder() const;
+    // Gives a Qt file dialog this dialog's folder, filters and options, with
+    // patterns that match in any letter case.
+    void setUp(QFileDialog &dialog) const;
 };

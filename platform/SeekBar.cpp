@@ -21,10 +21,13 @@ void SeekBar::setFilterGraph(MediaGraph *graph) {
 }
 
 void SeekBar::graphStateChanged(int state) {
-    if (state == MediaGraph::Running)
+    if (state == MediaGraph::Running) {
         m_timer->start();
-    else
+    } else {
         m_timer->stop();
+        // Stopped (rewound), paused, or a file opened or cleared: show where it stands.
+        refresh();
+    }
 }
 
 void SeekBar::refresh() {
@@ -33,7 +36,7 @@ void SeekBar::refresh() {
     RefTime duration = 0;
     RefTime current = 0;
     if (!m_graph->stopPosition(duration) || !m_graph->currentPosition(current))
-        return;
+        duration = current = 0;
     // Milliseconds divided by the one-second refresh interval.
     const int max = static_cast<int>(duration / 10'000 / 1000);
     const int pos = static_cast<int>(current / 10'000 / 1000);

@@ -15,13 +15,16 @@ class SeekBar : public QSlider {
 public:
     explicit SeekBar(QWidget *parent = nullptr);
     void setFilterGraph(MediaGraph *graph);
+    // Reads the range and position from the graph once (an empty range when it has
+    // none), unless the left button is held on the bar. Done by itself while the
+    // graph runs and whenever its state changes.
+    void refresh();
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void refresh();
     void graphStateChanged(int state);
 
     MediaGraph *m_graph = nullptr;

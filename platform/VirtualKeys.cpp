@@ -20,7 +20,7 @@ std::uint16_t virtualKeyOf(const QKeyEvent &event) {
     case Qt::Key_Escape:
         return VK::Escape;
     case Qt::Key_Space:
-        return 0x20;
+        return VK::Space;
     case Qt::Key_PageUp:
         return VK::Prior;
     case Qt::Key_PageDown:

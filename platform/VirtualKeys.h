@@ -12,6 +12,7 @@ enum : std::uint16_t {
     Back = 0x08,
     Return = 0x0D,
     Escape = 0x1B,
+    Space = 0x20,
     Prior = 0x21, // Page Up
     Next = 0x22,  // Page Down
     End = 0x23,

@@ -104,6 +104,7 @@ QProcessEnvironment E2eHarness::playerEnvironment() const {
     for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "QT_SCALE_FACTOR",
                              "QT_SCREEN_SCALE_FACTORS", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
+    environment.insert(m_playerVariables);
     return environment;
 }
 

@@ -45,6 +45,10 @@ public:
 
     // Starts Xvfb on a free display. False (with error()) when it does not come up.
     bool startDisplay();
+    // Sets a variable in the environment of players started from now on.
+    void setPlayerVariable(const QString &name, const QString &value) {
+        m_playerVariables.insert(name, value);
+    }
     // Starts the player copy with the arguments and waits up to `timeout` for its main
     // window to be mapped. False (with error()) when it fails to start or show.
     bool startPlayer(const QStringList &arguments, Duration timeout = Duration(20000));
@@ -138,4 +142,5 @@ private:
     QString m_mainWindow;
     QImage m_lastScreenshot;
     QString m_error;
+    QProcessEnvironment m_playerVariables;
 };

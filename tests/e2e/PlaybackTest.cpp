@@ -94,4 +94,56 @@ TEST_F(Playback, PauseFreezesThePictureAndStopBlanksIt) {
     EXPECT_TRUE(h.playerRunning());
 }
 
+// Whether the picture inside `rect` changes within a short while (the clips scroll).
+bool pictureMoves(E2eHarness &h, const QRect &rect) {
+    const QImage first = h.screenshot();
+    E2eHarness::letTimePass(200ms);
+    return differingPixels(first, h.screenshot(), rect) > 500;
+}
+
+// Whether the picture inside `rect` shows and stands still.
+bool pictureStandsStill(E2eHarness &h, const QRect &rect) {
+    const QImage first = h.screenshot();
+    E2eHarness::letTimePass(700ms);
+    const QImage second = h.screenshot();
+    return nonBlackPixels(second, rect) > 1000 && differingPixels(first, second, rect) == 0;
+}
+
+TEST_F(Playback, SpacePlaysAndPausesAndTheKeypadsAltEnterGoesFullScreen) {
+    ASSERT_NO_FATAL_FAILURE(startWith(QStringLiteral("clip-mpeg4.avi")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("space")));
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return pictureMoves(h, middle); }, 5s))
+        << "Space does not start playback";
+
+    // A strip of the 4:3 picture on the 16:10 screen, left of the main window.
+    const QRect screenPicture(120, 300, 60, 200);
+    ASSERT_FALSE(main.intersects(screenPicture));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("alt+KP_Enter")));
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return pictureMoves(h, screenPicture); }, 5s))
+        << "Alt with the keypad's Enter does not enter full screen";
+
+    QString fullScreen = h.mainWindow();
+    for (const QString &window : h.visibleWindows())
+        if (h.windowGeometry(window) ==
+            QRect(0, 0, E2eHarness::ScreenWidth, E2eHarness::ScreenHeight))
+            fullScreen = window;
+    ASSERT_TRUE(h.sendKeys(fullScreen, QStringLiteral("space")));
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return pictureStandsStill(h, screenPicture); }, 5s))
+        << "Space does not pause in full screen";
+
+    ASSERT_TRUE(h.sendKeys(fullScreen, QStringLiteral("Escape")));
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] { return nonBlackPixels(h.screenshot(), screenPicture) == 0; }, 5s))
+        << "Esc does not leave full screen";
+    EXPECT_EQ(h.windowGeometry(h.mainWindow()), main);
+}
+
+TEST_F(Playback, DemoStartOfTheRunScriptShowsMovingVideo) {
+    // What scripts/run does when no file is given.
+    h.setPlayerVariable(QStringLiteral("QIMS_PLAY_AT_START"), QStringLiteral("1"));
+    ASSERT_NO_FATAL_FAILURE(startWith(QStringLiteral("demo.avi")));
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return pictureMoves(h, middle); }, 5s))
+        << "the demo does not play by itself";
+}
+
 } // namespace

@@ -106,6 +106,24 @@ TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLa
     EXPECT_EQ(fMain->graphState(), 1);
 }
 
+TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
+    PlayListForm->AddFile(media("short1.avi"));
+    PlayListForm->AddFile(media("short2.avi"));
+    fMain->OpenMedia(media("short1.avi"));
+    fMain->a_vol_minus->Execute();
+    fMain->a_volume_mute->Execute();
+    fMain->a_Play_Pause->Execute();
+    ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
+    EXPECT_EQ(fMain->graphState(), 3);
+    EXPECT_TRUE(fMain->muted());
+    int centibels = 0;
+    ASSERT_TRUE(fMain->filterGraph().volume(centibels));
+    EXPECT_EQ(centibels, -10000) << "the new file plays at full level while muted";
+    fMain->a_volume_mute->Execute();
+    EXPECT_EQ(fMain->GetVolume(), 9500) << "unmuting restores the level saved when muting";
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(PlayerIntegrationTest, FileNotInThePlaylistIsFollowedByTheFirstEntry) {
     PlayListForm->AddFile(media("short2.avi"));
     PlayListForm->AddFile(media("short3.avi"));

@@ -1,5 +1,10 @@
+#include <QLineEdit>
+#include <QTest>
+
 #include "PlayerFixture.h"
+#include "panels/OverlayPanel.h"
 #include "platform/Action.h"
+#include "platform/VideoWindow.h"
 
 namespace {
 
@@ -37,6 +42,7 @@ TEST_P(KeyTableTest, KeyActsAndIsConsumedAsTheTableSays) {
 
 const QString forward = QStringLiteral("seek 900000000");
 const QString back = QStringLiteral("seek 300000000");
+const QString pause = QStringLiteral("pause");
 
 INSTANTIATE_TEST_SUITE_P(
     Keys, KeyTableTest,
@@ -54,7 +60,52 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"DigitWithoutMarker", VK::Key0 + 5, {}, true, QString()},
                       KeyCase{"KeypadDigit", VK::Numpad0 + 5, {}, false, QString()},
                       KeyCase{"Letter", 0x41, {}, false, QString()},
-                      KeyCase{"Space", 0x20, {}, false, QString()}),
+                      KeyCase{"Space", VK::Space, {}, true, pause},
+                      KeyCase{"SpaceWithShift", VK::Space, ShiftKey::Shift, true, pause},
+                      KeyCase{"EscapeInTheWindow", VK::Escape, {}, false, QString()}),
     [](const auto &p) { return std::string(p.param.name); });
+
+// A panel with an edit field, as the goto-position panel has.
+class EditPanel : public OverlayPanel {
+public:
+    explicit EditPanel(PanelHost &host) : OverlayPanel(host, style()) {
+        edit = new QLineEdit(surface());
+        edit->setGeometry(10, 10, 180, 24);
+    }
+    QLineEdit *edit = nullptr;
+
+private:
+    static Style style() {
+        Style style;
+        style.clientSize = QSize(200, 60);
+        style.closesOnDeactivation = false;
+        return style;
+    }
+};
+
+TEST_F(PlayerFixture, SpaceAndEscActOnTheVideoButStayInsideAPanel) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    window->a_fullscreen->Execute();
+    ASSERT_TRUE(window->videoWindow().fullScreen());
+
+    EditPanel panel(*window);
+    panel.showPanel();
+    panel.edit->setFocus();
+    graph->clearCalls();
+    QTest::keyClick(panel.edit, Qt::Key_Space);
+    EXPECT_EQ(panel.edit->text(), QStringLiteral(" "));
+    EXPECT_TRUE(graph->calls().isEmpty()) << graph->calls().join(", ").toStdString();
+    QTest::keyClick(panel.edit, Qt::Key_Escape);
+    EXPECT_FALSE(panel.isVisible()) << "Esc closes the panel first";
+    EXPECT_TRUE(window->videoWindow().fullScreen());
+
+    // On the full-screen video the same keys pause and leave full screen.
+    QTest::keyClick(&window->videoWindow(), Qt::Key_Space);
+    EXPECT_EQ(graph->state(), MediaGraph::Paused);
+    QTest::keyClick(&window->videoWindow(), Qt::Key_Escape);
+    EXPECT_FALSE(window->videoWindow().fullScreen());
+    EXPECT_FALSE(window->a_fullscreen->checked());
+}
 
 } // namespace

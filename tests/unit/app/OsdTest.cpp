@@ -126,6 +126,17 @@ TEST_F(OsdTest, BackspaceCyclesAspectModesWithANotice) {
     }
 }
 
+TEST_F(OsdTest, NoticeDrawnBeforeAnyFileIsWipedAtTheNextTick) {
+    pressKey(VK::Back);
+    const QRect notice(window->videoWindow().width() / 2, window->videoWindow().height() / 2, 200,
+                       25);
+    ASSERT_GT(countColour(canvas(), notice, lime), 10);
+    window->Timer1Timer();
+    EXPECT_EQ(countColour(canvas(), notice, lime), 0);
+    EXPECT_FALSE(window->osdDirty());
+    EXPECT_TRUE(graph->calls().isEmpty()) << "the tick asks nothing of an inactive graph";
+}
+
 TEST_F(OsdTest, FullScreenNeedsAGraphAndFollowsTheWindowFlag) {
     window->show();
     window->a_fullscreen->Execute();

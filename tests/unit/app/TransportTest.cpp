@@ -2,6 +2,7 @@
 
 #include "PlayerFixture.h"
 #include "platform/Action.h"
+#include "platform/SeekBar.h"
 
 namespace {
 
@@ -179,5 +180,49 @@ TEST_F(TransportTest, PlayEnablesColourControl) {
     window->a_Play_Pause->Execute();
     EXPECT_TRUE(window->a_ColorControl->enabled());
 }
+
+// The seek bar refreshes itself only while the graph runs; after these commands it
+// shows at once where the graph now stands (whole seconds), as the display does.
+struct SeekBarCase {
+    const char *name;
+    const char *command;
+    int expectedSecond;
+};
+
+class SeekBarFollowsTest : public PlayerFixture,
+                           public ::testing::WithParamInterface<SeekBarCase> {};
+
+TEST_P(SeekBarFollowsTest, BarShowsTheGraphsPositionAfterTheCommand) {
+    const SeekBarCase &c = GetParam();
+    graph->setDuration(600 * Second);
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    auto *bar = window->findChild<SeekBar *>();
+    ASSERT_NE(bar, nullptr);
+    window->a_Play_Pause->Execute();
+    playFor(200 * Second);
+    bar->refresh(); // its one-second refresh while running
+    ASSERT_EQ(bar->value(), 200);
+    const QString command = QLatin1String(c.command);
+    if (command == QLatin1String("stop")) {
+        window->a_stop->Execute();
+    } else if (command == QLatin1String("paused step")) {
+        window->a_Play_Pause->Execute();
+        pressKey(VK::Right);
+    } else if (command == QLatin1String("open")) {
+        graph->setDuration(90 * Second);
+        window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+        EXPECT_EQ(bar->maximum(), 90);
+    } else if (command == QLatin1String("end")) {
+        playFor(400 * Second);
+    }
+    EXPECT_EQ(bar->value(), c.expectedSecond);
+}
+
+INSTANTIATE_TEST_SUITE_P(Transport, SeekBarFollowsTest,
+                         ::testing::Values(SeekBarCase{"Stop", "stop", 0},
+                                           SeekBarCase{"StepWhilePaused", "paused step", 230},
+                                           SeekBarCase{"OpenAnotherFile", "open", 0},
+                                           SeekBarCase{"EndOfTheMedia", "end", 0}),
+                         [](const auto &p) { return std::string(p.param.name); });
 
 } // namespace

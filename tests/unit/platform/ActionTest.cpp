@@ -1,6 +1,7 @@
 #include "platform/Action.h"
 
 #include <QAction>
+#include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
 
@@ -45,6 +46,27 @@ TEST(ActionTest, DisabledActionDoesNotExecute) {
     action.setEnabled(true);
     EXPECT_TRUE(action.Execute());
     EXPECT_EQ(runs, 1);
+}
+
+TEST(ActionTest, EveryShortcutExecutesAndMenusShowTheFirst) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "shortcuts need an active window";
+    Action action(QStringLiteral("a_fullscreen"), QStringLiteral("Full Screen"), &window);
+    int runs = 0;
+    action.setOnExecute([&] { ++runs; });
+    action.setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)}, &window);
+    QTest::keyClick(&window, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(runs, 1);
+    // The keypad's Enter comes with the keypad modifier.
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(action.shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+    QAction *entry = action.link(&window);
+    EXPECT_TRUE(entry->text().endsWith(QStringLiteral("\tAlt+Return")))
+        << entry->text().toStdString();
 }
 
 } // namespace
