@@ -1,9 +1,11 @@
 // Markers of the loaded file: marker 0 records where playback was left, the
 // digit keys set and recall markers 1 to 9.
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "app/TimeValues.h"
 #include "app/umain.h"
+#include "markers/MarkerControl.h"
 #include "markers/MarkerFile.h"
 #include "markers/Markers.h"
 #include "markers/TMarker.h"
@@ -25,6 +27,11 @@ void TfMain::SaveMarkers() {
 }
 
 void TfMain::loadMarkersOfCurrentFile() {
+    // An open marker list shows the new file's markers, also when reading stops part way.
+    const auto refill = qScopeGuard([] {
+        if (MarkerControlForm)
+            MarkerControlForm->MarkersReplaced();
+    });
     ClearMarkers();
     const QString markerFile = MarkerFileName(FCurrentFile);
     if (!QFileInfo::exists(markerFile) || !a_save_marker->checked())
