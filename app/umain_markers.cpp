@@ -11,6 +11,7 @@
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
 #include "platform/Action.h"
+#include "platform/ErrorGuard.h"
 
 namespace {
 
@@ -27,10 +28,11 @@ void TfMain::SaveMarkers() {
 }
 
 void TfMain::loadMarkersOfCurrentFile() {
-    // An open marker list shows the new file's markers, also when reading stops part way.
+    // An open marker list shows the new file's markers, also when reading stops part
+    // way; a failing fill is reported here, as nothing may leave this guard.
     const auto refill = qScopeGuard([] {
         if (MarkerControlForm)
-            MarkerControlForm->MarkersReplaced();
+            guarded([] { MarkerControlForm->MarkersReplaced(); });
     });
     ClearMarkers();
     const QString markerFile = MarkerFileName(FCurrentFile);

@@ -1,4 +1,5 @@
 #include <QAbstractItemModel>
+#include <QFile>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QSlider>
@@ -119,6 +120,29 @@ TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
     window->OpenMedia(a);
     EXPECT_EQ(markerLines().size(), 3);
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PanelsTest, AMarkerOfTheNextFileWithoutATimeTextIsReportedWhileTheListRefills) {
+    window->a_save_marker->Execute();
+    const QString b = mediaFile(QStringLiteral("b.avi"));
+    QByteArray records(80, '\0');
+    for (int i = 0; i < 8; ++i) { // 24 hours, little-endian
+        records[i] = static_cast<char>((24LL * 3600 * Second) >> (8 * i));
+        records[40 + i] = static_cast<char>((2 * Second) >> (8 * i));
+    }
+    records[39] = 5;
+    records[79] = 0;
+    QFile file(dir.filePath(QStringLiteral("b.VMA")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(records);
+    file.close();
+
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Markerlist->Execute();
+    window->OpenMedia(b);
+    EXPECT_EQ(errors, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
+    EXPECT_TRUE(markerLines().isEmpty());
+    EXPECT_EQ(graph->position(), 2 * Second) << "the file still resumed at marker 0";
 }
 
 } // namespace
