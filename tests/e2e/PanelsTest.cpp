@@ -186,9 +186,8 @@ TEST_F(Panels, TheMarkerListListsCtrlThreeAndEnterOnItsLineSeeksThere) {
     ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+p")));
     panel = open(QStringLiteral("ctrl+m"), QStringLiteral("Marker List"), MarkerPanelSize);
     ASSERT_FALSE(panel.isEmpty());
-    // A click picks the line, Enter takes it.
-    ASSERT_TRUE(h.click(h.windowGeometry(panel).topLeft() + QPoint(60, 72 + 6)));
-    ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Return")));
+    // Down picks the first line, Enter takes it.
+    ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Down Return")));
     EXPECT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 3s));
     const std::int64_t left = positionLeftAt();
     const std::int64_t three = markerPosition(markers, 3);

@@ -125,6 +125,20 @@ TEST_F(MarkerControlFormTest, DoubleClickOnALineSeeksBelowTheLinesDoesNothing) {
     EXPECT_FALSE(form.isVisible());
 }
 
+TEST_F(MarkerControlFormTest, DownPicksTheFirstLineOfTheListJustOpened) {
+    SetMarker(3, QStringLiteral("0:00:03"), 3 * Second);
+    SetMarker(0, QStringLiteral("Last Position"), 4 * Second);
+    form.showPanel();
+    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
+    press(form.lstMarker, Qt::Key_Down);
+    EXPECT_EQ(form.lstMarker->itemIndex(), 0);
+    press(form.lstMarker, Qt::Key_Down);
+    EXPECT_EQ(form.lstMarker->itemIndex(), 1);
+    press(form.lstMarker, Qt::Key_Up);
+    press(form.lstMarker, Qt::Key_Return);
+    EXPECT_EQ(seeks(), QStringList{"SetPosition 30000000"});
+}
+
 TEST_F(MarkerControlFormTest, AnEmptyListOnlyCloses) {
     form.showPanel();
     EXPECT_TRUE(lines().isEmpty());
