@@ -3,9 +3,11 @@
 
 #include <QApplication>
 #include <QTimer>
-#include <QWidget>
 
 #include "app/umain.h"
+#include "markers/MarkerControl.h"
+#include "panels/ColorControl.h"
+#include "panels/TimeControl.h"
 #include "platform/Action.h"
 #include "platform/ErrorGuard.h"
 #include "platform/FontRegistry.h"
@@ -14,11 +16,6 @@
 #include "platform/TerminationSignals.h"
 #include "platform/VideoWindow.h"
 #include "playlist/PlayListControl.h"
-
-// The colour control, goto-position and marker list panels: hidden windows for now.
-QWidget *ColorControlForm = nullptr;
-QWidget *TimeControlForm = nullptr;
-QWidget *MarkerControlForm = nullptr;
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);
@@ -32,14 +29,9 @@ int main(int argc, char **argv) {
     fMain = new TfMain(std::move(graph), settingsFile);
     gstGraph->setVideoOutput(&fMain->videoWindow().frames());
     PlayListForm = new TPlayListForm(*fMain, settingsFile);
-    auto makePanel = [](const char *name) {
-        auto *panel = new QWidget(nullptr, Qt::Tool | Qt::FramelessWindowHint);
-        panel->setObjectName(QLatin1String(name));
-        return panel;
-    };
-    ColorControlForm = makePanel("ColorControlForm");
-    TimeControlForm = makePanel("TimeControlForm");
-    MarkerControlForm = makePanel("MarkerControlForm");
+    ColorControlForm = new TColorControlForm(*fMain);
+    TimeControlForm = new TTimeControlForm(*fMain);
+    MarkerControlForm = new TMarkerControlForm(*fMain);
 
     // A logout, a shutdown or Ctrl+C closes the main window as its close box would.
     TerminationSignals termination;
@@ -53,8 +45,11 @@ int main(int argc, char **argv) {
     const int result = QApplication::exec();
 
     delete MarkerControlForm;
+    MarkerControlForm = nullptr;
     delete TimeControlForm;
+    TimeControlForm = nullptr;
     delete ColorControlForm;
+    ColorControlForm = nullptr;
     delete PlayListForm;
     PlayListForm = nullptr;
     delete fMain;

@@ -37,12 +37,13 @@ public:
     // Loads a media file into the graph without starting it.
     void OpenMedia(const QString &path) override;
     // Absolute seek of the current position (100 ns units); the result is ignored.
-    void SetPosition(RefTime target);
+    void SetPosition(RefTime target) override;
 
     double RefTimeToTime(RefTime time) const;
     RefTime TimeToRefTime(double time) const;
     // The time text of a position in the user's long time format.
-    QString TimeText(RefTime time) const;
+    QString TimeText(RefTime time) const override;
+    RefTime ReadTimeText(const QString &text) const override;
 
     // The main window's key handler: consumes a key by setting it to 0.
     void FormKeyDown(std::uint16_t &Key, TShiftState Shift);
@@ -75,8 +76,8 @@ public:
 
     // Read access for panels and tests.
     MediaGraph &filterGraph() { return *FilterGraph1; }
-    RefTime position() const { return FPosition; }
-    RefTime stopPosition() const { return FStopPosition; }
+    RefTime position() const override { return FPosition; }
+    RefTime stopPosition() const override { return FStopPosition; }
     bool osdDirty() const { return FOSDDirty; }
     bool muted() const { return FMuted; }
     TFormStorage &formStorage() { return *FormStorage; }
@@ -112,6 +113,11 @@ private:
     void a_fullscreenExecute();
     void a_save_markerExecute();
     void a_PlayListExecute();
+    void a_ColorControlExecute();
+    void a_GotoPosExecute();
+    void a_MarkerlistExecute();
+    // Makes the colour controls available; called when playback starts.
+    void CheckColorControlSupport();
     void About1Click();
     void Aspect_Change(int tag);
     void DSVideoWindowEx1ColorKeyChanged();

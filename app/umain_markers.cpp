@@ -1,14 +1,17 @@
 // Markers of the loaded file: marker 0 records where playback was left, the
 // digit keys set and recall markers 1 to 9.
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include "app/TimeValues.h"
 #include "app/umain.h"
+#include "markers/MarkerControl.h"
 #include "markers/MarkerFile.h"
 #include "markers/Markers.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
 #include "platform/Action.h"
+#include "platform/ErrorGuard.h"
 
 namespace {
 
@@ -25,6 +28,12 @@ void TfMain::SaveMarkers() {
 }
 
 void TfMain::loadMarkersOfCurrentFile() {
+    // An open marker list shows the new file's markers, also when reading stops part
+    // way; a failing fill is reported here, as nothing may leave this guard.
+    const auto refill = qScopeGuard([] {
+        if (MarkerControlForm)
+            guarded([] { MarkerControlForm->MarkersReplaced(); });
+    });
     ClearMarkers();
     const QString markerFile = MarkerFileName(FCurrentFile);
     if (!QFileInfo::exists(markerFile) || !a_save_marker->checked())

@@ -58,8 +58,7 @@ void TfMain::a_Play_PauseExecute() {
     case MediaGraph::Stopped:
     case MediaGraph::Paused:
         FilterGraph1->run();
-        // Colour controls can be used once playback has started.
-        a_ColorControl->setEnabled(true);
+        CheckColorControlSupport();
         UpdateOSD();
         FOSDDirty = true;
         if (a_fullscreen->checked() && !DSVideoWindowEx1->fullScreen())

@@ -36,6 +36,11 @@ public:
     void executePlayPause() override {}
     void executeFullscreen() override {}
     OpenDialog &openDialog() override { return dialog; }
+    RefTime position() const override { return 0; }
+    RefTime stopPosition() const override { return 0; }
+    void SetPosition(RefTime) override {}
+    QString TimeText(RefTime) const override { return {}; }
+    RefTime ReadTimeText(const QString &) const override { return 0; }
 
     FakeMediaGraph graph;
     VideoWindow video;

@@ -3,9 +3,11 @@
 #
 # Whole-process CPU cost (user + system seconds) of qimsplayer playing the 720p
 # benchmark clip to its end on a private Xvfb display, in the main window and in
-# full screen, against gst-launch-1.0 playbin with fake sinks synchronised to the
-# clock on the same file. The player is started with the clip, given Ctrl+P (after
-# Alt+Return for full screen) and, once the clip's duration and 3 s have passed,
+# full screen, and in the main window with the colour controls moved (saturation 0,
+# set on the colour control panel, which is then closed), against gst-launch-1.0
+# playbin with fake sinks synchronised to the clock on the same file. The player is
+# started with the clip, given Ctrl+P (after Alt+Return for full screen) and, once
+# the clip's duration and 3 s have passed,
 # Alt+X; its CPU time is read from /proc just before Alt+X, so start-up counts as
 # it does for gst-launch. A benchmark, not a test: it prints numbers and fails only
 # when something cannot run. QIMS_PLAYER names another build of the program.
@@ -50,7 +52,26 @@ process_cpu() {
   awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' "/proc/$1/stat"
 }
 
-# play_in_player [fullscreen]: prints the player's CPU seconds for one playback.
+# Moves the saturation bar of the colour control panel (F10) to 0 and closes the panel:
+# a click on the bar's thumb gives it the focus, Home takes it to its minimum.
+move_colour_controls() {
+  xdotool key F10
+  local panel=""
+  for _ in $(seq 50); do
+    panel=$(xdotool search --all --onlyvisible --pid "$player_pid" --name "^Color Control$" \
+      2>/dev/null | head -n 1) || true
+    [ -n "$panel" ] && break
+    sleep 0.1
+  done
+  [ -n "$panel" ] || { echo "F10 shows no colour control panel" >&2; return 1; }
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$panel")"
+  xdotool mousemove --sync $((X + 83)) $((Y + 156)) click 1
+  xdotool windowfocus --sync "$panel"
+  xdotool key Home Escape
+}
+
+# play_in_player [fullscreen|colours]: prints the player's CPU seconds for one playback.
 play_in_player() {
   rm -f "$work/qimsplayer.INI"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb \
@@ -71,8 +92,12 @@ play_in_player() {
     sleep 1
   fi
   xdotool key ctrl+p
+  if [ "${1:-}" = colours ]; then
+    move_colour_controls
+  fi
   sleep $((duration + 3))
   process_cpu "$player_pid"
+  xdotool windowfocus --sync "$window"
   xdotool key alt+x
   for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
   kill "$player_pid" 2>/dev/null && echo "the player did not end on Alt+X" >&2
@@ -88,12 +113,28 @@ reference_cpu() {
 }
 
 # Run in this shell (not in a command substitution) so cleanup sees the player.
-play_in_player >"$work/windowed"
+# Untouched and moved colour controls alternate, QIMS_BENCH_RUNS times each (default
+# 3), and count by their medians, so that a busy moment of the machine weighs little.
+runs=${QIMS_BENCH_RUNS:-3}
+: >"$work/windowed"
+: >"$work/colours"
+for _ in $(seq "$runs"); do
+  play_in_player >>"$work/windowed"
+  play_in_player colours >>"$work/colours"
+done
 play_in_player fullscreen >"$work/fullscreen"
 reference=$(reference_cpu)
+
+median() {
+  sort -n "$1" | awk '{ v[NR] = $1 }
+    END { printf "%.2f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
 echo "clip: $clip (${duration} s)"
 echo "gst-launch-1.0 playbin, fake sinks: ${reference} s CPU"
-for mode in windowed fullscreen; do
-  awk -v m="$mode" -v r="$reference" \
-    '{ printf "qimsplayer %s: %s s CPU, ratio %.2f\n", m, $1, $1 / r }' "$work/$mode"
+for mode in windowed fullscreen colours; do
+  awk -v m="$mode" -v c="$(median "$work/$mode")" -v r="$reference" -v all="$(paste -sd' ' "$work/$mode")" \
+    'BEGIN { printf "qimsplayer %s: %s s CPU (runs: %s), ratio %.2f\n", m, c, all, c / r }'
 done
+awk -v c="$(median "$work/colours")" -v w="$(median "$work/windowed")" \
+  'BEGIN { printf "colour controls moved / untouched: %.2f\n", c / w }'

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/MediaGraph.h"
+
 class OpenDialog;
 class VideoWindow;
 
@@ -24,4 +26,17 @@ public:
     virtual void executeFullscreen() = 0;
     // The main window's open dialog, shared by the playlist.
     virtual OpenDialog &openDialog() = 0;
+
+    // The current and the stop position as last polled (100 ns units).
+    virtual RefTime position() const = 0;
+    virtual RefTime stopPosition() const = 0;
+    // Seeks the loaded media (100 ns units); nothing happens without a graph.
+    virtual void SetPosition(RefTime target) = 0;
+    // The time text of a position in the user's long time format. Throws
+    // EConvertError for a position of 24 hours or more, or of a second or more
+    // before zero.
+    virtual QString TimeText(RefTime time) const = 0;
+    // Reads a typed time in the user's format; the reference time of its whole
+    // seconds. Throws EConvertError for text that is no time.
+    virtual RefTime ReadTimeText(const QString &text) const = 0;
 };

@@ -89,6 +89,15 @@ void PanelListBox::keyPressEvent(QKeyEvent *event) {
             return;
         }
     }
+    // With nothing selected, an arrow key first selects the row that holds the focus
+    // frame (the view puts it on the first row as it takes the focus) rather than
+    // moving past it, so Down picks the first line of a list just opened.
+    if ((event->key() == Qt::Key_Down || event->key() == Qt::Key_Up) && itemIndex() < 0 &&
+        currentIndex().isValid()) {
+        setItemIndex(currentIndex().row());
+        event->accept();
+        return;
+    }
     QListView::keyPressEvent(event);
 }
 

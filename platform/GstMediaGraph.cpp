@@ -226,6 +226,8 @@ void GstMediaGraph::setActive(bool active) {
         g_object_set(m_playbin, "video-sink", video, "flags", flags | kPlayFlagNativeVideo,
                      nullptr);
         g_object_set(m_playbin, "audio-sink", gstaudio::createSink(), nullptr);
+        if (GstElement *balance = createColorBalance())
+            g_object_set(m_playbin, "video-filter", balance, nullptr);
         GstBus *bus = gst_element_get_bus(m_playbin);
         gst_bus_add_watch(bus, &Callbacks::busMessage, this);
         gst_object_unref(bus);
@@ -240,6 +242,7 @@ void GstMediaGraph::setActive(bool active) {
     gst_object_unref(m_playbin);
     m_playbin = nullptr;
     m_frameFilter = nullptr;
+    m_balance = nullptr;
     emit activeChanged(false);
     emit stateChanged(state());
 }
@@ -576,6 +579,45 @@ void GstMediaGraph::applyFrameSize() {
     GstCaps *caps = gstvideo::frameCaps(size);
     g_object_set(m_frameFilter, "caps", caps, nullptr);
     gst_caps_unref(caps);
+}
+
+// Sits between the decoder and our sink, so it works on the decoded picture in
+// its own format; at the neutral balance GstBaseTransform passes buffers through.
+GstElement *GstMediaGraph::createColorBalance() {
+    m_balance = gst_element_factory_make("videobalance", nullptr);
+    if (!m_balance)
+        qCWarning(lcGraph) << "videobalance is missing: colour controls have no effect";
+    return m_balance;
+}
+
+void GstMediaGraph::setColorBalance(const ColorBalance &balance) {
+    if (!m_balance)
+        return;
+    g_object_set(m_balance, "brightness", std::clamp(balance.brightness, -1., 1.), "contrast",
+                 std::clamp(balance.contrast, 0., 2.), "hue", std::clamp(balance.hue, -1., 1.),
+                 "saturation", std::clamp(balance.saturation, 0., 2.), nullptr);
+    if (m_rendered && m_intent == Paused)
+        redrawPausedPicture();
+}
+
+// A paused pipeline passes no new picture on: a flushing, accurate seek to where
+// it stands prerolls the same frame once more through the balance. A slider
+// moving fast asks many times before the event loop comes round; one seek serves.
+void GstMediaGraph::redrawPausedPicture() {
+    if (m_redrawQueued)
+        return;
+    m_redrawQueued = true;
+    const unsigned generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            m_redrawQueued = false;
+            RefTime position = 0;
+            if (generation == m_generation && m_rendered && m_intent == Paused &&
+                currentPosition(position))
+                setPositions(position);
+        },
+        Qt::QueuedConnection);
 }
 
 QString GstMediaGraph::frameworkName() const {

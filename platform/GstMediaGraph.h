@@ -63,6 +63,8 @@ public:
     void setVolume(int centibels) override;
     QSize videoSize() const override;
     QString frameworkName() const override;
+    // A videobalance ahead of the video sink; passthrough at the neutral balance.
+    void setColorBalance(const ColorBalance &balance) override;
 
 private:
     // The C callbacks GStreamer calls; they forward to the members below.
@@ -72,6 +74,9 @@ private:
     void handleError(GstMessage *message);
     void raiseCompletion();
     GstElement *createVideoSink();
+    GstElement *createColorBalance();
+    // Shows the paused picture again through the present colour balance.
+    void redrawPausedPicture();
     void unload();
     bool waitForPreroll();
     void setIntent(int intent);
@@ -84,6 +89,8 @@ private:
 
     GstElement *m_playbin = nullptr;
     GstElement *m_frameFilter = nullptr; // capsfilter choosing the posted picture size
+    GstElement *m_balance = nullptr;     // videobalance, playbin's video filter
+    bool m_redrawQueued = false;
 
     bool m_rendered = false;
     bool m_hasAudio = false;

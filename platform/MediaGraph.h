@@ -56,6 +56,22 @@ public:
     // rendered media has no video.
     virtual QSize videoSize() const = 0;
 
+    // The picture's colour balance in the units of GStreamer's videobalance:
+    // brightness -1..1 (0 unchanged; 1 adds full scale to every level), contrast
+    // 0..2, hue -1..1 (half-turns of the colour wheel) and saturation 0..2 (1
+    // unchanged). Applies to every picture from now on; a paused picture is shown
+    // again with it. The neutral balance leaves pictures untouched at no cost.
+    struct ColorBalance {
+        double brightness = 0;
+        double contrast = 1;
+        double hue = 0;
+        double saturation = 1;
+        bool operator==(const ColorBalance &) const = default;
+    };
+    // Values outside the ranges are clamped. Nothing happens while inactive; a
+    // graph that cannot adjust pictures ignores it.
+    virtual void setColorBalance(const ColorBalance &balance) { Q_UNUSED(balance); }
+
     // The media framework's name and version, for the About box.
     virtual QString frameworkName() const { return {}; }
 

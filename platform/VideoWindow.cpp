@@ -176,6 +176,7 @@ void VideoWindow::setFilterGraph(MediaGraph *graph) {
     d->graphConnections.clear();
     d->graph = graph;
     d->videoSize = QSize();
+    m_colorControl.setFilterGraph(graph);
     if (graph) {
         d->graphConnections
             << connect(graph, &MediaGraph::videoRendered, this, &VideoWindow::videoRendered)

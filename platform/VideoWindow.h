@@ -7,6 +7,7 @@
 #include <QWidget>
 
 #include "platform/Canvas.h"
+#include "platform/ColorControl.h"
 #include "platform/FrameMailbox.h"
 #include "platform/VideoGeometry.h"
 
@@ -29,6 +30,9 @@ public:
     // the colour key.
     void setFilterGraph(MediaGraph *graph);
     FrameMailbox &frames() { return m_frames; }
+    // Brightness, contrast, hue, saturation and colour on/off of the picture; they
+    // follow the bound graph and last for the window's life.
+    ColorControl &colorControl() { return m_colorControl; }
 
     Canvas &canvas() { return m_canvas; }
     // The immediate repaint: the canvas is filled black and, while the overlay is
@@ -113,6 +117,7 @@ private:
     void leaveFullScreen();
 
     FrameMailbox m_frames;
+    ColorControl m_colorControl;
     Canvas m_canvas;
     QColor m_colorKey;
     std::unique_ptr<Private> d;

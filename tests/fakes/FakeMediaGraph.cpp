@@ -102,6 +102,12 @@ void FakeMediaGraph::setVolume(int centibels) {
         m_volume = std::clamp(centibels, -10000, 0);
 }
 
+void FakeMediaGraph::setColorBalance(const ColorBalance &balance) {
+    m_balanceWrites << balance;
+    if (m_active)
+        m_balance = balance;
+}
+
 void FakeMediaGraph::advance(RefTime by) {
     if (state() != Running || m_position >= m_duration)
         return;

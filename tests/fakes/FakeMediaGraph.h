@@ -26,6 +26,10 @@ public:
     QStringList calls() const { return m_calls; }
     void clearCalls() { m_calls.clear(); }
     RefTime position() const { return m_position; }
+    // The colour balance last applied, and every one written, in order (kept apart
+    // from calls(), as the picture's balance goes with every render).
+    ColorBalance colorBalance() const { return m_balance; }
+    QList<ColorBalance> balanceWrites() const { return m_balanceWrites; }
 
     int state() const override;
     bool active() const override { return m_active; }
@@ -41,6 +45,7 @@ public:
     bool volume(int &centibels) const override;
     void setVolume(int centibels) override;
     QSize videoSize() const override { return m_rendered ? m_scriptedVideoSize : QSize(); }
+    void setColorBalance(const ColorBalance &balance) override;
 
 private:
     void setRunState(int state);
@@ -53,6 +58,8 @@ private:
     QSize m_scriptedVideoSize{320, 240};
     bool m_scriptedAudio = true;
     int m_volume = 0;
+    ColorBalance m_balance;
+    QList<ColorBalance> m_balanceWrites;
     bool m_refuseSeeks = false;
     QSet<QString> m_unplayable;
     QStringList m_calls;

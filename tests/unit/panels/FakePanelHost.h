@@ -8,14 +8,16 @@
 #include <QImage>
 #include <QStringList>
 
+#include "app/TimeValues.h"
 #include "fakes/FakeMediaGraph.h"
 #include "panels/PanelHost.h"
 #include "platform/OpenDialog.h"
 #include "platform/VideoWindow.h"
 
 // The main window as the panels see it: a real video window at (100, 50), 640 x
-// 480, on a fake graph, and commands that are recorded in order ("OpenMedia
-// /a.avi", "PlayPause", "Fullscreen").
+// 480, on a fake graph, positions the test sets, time texts in `timeFormat`, and
+// commands that are recorded in order ("OpenMedia /a.avi", "PlayPause",
+// "Fullscreen", "SetPosition 420000000").
 class FakePanelHost : public PanelHost {
 public:
     FakePanelHost() {
@@ -41,6 +43,17 @@ public:
         video.setFullScreen(!video.fullScreen());
     }
     OpenDialog &openDialog() override { return dialog; }
+    RefTime position() const override { return polledPosition; }
+    RefTime stopPosition() const override { return polledStop; }
+    void SetPosition(RefTime target) override {
+        calls << QStringLiteral("SetPosition %1").arg(target);
+    }
+    QString TimeText(RefTime time) const override {
+        return ::TimeText(::RefTimeToTime(time), timeFormat);
+    }
+    RefTime ReadTimeText(const QString &text) const override {
+        return ::TimeToRefTime(::ParseTimeText(text, timeFormat));
+    }
 
     // Renders a 320 x 240 video and plays it showing `color`: the colour key is
     // set and the overlay is shown over the whole window.
@@ -61,6 +74,9 @@ public:
     VideoWindow video;
     OpenDialog dialog;
     QString current;
+    RefTime polledPosition = 0;
+    RefTime polledStop = 0;
+    RegionalTimeFormat timeFormat;
     QStringList calls;
     std::function<void(const QString &)> onOpenMedia;
     std::function<void()> onFullscreen;
@@ -82,4 +98,13 @@ inline int countPixels(const QImage &image, const QRect &rect, const QColor &col
         for (int x = rect.left(); x <= rect.right(); ++x)
             n += (image.pixel(x, y) & RGB_MASK) == (color.rgb() & RGB_MASK);
     return n;
+}
+
+// The controls of `window` that Tab visits, in order.
+inline QList<QWidget *> tabOrder(QWidget *window) {
+    QList<QWidget *> order;
+    for (QWidget *w = window->nextInFocusChain(); w != window; w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled())
+            order << w;
+    return order;
 }

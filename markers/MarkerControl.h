@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QStyle>
+
+#include "panels/OverlayPanel.h"
+
+class FlatButton;
+class PanelListBox;
+class QLabel;
+class QPainter;
+class QStringListModel;
+
+// The marker list panel: one line per record of `Markers` in list order, and a
+// seek to the marker of the line picked. It changes no marker. Centred on the
+// video window; Esc and the loss of activation close it without seeking.
+// GUI thread only.
+class TMarkerControlForm : public OverlayPanel {
+    Q_OBJECT
+public:
+    explicit TMarkerControlForm(PanelHost &host, QWidget *parent = nullptr);
+    ~TMarkerControlForm() override;
+
+    QLabel *const Label1;
+    QLabel *const Label2;
+    PanelListBox *const lstMarker;
+    FlatButton *const BtnOK;
+
+    // Lists `Markers` as "number  time text  name", in list order, nothing
+    // selected. A marker whose position has no time text stops the filling with
+    // the error, the lines before it listed.
+    void FillList();
+    // The marker list was emptied and filled again (another file was loaded):
+    // while open, the panel lists the new markers, so a line always stands for a
+    // marker of the loaded file.
+    void MarkersReplaced();
+
+    // Event handlers; they may throw (the error guard that called them reports it).
+    void BtnOKClick();
+    void lstMarkerDblClick();
+    void lstMarkerDrawItem(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
+
+protected:
+    void FormShow() override;
+
+private:
+    QStringListModel *m_lines;
+};
+
+// The one marker list panel, created hidden at start-up.
+extern TMarkerControlForm *MarkerControlForm;

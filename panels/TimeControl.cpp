@@ -1,0 +1,97 @@
+#include "panels/TimeControl.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QScopeGuard>
+#include <QScrollBar>
+
+#include "app/TimeValues.h"
+#include "panels/FlatButton.h"
+#include "panels/PanelHost.h"
+#include "platform/ErrorGuard.h"
+#include "platform/Errors.h"
+
+TTimeControlForm *TimeControlForm = nullptr;
+
+namespace {
+
+OverlayPanel::Style timeControlStyle() {
+    OverlayPanel::Style style;
+    style.clientSize = QSize(164, 112);
+    return style;
+}
+
+} // namespace
+
+TTimeControlForm::TTimeControlForm(PanelHost &host, QWidget *parent)
+    : OverlayPanel(host, timeControlStyle(), parent),
+      Label1(new QLabel(QStringLiteral("Goto Position"), surface())),
+      ScrollTime(new QScrollBar(Qt::Horizontal, surface())), edTime(new QLineEdit(surface())),
+      BtnOK(new FlatButton(QStringLiteral("OK"), surface())) {
+    setObjectName(QStringLiteral("TimeControlForm"));
+    // Never shown (the panel has no caption bar), but names the window for the desktop.
+    setWindowTitle(QStringLiteral("Goto Position"));
+    // The caption grows to its text when the fallback face is wider.
+    Label1->setGeometry(56, 8, std::max(63, Label1->sizeHint().width()), 13);
+    edTime->setGeometry(19, 25, 122, 21);
+    ScrollTime->setGeometry(18, 49, 121, 16);
+    ScrollTime->setRange(0, 100);
+    ScrollTime->setSingleStep(1);
+    ScrollTime->setPageStep(1);
+    // Keys as on a slider: Right, Page Up and End move towards the end of the media
+    // (a Qt scroll bar turns the arrow keys round, so that Right would go back).
+    ScrollTime->setInvertedControls(false);
+    // A click on the scroll bar gives it the focus, as the arrow keys then need.
+    ScrollTime->setFocusPolicy(Qt::StrongFocus);
+    BtnOK->setGeometry(20, 70, 121, 25);
+    setTabOrder(ScrollTime, edTime);
+    setInnerControl(edTime);
+    setOkButton(BtnOK);
+
+    connect(ScrollTime, &QScrollBar::valueChanged, this,
+            [this] { guarded([this] { ScrollTimeChange(); }); });
+    connect(edTime, &QLineEdit::textChanged, this, [this] { guarded([this] { edTimeChange(); }); });
+    connect(BtnOK, &QAbstractButton::clicked, this, [this] { guarded([this] { BtnOKClick(); }); });
+}
+
+TTimeControlForm::~TTimeControlForm() = default;
+
+void TTimeControlForm::LoadPosition() {
+    ScrollTime->setMinimum(0);
+    ScrollTime->setMaximum(RefTimeToSeconds(host().stopPosition()));
+    ScrollTime->setValue(RefTimeToSeconds(host().position()));
+    edTime->setText(host().TimeText(host().position()));
+}
+
+void TTimeControlForm::ScrollTimeChange() {
+    if (!ScrollTime->hasFocus())
+        return;
+    edTime->setText(host().TimeText(SecondsToRefTime(ScrollTime->value())));
+}
+
+void TTimeControlForm::edTimeChange() {
+    RefTime typed = 0;
+    try {
+        typed = host().ReadTimeText(edTime->text());
+    } catch (const Exception &) {
+        return; // not (yet) a time: the scroll bar stays where it was
+    }
+    ScrollTime->setValue(std::min(RefTimeToSeconds(typed), ScrollTime->maximum()));
+}
+
+void TTimeControlForm::BtnOKClick() {
+    host().SetPosition(SecondsToRefTime(ScrollTime->value()));
+    closePanel();
+}
+
+void TTimeControlForm::FormShow() {
+    OverlayPanel::FormShow();
+    // The focus goes to the scroll bar the first time, later back to whichever of
+    // the two controls had it when the panel closed; it is given after the fill,
+    // so that the fill's moves of the scroll bar leave the edit field alone.
+    QWidget *focus = focusWidget() == edTime ? static_cast<QWidget *>(edTime) : ScrollTime;
+    const auto giveFocus = qScopeGuard([focus] { focus->setFocus(); });
+    LoadPosition();
+}

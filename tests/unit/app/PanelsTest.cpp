@@ -1,0 +1,148 @@
+#include <QAbstractItemModel>
+#include <QFile>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <QSlider>
+
+#include "PlayerFixture.h"
+#include "markers/MarkerControl.h"
+#include "markers/Markers.h"
+#include "panels/ColorControl.h"
+#include "panels/FlatButton.h"
+#include "panels/PanelListBox.h"
+#include "panels/TimeControl.h"
+#include "platform/Action.h"
+#include "platform/VideoWindow.h"
+#include "playlist/PlayListControl.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+
+// The main window with its three panels over the colour controls, the position
+// and the markers.
+class PanelsTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        graph->setDuration(100 * Second);
+        ColorControlForm = new TColorControlForm(*window);
+        TimeControlForm = new TTimeControlForm(*window);
+        MarkerControlForm = new TMarkerControlForm(*window);
+    }
+    void TearDown() override {
+        delete MarkerControlForm;
+        MarkerControlForm = nullptr;
+        delete TimeControlForm;
+        TimeControlForm = nullptr;
+        delete ColorControlForm;
+        ColorControlForm = nullptr;
+        PlayerFixture::TearDown();
+    }
+    QStringList markerLines() const {
+        QAbstractItemModel *model = MarkerControlForm->lstMarker->model();
+        QStringList lines;
+        for (int row = 0; row < model->rowCount(); ++row)
+            lines << model->index(row, 0).data().toString();
+        return lines;
+    }
+};
+
+TEST_F(PanelsTest, ColourControlsBecomeAvailableWithTheFirstPlayAndStaySo) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    EXPECT_FALSE(window->a_ColorControl->enabled());
+    window->a_ColorControl->Execute();
+    EXPECT_FALSE(ColorControlForm->isVisible()) << "a disabled command opened the panel";
+
+    window->a_Play_Pause->Execute();
+    EXPECT_TRUE(window->a_ColorControl->enabled());
+    window->a_stop->Execute();
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    EXPECT_TRUE(window->a_ColorControl->enabled());
+    window->a_ColorControl->Execute();
+    EXPECT_TRUE(ColorControlForm->isVisible());
+}
+
+TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
+    window->a_ColorControl->setEnabled(true);
+    for (Action *action : {window->a_ColorControl, window->a_GotoPos, window->a_Markerlist})
+        action->Execute();
+    EXPECT_FALSE(ColorControlForm->isVisible());
+    EXPECT_FALSE(TimeControlForm->isVisible());
+    EXPECT_FALSE(MarkerControlForm->isVisible());
+}
+
+TEST_F(PanelsTest, GotoPositionSeeksTheGraphToTheTypedSecond) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_GotoPos->Execute();
+    ASSERT_TRUE(TimeControlForm->isVisible());
+    EXPECT_EQ(TimeControlForm->ScrollTime->maximum(), 100);
+    TimeControlForm->edTime->setText(QStringLiteral("0:01:15"));
+    TimeControlForm->BtnOKClick();
+    EXPECT_EQ(graph->position(), 75 * Second);
+    EXPECT_FALSE(TimeControlForm->isVisible());
+}
+
+TEST_F(PanelsTest, TheColourValuesGoWithEveryFileOpenedLater) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Play_Pause->Execute();
+    window->a_ColorControl->Execute();
+    ColorControlForm->TrackBar4->setValue(0);
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    EXPECT_EQ(graph->colorBalance().saturation, 0.);
+    EXPECT_EQ(window->videoWindow().colorControl().saturation(), 0);
+}
+
+TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
+    window->a_save_marker->Execute();
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    const QString b = mediaFile(QStringLiteral("b.avi"));
+    openAndPoll(a);
+    window->a_Play_Pause->Execute();
+    playFor(3 * Second);
+    pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
+    pressKey(VK::Key0 + 4, ShiftKey::Ctrl);
+    window->a_Markerlist->Execute();
+    ASSERT_EQ(markerLines(), QStringList({"3  0:00:03  0:00:03", "4  0:00:03  0:00:03"}));
+    MarkerControlForm->lstMarker->setItemIndex(1);
+
+    // The end of the file: the playlist opens the next one while the panel stays open.
+    window->OpenMedia(b);
+    EXPECT_TRUE(MarkerControlForm->isVisible());
+    EXPECT_TRUE(markerLines().isEmpty()) << "the lines of the file that was left stay";
+    const QStringList before = graph->calls();
+    MarkerControlForm->BtnOK->click();
+    EXPECT_EQ(graph->calls(), before) << "OK sought in the new file by an old line";
+    EXPECT_FALSE(MarkerControlForm->isVisible());
+
+    // Back in the first file its marker file is read: the list shows 3, 4 and 0.
+    window->a_Markerlist->Execute();
+    window->OpenMedia(a);
+    EXPECT_EQ(markerLines().size(), 3);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(PanelsTest, AMarkerOfTheNextFileWithoutATimeTextIsReportedWhileTheListRefills) {
+    window->a_save_marker->Execute();
+    const QString b = mediaFile(QStringLiteral("b.avi"));
+    QByteArray records(80, '\0');
+    for (int i = 0; i < 8; ++i) { // 24 hours, little-endian
+        records[i] = static_cast<char>((24LL * 3600 * Second) >> (8 * i));
+        records[40 + i] = static_cast<char>((2 * Second) >> (8 * i));
+    }
+    records[39] = 5;
+    records[79] = 0;
+    QFile file(dir.filePath(QStringLiteral("b.VMA")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(records);
+    file.close();
+
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    window->a_Markerlist->Execute();
+    window->OpenMedia(b);
+    EXPECT_EQ(errors, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
+    EXPECT_TRUE(markerLines().isEmpty());
+    EXPECT_EQ(graph->position(), 2 * Second) << "the file still resumed at marker 0";
+}
+
+} // namespace

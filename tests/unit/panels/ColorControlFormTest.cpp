@@ -1,0 +1,195 @@
+#include <functional>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QSlider>
+#include <gtest/gtest.h>
+
+#include "panels/ColorControl.h"
+#include "panels/FlatButton.h"
+#include "platform/ColorControl.h"
+#include "unit/panels/FakePanelHost.h"
+
+namespace {
+
+const QColor key(16, 0, 16);
+
+void press(QWidget *target, int qtKey) {
+    static quint64 time = 0;
+    QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    event.setTimestamp(++time); // the key preview tells presses apart by their time
+    QApplication::sendEvent(target, &event);
+}
+
+class ColorControlFormTest : public ::testing::Test {
+protected:
+    ColorControlFormTest() { host.play(Qt::blue); }
+
+    ColorControl &colors() { return host.video.colorControl(); }
+    qsizetype writes() const { return host.graph.balanceWrites().size(); }
+
+    FakePanelHost host;
+    TColorControlForm form{host};
+};
+
+TEST_F(ColorControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
+    EXPECT_EQ(form.size(), QSize(166, 226));
+    EXPECT_FALSE(form.isVisible());
+    const struct {
+        QLabel *label;
+        const char *caption;
+        QPoint at;
+    } labels[] = {{form.Label1, "Brightness", {56, 8}},
+                  {form.Label2, "Contrast", {64, 48}},
+                  {form.Label3, "Hue", {72, 88}},
+                  {form.Label4, "Saturation", {56, 128}}};
+    for (const auto &l : labels) {
+        EXPECT_EQ(l.label->text(), QLatin1String(l.caption));
+        EXPECT_EQ(l.label->pos(), l.at) << l.caption;
+    }
+    const struct {
+        QSlider *bar;
+        int top, minimum, maximum, position, tick;
+    } bars[] = {{form.TrackBar1, 24, 0, 10000, 750, 1000},
+                {form.TrackBar2, 64, 0, 20000, 10000, 2000},
+                {form.TrackBar3, 104, -180, 180, 0, 36},
+                {form.TrackBar4, 144, 0, 20000, 10000, 2000}};
+    for (const auto &b : bars) {
+        SCOPED_TRACE(b.top);
+        EXPECT_EQ(b.bar->geometry(), QRect(8, b.top, 150, 25));
+        EXPECT_EQ(b.bar->orientation(), Qt::Horizontal);
+        EXPECT_EQ(b.bar->minimum(), b.minimum);
+        EXPECT_EQ(b.bar->maximum(), b.maximum);
+        EXPECT_EQ(b.bar->value(), b.position);
+        EXPECT_EQ(b.bar->tickInterval(), b.tick);
+        EXPECT_EQ(b.bar->tickPosition(), QSlider::TicksBelow);
+    }
+    EXPECT_EQ(form.CheckBox1->text(), QStringLiteral("Utilized colors"));
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_EQ(form.CheckBox1->geometry(), QRect(16, 172, 97, 17));
+    EXPECT_EQ(form.SpeedButton1->text(), QStringLiteral("Reset to Default"));
+    EXPECT_EQ(form.SpeedButton1->geometry(), QRect(24, 192, 121, 25));
+    EXPECT_EQ(tabOrder(&form), (QList<QWidget *>{form.TrackBar1, form.TrackBar2, form.TrackBar3,
+                                                 form.TrackBar4, form.CheckBox1}));
+}
+
+TEST_F(ColorControlFormTest, OpeningCentresInTheKeyAndShowsTheVideoWindowsValues) {
+    colors().setBrightness(2000);
+    colors().setContrast(5000);
+    colors().setHue(-90);
+    colors().setSaturation(15000);
+    colors().setColorEnable(false);
+
+    form.showPanel();
+    EXPECT_EQ(form.pos(), QPoint(100 + 320 - 83, 50 + 240 - 113));
+    EXPECT_EQ(form.color(), key);
+    EXPECT_FALSE(form.CheckBox1->isChecked());
+    EXPECT_EQ(form.TrackBar1->value(), 2000);
+    EXPECT_EQ(form.TrackBar2->value(), 5000);
+    EXPECT_EQ(form.TrackBar3->value(), -90);
+    EXPECT_EQ(form.TrackBar4->value(), 15000);
+    // Each control that moved wrote back the value it was given: nothing changed.
+    const ColorControl::Values shown = colors().values();
+    EXPECT_EQ(shown.brightness, 2000);
+    EXPECT_FALSE(shown.colorEnable);
+
+    form.closePanel();
+    const qsizetype before = writes();
+    form.showPanel();
+    EXPECT_EQ(writes(), before) << "a second opening without changes writes nothing";
+}
+
+TEST_F(ColorControlFormTest, EveryControlWritesItsValueLiveToThePicture) {
+    form.showPanel();
+    const struct {
+        const char *what;
+        std::function<void()> move;
+        std::function<int()> read;
+        int expected;
+        MediaGraph::ColorBalance balance;
+    } cases[] = {
+        {"hue at the left end",
+         [&] { form.TrackBar3->setValue(form.TrackBar3->minimum()); },
+         [&] { return colors().hue(); },
+         -180,
+         {0, 1, -1, 1}},
+        {"hue at the right end",
+         [&] { form.TrackBar3->setValue(form.TrackBar3->maximum()); },
+         [&] { return colors().hue(); },
+         180,
+         {0, 1, 1, 1}},
+        {"saturation off",
+         [&] { form.TrackBar4->setValue(0); },
+         [&] { return colors().saturation(); },
+         0,
+         {0, 1, 1, 0}},
+        {"contrast doubled",
+         [&] { form.TrackBar2->setValue(20000); },
+         [&] { return colors().contrast(); },
+         20000,
+         {0, 2, 1, 0}},
+        {"brightness neutral",
+         [&] { form.TrackBar1->setValue(750); },
+         [&] { return colors().brightness(); },
+         750,
+         {0, 2, 1, 0}},
+        {"saturation back",
+         [&] { form.TrackBar4->setValue(10000); },
+         [&] { return colors().saturation(); },
+         10000,
+         {0, 2, 1, 1}},
+        {"colour off",
+         [&] { form.CheckBox1->setChecked(false); },
+         [&] { return int(colors().colorEnable()); },
+         0,
+         {0, 2, 1, 0}},
+        {"colour on",
+         [&] { form.CheckBox1->setChecked(true); },
+         [&] { return int(colors().colorEnable()); },
+         1,
+         {0, 2, 1, 1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.move();
+        EXPECT_EQ(c.read(), c.expected);
+        EXPECT_EQ(host.graph.colorBalance(), c.balance);
+    }
+}
+
+TEST_F(ColorControlFormTest, ResetToDefaultBringsEveryValueBackAndShowsIt) {
+    form.showPanel();
+    form.TrackBar1->setValue(9000);
+    form.TrackBar2->setValue(3000);
+    form.TrackBar3->setValue(45);
+    form.TrackBar4->setValue(0);
+    form.CheckBox1->setChecked(false);
+    colors().setSharpness(9);
+    colors().setGamma(220);
+
+    form.SpeedButton1->click();
+    EXPECT_EQ(colors().values(), ColorControl::Values{});
+    EXPECT_EQ(colors().sharpness(), 5);
+    EXPECT_EQ(colors().gamma(), 1);
+    EXPECT_EQ(form.TrackBar1->value(), 750);
+    EXPECT_EQ(form.TrackBar2->value(), 10000);
+    EXPECT_EQ(form.TrackBar3->value(), 0);
+    EXPECT_EQ(form.TrackBar4->value(), 10000);
+    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_EQ(host.graph.colorBalance(), MediaGraph::ColorBalance{});
+}
+
+TEST_F(ColorControlFormTest, EscClosesAndEnterDoesNothing) {
+    form.showPanel();
+    const qsizetype before = writes();
+    press(form.TrackBar1, Qt::Key_Return);
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(writes(), before);
+    press(form.TrackBar1, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(colors().values(), ColorControl::Values{}) << "closing leaves the values alone";
+}
+
+} // namespace

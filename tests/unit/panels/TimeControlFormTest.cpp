@@ -1,0 +1,161 @@
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollBar>
+#include <gtest/gtest.h>
+
+#include "panels/FlatButton.h"
+#include "panels/TimeControl.h"
+#include "platform/ErrorGuard.h"
+#include "unit/panels/FakePanelHost.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+const QColor key(16, 0, 16);
+
+void press(QWidget *target, int qtKey) {
+    static quint64 time = 0;
+    QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier);
+    event.setTimestamp(++time); // the key preview tells presses apart by their time
+    QApplication::sendEvent(target, &event);
+}
+
+// A file of 95.7 s standing at 42.9 s, time texts as "0:00:42".
+class TimeControlFormTest : public ::testing::Test {
+protected:
+    TimeControlFormTest() {
+        host.play(Qt::blue);
+        host.polledStop = 957 * Second / 10;
+        host.polledPosition = 429 * Second / 10;
+        host.timeFormat.hourLeadingZero = false;
+        setErrorBoxHook([this](const QString &message) { boxes << message; });
+    }
+    ~TimeControlFormTest() override { setErrorBoxHook({}); }
+
+    void open() {
+        // The offscreen platform keeps a hidden window as its focus window and would
+        // not activate it again: the video window takes the activation first.
+        host.video.activateWindow();
+        ASSERT_TRUE(waitFor([&] { return host.video.isActiveWindow(); }));
+        form.showPanel();
+        ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
+    }
+    QStringList seeks() const { return host.calls.filter(QStringLiteral("SetPosition")); }
+
+    FakePanelHost host;
+    TTimeControlForm form{host};
+    QStringList boxes;
+};
+
+TEST_F(TimeControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
+    EXPECT_EQ(form.size(), QSize(164, 112));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("Goto Position"));
+    EXPECT_EQ(form.Label1->pos(), QPoint(56, 8));
+    EXPECT_EQ(form.edTime->geometry(), QRect(19, 25, 122, 21));
+    EXPECT_TRUE(form.edTime->text().isEmpty());
+    EXPECT_EQ(form.ScrollTime->geometry(), QRect(18, 49, 121, 16));
+    EXPECT_EQ(form.ScrollTime->orientation(), Qt::Horizontal);
+    EXPECT_EQ(form.ScrollTime->maximum(), 100);
+    EXPECT_EQ(form.ScrollTime->singleStep(), 1);
+    EXPECT_EQ(form.ScrollTime->pageStep(), 1);
+    EXPECT_EQ(tabOrder(&form), (QList<QWidget *>{form.ScrollTime, form.edTime}));
+    EXPECT_EQ(form.BtnOK->text(), QStringLiteral("OK"));
+    EXPECT_EQ(form.BtnOK->geometry(), QRect(20, 70, 121, 25));
+}
+
+TEST_F(TimeControlFormTest, OpeningSpansTheFileInWholeSecondsAndEnterSeeksToTheSecondShown) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(form.pos(), QPoint(100 + 320 - 82, 50 + 240 - 56));
+    EXPECT_EQ(form.color(), key);
+    EXPECT_EQ(form.edTime->palette().color(QPalette::Base), key);
+    EXPECT_EQ(form.ScrollTime->minimum(), 0);
+    EXPECT_EQ(form.ScrollTime->maximum(), 95);
+    EXPECT_EQ(form.ScrollTime->value(), 42);
+    EXPECT_EQ(form.edTime->text(), QStringLiteral("0:00:42"));
+    EXPECT_TRUE(form.ScrollTime->hasFocus()) << "the first opening focuses the scroll bar";
+
+    press(form.ScrollTime, Qt::Key_Return);
+    EXPECT_EQ(seeks(), QStringList{"SetPosition 420000000"});
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(TimeControlFormTest, TypingMovesTheScrollBarCharacterByCharacter) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    form.edTime->setFocus();
+    form.edTime->clear();
+    const struct {
+        const char *text;
+        int second;
+    } typed[] = {{"0", 0},       {"0:", 0},          {"0:0", 0},       {"0:01", 60}, {"0:01:", 60},
+                 {"0:01:3", 63}, {"0:01:30", 90},    {"0:01:30x", 90}, {"abc", 90},  {"0:05", 95},
+                 {"1", 95},      {"0:00:07.250", 7}, {"0:00:08 ", 8},  {"", 8}};
+    for (const auto &t : typed) {
+        form.edTime->setText(QLatin1String(t.text));
+        EXPECT_EQ(form.ScrollTime->value(), t.second) << '"' << t.text << '"';
+    }
+    EXPECT_EQ(form.edTime->text(), QString()) << "typing never rewrites the edit field";
+    form.BtnOK->click();
+    EXPECT_EQ(seeks(), QStringList{"SetPosition 80000000"});
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+TEST_F(TimeControlFormTest, EachStepOfTheFocusedScrollBarRewritesTheEditField) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    const struct {
+        int qtKey;
+        int second;
+        const char *text;
+    } steps[] = {{Qt::Key_Right, 43, "0:00:43"},    {Qt::Key_PageUp, 44, "0:00:44"},
+                 {Qt::Key_PageDown, 43, "0:00:43"}, {Qt::Key_Left, 42, "0:00:42"},
+                 {Qt::Key_End, 95, "0:01:35"},      {Qt::Key_Home, 0, "0:00:00"}};
+    for (const auto &s : steps) {
+        press(form.ScrollTime, s.qtKey);
+        EXPECT_EQ(form.ScrollTime->value(), s.second);
+        EXPECT_EQ(form.edTime->text(), QLatin1String(s.text));
+    }
+}
+
+TEST_F(TimeControlFormTest, EscAndLosingActivationCloseWithoutSeeking) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    form.edTime->setText(QStringLiteral("0:00:10"));
+    press(form.edTime, Qt::Key_Escape);
+    EXPECT_FALSE(form.isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(open());
+    form.edTime->setText(QStringLiteral("0:00:10"));
+    host.video.activateWindow();
+    EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
+    EXPECT_TRUE(seeks().isEmpty());
+}
+
+TEST_F(TimeControlFormTest, TheFocusReturnsToTheControlThatHadItAtClosing) {
+    ASSERT_NO_FATAL_FAILURE(open());
+    form.edTime->setFocus();
+    press(form.edTime, Qt::Key_Escape);
+    host.polledPosition = 30 * Second;
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(form.edTime->hasFocus());
+    EXPECT_EQ(form.edTime->text(), QStringLiteral("0:00:30"));
+    form.ScrollTime->setFocus();
+    press(form.ScrollTime, Qt::Key_Escape);
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_TRUE(form.ScrollTime->hasFocus());
+}
+
+TEST_F(TimeControlFormTest, APositionWithoutATimeTextIsReportedAndThePanelStillOpens) {
+    host.polledStop = 25 * 3600 * Second;
+    host.polledPosition = 24 * 3600 * Second;
+    ASSERT_NO_FATAL_FAILURE(open());
+    EXPECT_EQ(boxes, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
+    EXPECT_EQ(form.ScrollTime->maximum(), 25 * 3600);
+    EXPECT_EQ(form.ScrollTime->value(), 24 * 3600) << "set before the failing step";
+    EXPECT_TRUE(form.ScrollTime->hasFocus());
+
+    press(form.ScrollTime, Qt::Key_Right);
+    EXPECT_EQ(boxes.size(), 2);
+    EXPECT_EQ(form.ScrollTime->value(), 24 * 3600 + 1);
+}
+
+} // namespace
