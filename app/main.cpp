@@ -2,8 +2,10 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QWidget>
 
+#include "app/MprisController.h"
 #include "app/umain.h"
 #include "platform/ErrorGuard.h"
 #include "platform/FontRegistry.h"
@@ -22,6 +24,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString executable = QCoreApplication::applicationFilePath();
     QApplication::setApplicationName(ApplicationTitle(executable));
+    // The launcher the desktop finds the program's name and icon in.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.qimsplayer.qimsplayer"));
     registerPlatformFonts();
     const QString settingsFile = SettingsFileName(executable);
 
@@ -43,6 +47,9 @@ int main(int argc, char **argv) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, fMain,
                      [] { fMain->close(); });
+
+    // Media keys and the desktop's media controls; quiet without a session bus.
+    new MprisController(*fMain, QDBusConnection::sessionBus(), fMain);
 
     fMain->show();
     const int result = QApplication::exec();

@@ -21,6 +21,7 @@ void TfMain::OpenMedia(const QString &path) {
     FilterGraph1->clear();
     FCurrentFile = path;
     FilterGraph1->renderFile(FCurrentFile);
+    emit playerStateChanged();
     loadMarkersOfCurrentFile();
     if (PlayListForm)
         PlayListForm->AddFile(FCurrentFile);
@@ -93,8 +94,11 @@ void TfMain::Timer1Timer() {
     // A failed read leaves the previous value.
     FilterGraph1->currentPosition(FPosition);
     FilterGraph1->stopPosition(FStopPosition);
+    // The duration becomes known here; the ticks follow it.
+    showMarkersOnSeekBar();
     if (a_OSD->checked())
         UpdateOSD();
+    emit playerStateChanged();
 }
 
 void TfMain::FilterGraph1GraphComplete() {
