@@ -43,6 +43,15 @@ public:
     QString settingsPath() const;
     QString copyMedia(const QString &name) const;
 
+    // Makes file permissions bind the player as they bind any user: when the tests run
+    // as root (who reads and writes past every permission), the player runs as the
+    // unprivileged user "nobody", for whom only its home folder (home/ in folder(),
+    // with its XDG folders) is writable, and the program's own folder is not. Call
+    // before startPlayer. False (with error()) when that cannot be arranged.
+    bool bindPlayerByPermissions();
+    // The player's home folder, where its XDG config and state folders lie.
+    QString homePath() const { return folder() + QStringLiteral("/home"); }
+
     // Starts Xvfb on a free display. False (with error()) when it does not come up.
     bool startDisplay();
     // Starts the player copy with the arguments and waits up to `timeout` for its main
@@ -133,6 +142,7 @@ private:
     QProcess m_display;
     QProcess m_player;
     QString m_displayName; // ":N"
+    bool m_asNobody = false;
     QString m_mainWindow;
     QImage m_lastScreenshot;
     QString m_error;
