@@ -139,6 +139,8 @@ QProcessEnvironment E2eHarness::playerEnvironment() const {
     for (const char *name : {"DBUS_SESSION_BUS_ADDRESS", "SESSION_MANAGER", "QT_SCALE_FACTOR",
                              "QT_SCREEN_SCALE_FACTORS", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
+    if (!m_sessionBus.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionBus);
     return environment;
 }
 

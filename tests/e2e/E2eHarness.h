@@ -49,6 +49,8 @@ public:
     // with its XDG folders) is writable, and the program's own folder is not. Call
     // before startPlayer. False (with error()) when that cannot be arranged.
     bool bindPlayerByPermissions();
+    // The session bus the player is started with (none by default: it runs without one).
+    void setSessionBus(const QString &address) { m_sessionBus = address; }
     // The player's home folder, where its XDG config and state folders lie.
     QString homePath() const { return folder() + QStringLiteral("/home"); }
 
@@ -143,6 +145,7 @@ private:
     QProcess m_player;
     QString m_displayName; // ":N"
     bool m_asNobody = false;
+    QString m_sessionBus;
     QString m_mainWindow;
     QImage m_lastScreenshot;
     QString m_error;

@@ -25,6 +25,8 @@ public:
     bool start();
     QString error() const { return m_error; }
 
+    // The daemon's address, for a program started on this bus.
+    QString address() const { return m_address; }
     QDBusConnection serviceSide() const;
     QDBusConnection client() const;
 
