@@ -2,8 +2,10 @@
 #include <memory>
 
 #include <QApplication>
+#include <QDBusConnection>
 #include <QTimer>
 
+#include "app/MprisController.h"
 #include "app/umain.h"
 #include "markers/MarkerControl.h"
 #include "panels/ColorControl.h"
@@ -21,6 +23,8 @@ int main(int argc, char **argv) {
     QApplication app(argc, argv);
     const QString executable = QCoreApplication::applicationFilePath();
     QApplication::setApplicationName(ApplicationTitle(executable));
+    // The launcher the desktop finds the program's name and icon in.
+    QApplication::setDesktopFileName(QStringLiteral("io.github.qimsplayer.qimsplayer"));
     registerPlatformFonts();
     const QString settingsFile = SettingsFileName(executable);
 
@@ -37,6 +41,9 @@ int main(int argc, char **argv) {
     TerminationSignals termination;
     QObject::connect(&termination, &TerminationSignals::terminationRequested, fMain,
                      [] { fMain->close(); });
+
+    // Media keys and the desktop's media controls; quiet without a session bus.
+    new MprisController(*fMain, QDBusConnection::sessionBus(), fMain);
 
     fMain->show();
     // The demo start of scripts/run: play what the command line loaded.

@@ -54,6 +54,8 @@ public:
     void UpdateOSD();
     std::uint16_t GetVolume() const;
     void ApplyVolume(std::uint16_t Level);
+    // Sets the level (0..10000) as the volume steps do: ends the mute; no graph, nothing.
+    void SetVolumeLevel(std::uint16_t Level);
     // Records the position as marker 0 and writes the marker file when enabled.
     void SaveMarkers();
     // The About box's text: nine lines, each ended by a carriage return alone.
@@ -87,6 +89,11 @@ public:
     Action *a_open, *a_Play_Pause, *a_stop, *a_FastForward, *a_FastRewind, *a_Close;
     Action *a_vol_plus, *a_vol_minus, *a_volume_mute, *a_fullscreen, *a_ColorControl;
     Action *a_OSD, *a_GotoPos, *a_Markerlist, *a_PlayList, *a_save_marker;
+
+signals:
+    // A file was opened or the tick polled the graph: what the desktop's media
+    // controls show of the player may have changed.
+    void playerStateChanged();
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -130,6 +137,8 @@ private:
     // Empties the marker list, reads the loaded file's marker file when saving is
     // on, and resumes at marker 0.
     void loadMarkersOfCurrentFile();
+    // Shows the markers of the loaded file as ticks on the seek bar.
+    void showMarkersOnSeekBar();
     // Backspace: the next aspect mode, announced at the centre of the video.
     void cycleAspectRatio();
 

@@ -7,15 +7,23 @@
 #include "app/umain.h"
 #include "markers/MarkerControl.h"
 #include "markers/MarkerFile.h"
+#include "markers/MarkerFileLocation.h"
 #include "markers/Markers.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
 #include "platform/Action.h"
 #include "platform/ErrorGuard.h"
+#include "platform/ProgramPaths.h"
+#include "platform/SeekBar.h"
 
 namespace {
 
 constexpr int RecordSize = 40;
+
+// Where marker files go for media whose folder takes no new file.
+QString markerFallbackFolder() {
+    return UserStateFolder() + QStringLiteral("markers/");
+}
 
 } // namespace
 
@@ -23,8 +31,9 @@ void TfMain::SaveMarkers() {
     if (FCurrentFile.isEmpty() || !QFileInfo::exists(FCurrentFile))
         return;
     SetMarker(0, QStringLiteral("Last Position"), FPosition);
+    showMarkersOnSeekBar();
     if (a_save_marker->checked())
-        SaveMarkerFile(MarkerFileName(FCurrentFile), RecordSize, *Markers);
+        SaveMarkerFileOf(FCurrentFile, markerFallbackFolder(), RecordSize, *Markers);
 }
 
 void TfMain::loadMarkersOfCurrentFile() {
@@ -35,10 +44,14 @@ void TfMain::loadMarkersOfCurrentFile() {
             guarded([] { MarkerControlForm->MarkersReplaced(); });
     });
     ClearMarkers();
-    const QString markerFile = MarkerFileName(FCurrentFile);
-    if (!QFileInfo::exists(markerFile) || !a_save_marker->checked())
+    showMarkersOnSeekBar();
+    if (!a_save_marker->checked())
+        return;
+    const QString markerFile = MarkerFileToRead(FCurrentFile, markerFallbackFolder());
+    if (markerFile.isEmpty())
         return;
     LoadMarkerFile(markerFile, RecordSize, *Markers);
+    showMarkersOnSeekBar();
     const int index = FindMarker(0);
     if (index >= 0)
         SetPosition(Markers->at(index).position());
@@ -56,6 +69,20 @@ void TfMain::markerKey(int number, TShiftState Shift) {
     if (n == 0)
         return;
     SetMarker(n, TimeText(FPosition), FPosition);
+    showMarkersOnSeekBar();
+}
+
+void TfMain::showMarkersOnSeekBar() {
+    QList<SeekBar::Mark> marks;
+    for (int i = 0; Markers && i < Markers->count(); ++i) {
+        const TMarker &marker = Markers->at(i);
+        // A position read from a file may lie past a day: the display's text shows any.
+        const QString text = QStringLiteral("Marker %1: %2")
+                                 .arg(marker.number())
+                                 .arg(OsdTimeText(marker.position(), *timeFormat));
+        marks.append({marker.position(), marker.number(), text});
+    }
+    DSTrackBar1->setMarks(FStopPosition, marks);
 }
 
 void TfMain::a_save_markerExecute() {

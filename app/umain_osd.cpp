@@ -109,6 +109,13 @@ void TfMain::a_vol_minusExecute() {
     ApplyVolume(v >= 500 ? static_cast<std::uint16_t>(v - 500) : 0);
 }
 
+void TfMain::SetVolumeLevel(std::uint16_t Level) {
+    if (FilterGraph1->state() == MediaGraph::NoGraph)
+        return;
+    FMuted = false;
+    ApplyVolume(Level > 10000 ? 10000 : Level);
+}
+
 void TfMain::a_volume_muteExecute() {
     if (FilterGraph1->state() == MediaGraph::NoGraph)
         return;

@@ -27,6 +27,7 @@ void TfMain::OpenMedia(const QString &path) {
     // Each file starts at its own level; a mute that is on silences it (level 0).
     if (FMuted)
         FilterGraph1->setVolume(-10000);
+    emit playerStateChanged();
     loadMarkersOfCurrentFile();
     if (PlayListForm)
         PlayListForm->AddFile(FCurrentFile);
@@ -102,8 +103,11 @@ void TfMain::Timer1Timer() {
     // A failed read leaves the previous value.
     FilterGraph1->currentPosition(FPosition);
     FilterGraph1->stopPosition(FStopPosition);
+    // The duration becomes known here; the ticks follow it.
+    showMarkersOnSeekBar();
     if (a_OSD->checked())
         UpdateOSD();
+    emit playerStateChanged();
 }
 
 void TfMain::FilterGraph1GraphComplete() {

@@ -26,3 +26,10 @@ QString SettingsFileName(const QString &executablePath) {
     QDir().mkpath(dir);
     return dir + ExtractFileName(beside);
 }
+
+QString UserStateFolder() {
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return state + QStringLiteral("/qimsplayer/");
+}

@@ -10,3 +10,8 @@ QString ApplicationTitle(const QString &executablePath);
 // When the executable's folder cannot be written (an installed copy), the same
 // file name in $XDG_CONFIG_HOME/qimsplayer/ (default ~/.config/qimsplayer/).
 QString SettingsFileName(const QString &executablePath);
+
+// The program's folder for state kept between runs that is not a setting:
+// $XDG_STATE_HOME/qimsplayer/ (default ~/.local/state/qimsplayer/), with a trailing
+// '/'. A relative $XDG_STATE_HOME is ignored, as the XDG rules ask. Not created here.
+QString UserStateFolder();

@@ -1,8 +1,14 @@
 #include "platform/SeekBar.h"
 
+#include <cmath>
+
+#include <QHelpEvent>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTimer>
+#include <QToolTip>
 
 #include "platform/ErrorGuard.h"
 #include "platform/MediaGraph.h"
@@ -67,4 +73,80 @@ void SeekBar::mouseReleaseEvent(QMouseEvent *event) {
             return;
         m_graph->setPositions(duration * value() / maximum());
     });
+}
+
+namespace {
+
+// Marker 0, where playback was left, stands out from the numbered markers.
+const QColor lastPositionColour(224, 64, 0);
+const QColor markColour(0, 0, 160);
+constexpr int tickWidth = 7;
+constexpr int tickHeight = 5;
+
+} // namespace
+
+void SeekBar::setMarks(std::int64_t duration, const QList<Mark> &marks) {
+    if (duration == m_markDuration && marks == m_marks)
+        return;
+    m_markDuration = duration;
+    m_marks = marks;
+    update();
+}
+
+int SeekBar::markX(int index) const {
+    const std::int64_t position = m_marks.at(index).position;
+    if (m_markDuration <= 0 || position < 0 || position > m_markDuration)
+        return -1;
+    // The thumb's centre travels the groove less half a thumb at either end.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    // Rounded as the style places the thumb; x is the thumb's middle pixel.
+    const auto offset = static_cast<int>(
+        std::lround(span * (static_cast<double>(position) / static_cast<double>(m_markDuration))));
+    return groove.left() + offset + handle.width() / 2;
+}
+
+QRect SeekBar::markRect(int index) const {
+    const int x = markX(index);
+    if (x < 0)
+        return {};
+    return QRect(x - tickWidth / 2 - 1, 0, tickWidth + 2, tickHeight + 2);
+}
+
+void SeekBar::paintEvent(QPaintEvent *event) {
+    QSlider::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < m_marks.size(); ++i) {
+        const int x = markX(i);
+        if (x < 0)
+            continue;
+        painter.setBrush(m_marks.at(i).number == 0 ? lastPositionColour : markColour);
+        // A small triangle pointing down at the track.
+        const QPointF corners[] = {{x - tickWidth / 2.0, 0.0},
+                                   {x + tickWidth / 2.0, 0.0},
+                                   {static_cast<double>(x), static_cast<double>(tickHeight)}};
+        painter.drawPolygon(corners, 3);
+    }
+}
+
+bool SeekBar::event(QEvent *event) {
+    if (event->type() != QEvent::ToolTip)
+        return QSlider::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    for (int i = 0; i < m_marks.size(); ++i) {
+        if (markRect(i).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), m_marks.at(i).text, this, markRect(i));
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
 }

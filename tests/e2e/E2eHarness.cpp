@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QStandardPaths>
 #include <gtest/gtest.h>
 
 namespace {
@@ -89,6 +93,33 @@ bool E2eHarness::startDisplay() {
     return true;
 }
 
+bool E2eHarness::bindPlayerByPermissions() {
+    if (::geteuid() != 0)
+        return true;
+    if (QStandardPaths::findExecutable(QStringLiteral("setpriv")).isEmpty()) {
+        m_error = QStringLiteral("setpriv is missing: cannot run the player as another user");
+        return false;
+    }
+    constexpr uid_t nobody = 65534;
+    // The folder stays root's: readable for the player, not writable.
+    ::chmod(QFile::encodeName(folder()).constData(), 0755);
+    for (const QString &own : {homePath(), folder() + QStringLiteral("/runtime")}) {
+        QDir(own).mkpath(QStringLiteral("."));
+        QDirIterator entries(own, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                             QDirIterator::Subdirectories);
+        bool owned = ::chown(QFile::encodeName(own).constData(), nobody, nobody) == 0;
+        while (entries.hasNext())
+            owned = ::chown(QFile::encodeName(entries.next()).constData(), nobody, nobody) == 0 &&
+                    owned;
+        if (!owned) {
+            m_error = QStringLiteral("cannot hand %1 to the user nobody").arg(own);
+            return false;
+        }
+    }
+    m_asNobody = true;
+    return true;
+}
+
 QProcessEnvironment E2eHarness::playerEnvironment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DISPLAY"), m_displayName);
@@ -97,7 +128,11 @@ QProcessEnvironment E2eHarness::playerEnvironment() const {
     environment.insert(QStringLiteral("HOME"), folder() + QStringLiteral("/home"));
     environment.insert(QStringLiteral("XDG_CONFIG_HOME"),
                        folder() + QStringLiteral("/home/.config"));
-    environment.insert(QStringLiteral("XDG_CACHE_HOME"), cacheDirectory());
+    environment.insert(QStringLiteral("XDG_STATE_HOME"),
+                       folder() + QStringLiteral("/home/.local/state"));
+    // The user nobody cannot reach root's cache; it keeps one of its own.
+    environment.insert(QStringLiteral("XDG_CACHE_HOME"),
+                       m_asNobody ? homePath() + QStringLiteral("/.cache") : cacheDirectory());
     environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), folder() + QStringLiteral("/runtime"));
     // A fixed locale keeps the time texts the program writes the same on every machine.
     environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
@@ -105,6 +140,8 @@ QProcessEnvironment E2eHarness::playerEnvironment() const {
                              "QT_SCREEN_SCALE_FACTORS", "WAYLAND_DISPLAY"})
         environment.remove(QString::fromLatin1(name));
     environment.insert(m_playerVariables);
+    if (!m_sessionBus.isEmpty())
+        environment.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), m_sessionBus);
     return environment;
 }
 
@@ -112,8 +149,18 @@ bool E2eHarness::startPlayer(const QStringList &arguments, Duration timeout) {
     if (!m_error.isEmpty())
         return false;
     m_mainWindow.clear();
-    m_player.setProgram(folder() + QStringLiteral("/qimsplayer"));
-    m_player.setArguments(arguments);
+    const QString program = folder() + QStringLiteral("/qimsplayer");
+    if (m_asNobody) {
+        // setpriv replaces itself with the player, so the process id stays the player's.
+        m_player.setProgram(QStringLiteral("setpriv"));
+        m_player.setArguments(
+            QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
+                        QStringLiteral("--clear-groups"), QStringLiteral("--"), program} +
+            arguments);
+    } else {
+        m_player.setProgram(program);
+        m_player.setArguments(arguments);
+    }
     m_player.setWorkingDirectory(folder());
     m_player.setProcessEnvironment(playerEnvironment());
     m_player.setProcessChannelMode(QProcess::MergedChannels);

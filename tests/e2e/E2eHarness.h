@@ -43,6 +43,17 @@ public:
     QString settingsPath() const;
     QString copyMedia(const QString &name) const;
 
+    // Makes file permissions bind the player as they bind any user: when the tests run
+    // as root (who reads and writes past every permission), the player runs as the
+    // unprivileged user "nobody", for whom only its home folder (home/ in folder(),
+    // with its XDG folders) is writable, and the program's own folder is not. Call
+    // before startPlayer. False (with error()) when that cannot be arranged.
+    bool bindPlayerByPermissions();
+    // The session bus the player is started with (none by default: it runs without one).
+    void setSessionBus(const QString &address) { m_sessionBus = address; }
+    // The player's home folder, where its XDG config and state folders lie.
+    QString homePath() const { return folder() + QStringLiteral("/home"); }
+
     // Starts Xvfb on a free display. False (with error()) when it does not come up.
     bool startDisplay();
     // Sets a variable in the environment of players started from now on.
@@ -139,6 +150,8 @@ private:
     QProcess m_display;
     QProcess m_player;
     QString m_displayName; // ":N"
+    bool m_asNobody = false;
+    QString m_sessionBus;
     QString m_mainWindow;
     QImage m_lastScreenshot;
     QString m_error;

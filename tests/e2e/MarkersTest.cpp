@@ -1,7 +1,11 @@
 #include <algorithm>
 #include <cstdint>
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -160,6 +164,75 @@ TEST_F(Markers, TerminationRequestSavesThePositionAsAnyCloseDoes) {
     QFile settings(h.settingsPath());
     ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
     EXPECT_TRUE(settings.readAll().contains("Visible=0")) << "closed as its close box would";
+}
+
+// Media in a folder its user cannot write (a disc, a share, another user's folder):
+// the markers go to the user's state folder and the file resumes from there.
+TEST(ReadOnlyMedia, MarkersGoToTheStateFolderAndTheFileResumes) {
+    E2eHarness h;
+    ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
+    const QString mediaFolder = h.folder() + QStringLiteral("/disc");
+    ASSERT_TRUE(QDir().mkpath(mediaFolder));
+    const QString copied = h.copyMedia(QStringLiteral("clip-mjpeg.avi"));
+    const QString media = mediaFolder + QStringLiteral("/clip-mjpeg.avi");
+    ASSERT_TRUE(!copied.isEmpty() && QFile::rename(copied, media));
+
+    // Root runs the player as "nobody", for whom the disc folder (root's) and the
+    // program's folder are read-only; any other user gets a folder without write bits.
+    const bool root = ::geteuid() == 0;
+    const QString settings =
+        root ? h.homePath() + QStringLiteral("/.config/qimsplayer/qimsplayer.INI")
+             : h.settingsPath();
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
+    QFile file(settings);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[TfMain]\na_save_marker_Checked=True\n");
+    file.close();
+    ASSERT_TRUE(h.bindPlayerByPermissions()) << h.error().toStdString();
+    if (!root) {
+        ASSERT_EQ(::chmod(QFile::encodeName(mediaFolder).constData(), 0555), 0);
+    }
+
+    const QString stateFolder = h.homePath() + QStringLiteral("/.local/state/qimsplayer/markers");
+    auto stateFiles = [&] { return QDir(stateFolder).entryList({QStringLiteral("*.VMA")}); };
+    auto run = [&](const std::function<void()> &whilePlaying) {
+        ASSERT_TRUE(h.startPlayer({media})) << h.error().toStdString();
+        whilePlaying();
+        ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("alt+x")));
+        ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
+    };
+
+    ASSERT_NO_FATAL_FAILURE(run([&] {
+        ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+p")));
+        E2eHarness::letTimePass(2500ms);
+        ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+3")));
+        E2eHarness::letTimePass(700ms);
+    }));
+    EXPECT_TRUE(QDir(mediaFolder).entryList({QStringLiteral("*.VMA")}).isEmpty());
+    ASSERT_EQ(stateFiles().size(), 1) << "no marker file in the state folder";
+    const QString markerFile = stateFolder + QLatin1Char('/') + stateFiles().first();
+    const std::vector<Record> records = readMarkerFile(markerFile);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].number, 3);
+    EXPECT_GT(records[0].position, Second);
+    EXPECT_EQ(records[1].number, 0);
+    EXPECT_GE(records[1].position, records[0].position);
+    if (root) {
+        EXPECT_TRUE(QFileInfo::exists(settings)) << "settings not in the XDG config folder";
+        EXPECT_FALSE(QFileInfo::exists(h.settingsPath())) << "settings beside the program";
+    }
+
+    // Opened again it stands at marker 0; leaving at once records that same spot.
+    ASSERT_NO_FATAL_FAILURE(run([] { E2eHarness::letTimePass(1500ms); }));
+    const std::vector<Record> again = readMarkerFile(markerFile);
+    ASSERT_EQ(again.size(), 2u);
+    EXPECT_EQ(again[0].number, 3);
+    EXPECT_EQ(again[0].position, records[0].position);
+    EXPECT_NEAR(static_cast<double>(again[1].position), static_cast<double>(records[1].position),
+                0.5 * Second)
+        << "the file did not resume where it was left";
+    if (!root)
+        ::chmod(QFile::encodeName(mediaFolder).constData(), 0755);
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "markers/Markers.h"
 
+#include <QDir>
 #include <QFile>
 
 #include "PlayerFixture.h"
@@ -7,6 +8,7 @@
 #include "markers/TMarkerList.h"
 #include "platform/Action.h"
 #include "platform/ErrorGuard.h"
+#include "platform/SeekBar.h"
 
 namespace {
 
@@ -119,6 +121,51 @@ TEST_F(MarkersTest, DeletedMediaFileWritesNoMarkerFile) {
     QFile::remove(a);
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.VMA"))));
+}
+
+TEST_F(MarkersTest, SeekBarShowsTheMarkersOfTheLoadedFile) {
+    const auto *bar = window->findChild<SeekBar *>();
+    ASSERT_NE(bar, nullptr);
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    openAndPoll(a);
+    playTo(12 * Second);
+    pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
+    ASSERT_EQ(bar->marks().size(), 1);
+    EXPECT_EQ(bar->marks()[0],
+              (SeekBar::Mark{12 * Second, 3, QStringLiteral("Marker 3: 0:00:12")}));
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    EXPECT_TRUE(bar->marks().isEmpty()) << "the ticks of the file left stay";
+    window->OpenMedia(a);
+    ASSERT_EQ(bar->marks().size(), 2);
+    EXPECT_EQ(bar->marks()[1].number, 0);
+    EXPECT_EQ(bar->marks()[1].position, 12 * Second);
+    // Ticks are placed once the tick has polled the duration.
+    window->Timer1Timer();
+    EXPECT_EQ(bar->markX(0), bar->markX(1));
+    EXPECT_GT(bar->markX(0), 0);
+}
+
+TEST_F(MarkersTest, MediaOnReadOnlyStorageResumesFromTheStateFolder) {
+    // A file the system keeps in a folder that takes no new file, whoever asks.
+    const QString readOnly = QStringLiteral("/proc/version");
+    const QByteArray oldState = qgetenv("XDG_STATE_HOME");
+    qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath(QStringLiteral("state"))));
+    openAndPoll(readOnly);
+    playTo(12 * Second);
+    pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
+    playTo(20 * Second);
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    const QStringList saved =
+        QDir(dir.filePath(QStringLiteral("state/qimsplayer/markers"))).entryList(QDir::Files);
+    EXPECT_EQ(saved.size(), 1) << saved.join(QLatin1Char(' ')).toStdString();
+    window->OpenMedia(readOnly);
+    EXPECT_EQ(graph->position(), 20 * Second) << "no resume from the state folder";
+    pressKey(VK::Key0 + 3);
+    EXPECT_EQ(graph->position(), 12 * Second);
+    if (oldState.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", oldState);
 }
 
 } // namespace

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QDBusConnection>
+#include <QObject>
+
+class MprisService;
+class QDBusObjectPath;
+class TfMain;
+
+// Lets the desktop's media controls and media keys drive the player. Every request
+// runs what the tool bar, the keys or the playlist run: Play is the play command
+// when not playing, Pause the same command while playing, Next the playlist's next
+// entry, a volume a level on the 5 dB scale. The player's state is announced back
+// whenever the main window reports a change or the graph changes state. Without a
+// session bus it does nothing. GUI thread.
+class MprisController : public QObject {
+    Q_OBJECT
+public:
+    MprisController(TfMain &window, const QDBusConnection &bus, QObject *parent = nullptr);
+    ~MprisController() override;
+
+    MprisService &service() { return *m_service; }
+    // The track id of the loaded file (the "no track" id when none is loaded).
+    QDBusObjectPath trackId() const;
+
+private:
+    void refresh();
+    void playPause();
+    void play();
+    void pause();
+    void stop();
+    void next();
+    void previous();
+    void seek(std::int64_t offset);
+    void setPosition(const QDBusObjectPath &trackId, std::int64_t position);
+    void setVolume(double volume);
+    void openUri(const QString &uri);
+    void raise();
+    void quit();
+
+    TfMain &m_window;
+    MprisService *m_service;
+};

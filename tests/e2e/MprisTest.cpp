@@ -1,0 +1,91 @@
+#include <QDBusArgument>
+#include <QDBusConnectionInterface>
+#include <QFile>
+#include <gtest/gtest.h>
+
+#include "PrivateBus.h"
+#include "e2e/E2eHarness.h"
+#include "e2e/Printers.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr qlonglong Second = 1'000'000; // bus positions are microseconds
+const QString service = QStringLiteral("org.mpris.MediaPlayer2.qimsplayer");
+const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
+const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+
+class Mpris : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(bus.start()) << bus.error().toStdString();
+        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
+        clip = h.copyMedia(QStringLiteral("clip-mjpeg.avi"));
+        ASSERT_FALSE(clip.isEmpty());
+        h.setSessionBus(bus.address());
+        ASSERT_TRUE(h.startPlayer({clip})) << h.error().toStdString();
+        ASSERT_TRUE(PrivateBus::waitUntil([&] {
+            return bus.client().interface()->isServiceRegistered(service).value();
+        })) << "the player does not show on the session bus";
+    }
+    QDBusMessage call(const QString &method, const QVariantList &arguments = {}) {
+        return bus.call(service, path, player, method, arguments);
+    }
+    QVariant property(const QString &name) { return bus.property(service, path, player, name); }
+    // Waits until a PropertiesChanged announced PlaybackStatus `status`.
+    bool announced(const QString &status) {
+        return PrivateBus::waitUntil(
+            [&] {
+                for (const PrivateBus::Change &change : bus.changes)
+                    if (change.changed.value(QStringLiteral("PlaybackStatus")).toString() == status)
+                        return true;
+                return false;
+            },
+            10000);
+    }
+
+    PrivateBus bus;
+    E2eHarness h;
+    QString clip;
+};
+
+TEST_F(Mpris, MediaControlsPlayPauseSeekAndDescribeTheOpenedFile) {
+    // The file given on the command line is opened, not played.
+    EXPECT_EQ(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Stopped"));
+    const QVariantMap metadata =
+        qdbus_cast<QVariantMap>(property(QStringLiteral("Metadata")).value<QDBusArgument>());
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:title")).toString(),
+              QStringLiteral("clip-mjpeg"));
+    EXPECT_EQ(metadata.value(QStringLiteral("xesam:url")).toString(),
+              QStringLiteral("file://") + clip);
+    // The 5-second clip's length, once the first tick has polled it.
+    EXPECT_TRUE(PrivateBus::waitUntil([&] {
+        const QVariantMap now =
+            qdbus_cast<QVariantMap>(property(QStringLiteral("Metadata")).value<QDBusArgument>());
+        return qAbs(now.value(QStringLiteral("mpris:length")).toLongLong() - 5 * Second) <
+               Second / 2;
+    }));
+
+    call(QStringLiteral("Play"));
+    EXPECT_TRUE(announced(QStringLiteral("Playing")));
+    E2eHarness::letTimePass(1500ms);
+    call(QStringLiteral("Pause"));
+    EXPECT_TRUE(announced(QStringLiteral("Paused")));
+    const qlonglong paused = property(QStringLiteral("Position")).toLongLong();
+    EXPECT_GT(paused, Second / 2);
+
+    call(QStringLiteral("Seek"), {qlonglong(-10 * Second)});
+    EXPECT_TRUE(PrivateBus::waitUntil([&] {
+        return property(QStringLiteral("Position")).toLongLong() < Second / 4;
+    })) << "a seek back past the start did not land at the start";
+
+    call(QStringLiteral("Stop"));
+    EXPECT_TRUE(announced(QStringLiteral("Stopped")));
+
+    // Quit closes the program as its close box does.
+    bus.call(service, path, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+    EXPECT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
+}
+
+} // namespace
