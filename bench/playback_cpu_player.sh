@@ -47,7 +47,7 @@ mkdir -p "$clips"
 make_clip() {
   [ -s "$clips/$1" ] && return 0
   gst-launch-1.0 -q videotestsrc num-buffers=300 pattern=smpte horizontal-speed=3 \
-    ! "video/x-raw,width=$2,height=$3,framerate=30/1" ! videoconvert \
+    ! "video/x-raw,width=$2,height=$3,framerate=30/1" ! videoconvert ! video/x-raw,format=I420 \
     ! x264enc speed-preset=veryfast bitrate=$(($2 * $3 * 30 / 10000)) ! h264parse ! queue \
     ! mp4mux name=mux ! filesink location="$clips/$1.part" \
     audiotestsrc num-buffers=430 samplesperbuffer=1024 freq=440 volume=0.3 \
