@@ -206,28 +206,40 @@ TEST_P(Conversion, ShowsTheSourceColoursAtTheirPlaces) {
     // A filter's reach in picture pixels: two steps of the scale either side,
     // in chroma samples, which may cover two pixels each.
     const int reach = 2 * (2 + static_cast<int>(std::ceil(std::max(sx, sy))));
+    // The picture's colours, and where they hold all around within the reach.
+    const int w = c.picture.width();
+    const int h = c.picture.height();
+    std::vector<QRgb> colours(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            colours[std::size_t(y) * w + x] = c.pattern(c.picture, x, y);
+    const auto colourAt = [&](int x, int y) {
+        return colours[std::size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+    };
+    std::vector<bool> uniform(colours.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool same = true;
+            for (int dy = -reach; dy <= reach && same; ++dy)
+                for (int dx = -reach; dx <= reach && same; ++dx)
+                    same = colourAt(x + dx, y + dy) == colourAt(x, y);
+            uniform[std::size_t(y) * w + x] = same;
+        }
+    }
+
     int checked = 0;
-    int worst = 0;
     for (int oy = 0; oy < out.height(); ++oy) {
         for (int ox = 0; ox < out.width(); ++ox) {
             const int px = static_cast<int>(std::floor(source.x() + (ox + 0.5) * sx));
             const int py = static_cast<int>(std::floor(source.y() + (oy + 0.5) * sy));
-            const QRgb expected = c.pattern(c.picture, px, py);
-            bool uniform = true;
-            for (int dy = -reach; dy <= reach && uniform; ++dy)
-                for (int dx = -reach; dx <= reach && uniform; ++dx) {
-                    const int x = std::clamp(px + dx, 0, c.picture.width() - 1);
-                    const int y = std::clamp(py + dy, 0, c.picture.height() - 1);
-                    uniform = c.pattern(c.picture, x, y) == expected;
-                }
-            if (!uniform)
+            if (!uniform[std::size_t(py) * w + px])
                 continue;
             ++checked;
+            const QRgb expected = colourAt(px, py);
             const QRgb got = image.pixel(ox, oy);
             const int error = std::max({std::abs(qRed(got) - qRed(expected)),
                                         std::abs(qGreen(got) - qGreen(expected)),
                                         std::abs(qBlue(got) - qBlue(expected))});
-            worst = std::max(worst, error);
             ASSERT_LE(error, kTolerance)
                 << "output (" << ox << ", " << oy << ") from picture (" << px << ", " << py
                 << "): got " << qPrintable(QColor(got).name()) << ", expected "
@@ -267,7 +279,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Odd420Scaled", Format::I420, Matrix::BT601, false, {7, 5}, flat, {}, {13, 9}},
         Case{"Odd422", Format::I422, Matrix::BT709, false, {9, 3}, flat, {}, {4, 2}},
         Case{"OddNV12", Format::NV12, Matrix::BT601, false, {5, 7}, flat, {}, {5, 7}},
-        Case{"OddBarsTo720p", Format::I420, Matrix::BT709, false, {161, 91}, bars, {}, {1280, 720}},
+        Case{
+            "OddBarsEnlarged", Format::I420, Matrix::BT709, false, {161, 91}, bars, {}, {853, 480}},
         Case{"OnePixel", Format::I420, Matrix::BT601, false, {1, 1}, flat},
         Case{"OnePixelEnlarged", Format::I420, Matrix::BT601, false, {1, 1}, flat, {}, {3, 2}},
         // Rows padded with bytes that would show as another colour.
