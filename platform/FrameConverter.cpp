@@ -13,8 +13,8 @@ using Format = PlanarPicture::Format;
 
 // One image on screen, one being painted, one being filled and one spare.
 constexpr std::size_t kPoolSize = 4;
-// Averages when shrinking to less than half (no aliasing in a small window);
-// libyuv falls back to bilinear for smaller steps and for enlarging.
+// Bilinear: averaging boxes (libyuv's kFilterBox) when shrinking to less than
+// half looks a little smoother but costs two and a half times as much.
 constexpr libyuv::FilterMode kFilter = libyuv::kFilterBilinear;
 
 // libyuv's limited-range tables cap the weight of Cb in blue at 2.0 (128/64),
