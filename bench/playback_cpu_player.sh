@@ -106,8 +106,13 @@ command_cost() {
   awk '{ printf "%.2f %d\n", $1 + $2, $3 }' "$work/time"
 }
 
-# player PROGRAM_FOLDER CLIP DURATION [fullscreen]
+# player PROGRAM_FOLDER CLIP DURATION [fullscreen]: once more when the program
+# does not come up (a loaded X server may turn a connection away).
 player() {
+  play_once "$@" || play_once "$@"
+}
+
+play_once() {
   local program=$1
   shift
   rm -f "$program/qimsplayer.INI"
@@ -122,7 +127,13 @@ player() {
     [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] || { echo "the player shows no main window" >&2; return 1; }
+  if [ -z "$window" ]; then
+    echo "the player shows no main window: $(tail -n 1 "$work/player.log")" >&2
+    kill "$player_pid" 2>/dev/null || true
+    wait "$player_pid" 2>/dev/null || true
+    player_pid=""
+    return 1
+  fi
   xdotool windowfocus --sync "$window"
   if [ "${3:-}" = fullscreen ]; then
     xdotool key alt+Return
