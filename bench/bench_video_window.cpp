@@ -47,9 +47,10 @@ struct Fixture {
         window.resize(1920, 1080);
         window.show();
         window.setFilterGraph(&graph);
-        frame = QImage(window.frames().targetSize(), QImage::Format_RGB32);
+        const FrameMailbox::View view = window.frames().view();
+        frame = QImage(view.size, QImage::Format_RGB32);
         frame.fill(Qt::darkCyan);
-        window.frames().post(frame);
+        window.frames().post(frame, view.source);
         QCoreApplication::processEvents();
     }
 
@@ -79,14 +80,16 @@ void BM_EraseAndStatusRows(benchmark::State &state) {
 }
 BENCHMARK(BM_EraseAndStatusRows)->Unit(benchmark::kMicrosecond);
 
-// Argument 1: the frame comes at the drawn size; 3: a third of it, scaled here.
+// Argument 1: the frame is made for the view and copied 1:1; 3: a third of its
+// size (a frame from before a resize), scaled here.
 void BM_CompositeNewFrame(benchmark::State &state) {
     Fixture &f = fixture();
     const QImage frame = f.frame.scaled(f.frame.size() / int(state.range(0)));
+    const QRect source = f.window.frames().view().source;
     f.window.repaintNow();
     f.drawStatus();
     for (auto _ : state) {
-        f.window.frames().post(frame);
+        f.window.frames().post(frame, source);
         QCoreApplication::processEvents();
         f.window.repaint(f.window.videoRect());
     }

@@ -1,26 +1,63 @@
 #!/usr/bin/env bash
 # playback_cpu_player.sh [BUILD_DIR]
 #
-# Whole-process CPU cost (user + system seconds) of qimsplayer playing the 720p
-# benchmark clip to its end on a private Xvfb display, in the main window and in
-# full screen, and in the main window with the colour controls moved (saturation 0,
-# set on the colour control panel, which is then closed), against gst-launch-1.0
-# playbin with fake sinks synchronised to the clock on the same file. The player is
-# started with the clip, given Ctrl+P (after Alt+Return for full screen) and, once
-# the clip's duration and 3 s have passed,
-# Alt+X; its CPU time is read from /proc just before Alt+X, so start-up counts as
-# it does for gst-launch. A benchmark, not a test: it prints numbers and fails only
-# when something cannot run. QIMS_PLAYER names another build of the program.
+# Whole-process cost of playing a 10 s H.264 + AAC clip, at 720p and at 1080p,
+# on a private Xvfb display (1280x800), in four ways taken in turn, three rounds
+# each:
+#   windowed    qimsplayer, its main window at its design size
+#   fullscreen  qimsplayer in full screen
+#   playbin     gst-launch-1.0 playbin with fake sinks synchronised to the clock:
+#               the decode floor
+#   mpv         mpv drawing into an X11 window as large as the player's video
+#               area (--vo=x11 --ao=null), a reference player
+#   colours     qimsplayer windowed with the colour controls moved (saturation 0,
+#               set on the colour control panel, which is then closed)
+# It prints, per clip and way, the medians of CPU time (user + system) and of
+# peak resident memory, and the ratios of the player's CPU time to the floor's
+# and to mpv's. The player is started with the clip, given Ctrl+P (after
+# Alt+Return for full screen) and, once the clip's duration and 3 s have passed,
+# Alt+X; its CPU time and peak memory are read from /proc just before, so
+# start-up counts as it does for the others. A benchmark, not a test: it prints
+# numbers and fails only when something cannot run.
+#
+# The clips are made into BUILD_DIR/media/bench on first use. mpv is installed
+# from Debian when missing: a reference for this benchmark only, not something
+# the player needs. QIMS_PLAYER names another build of the program; with
+# QIMS_BASELINE naming a second one, each round also plays that one windowed and
+# full screen (base-windowed, base-fullscreen), so before and after a change are
+# measured in turn under the same load.
 set -euo pipefail
 
 build=${1:-build}
 player=${QIMS_PLAYER:-$build/app/qimsplayer}
-clip=$(realpath "$build/media/bench-720p.avi" 2>/dev/null || true)
+rounds=${QIMS_BENCH_ROUNDS:-3}
+# The video area of the main window at its design size (848 x 478).
+mpv_geometry=848x390
 [ -x "$player" ] || { echo "no player at $player: build the 'qimsplayer' target" >&2; exit 1; }
-[ -f "$clip" ] || { echo "no bench-720p.avi in $build/media: build the 'media' target" >&2; exit 1; }
 
-duration=$(gst-discoverer-1.0 "$clip" | awk '/Duration:/ {
-  split($2, t, ":"); printf "%d\n", t[1] * 3600 + t[2] * 60 + t[3] + 0.999 }')
+if ! command -v mpv >/dev/null; then
+  sudo=""
+  [ "$(id -u)" -ne 0 ] && sudo="sudo"
+  echo "Installing mpv (the benchmark's reference player)" >&2
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends mpv >/dev/null
+fi
+
+# make_clip FILE WIDTH HEIGHT: 10 s of moving colour bars at 30 fps, H.264 with
+# AAC sound in MP4, as cameras and downloads come.
+clips=$build/media/bench
+mkdir -p "$clips"
+make_clip() {
+  [ -s "$clips/$1" ] && return 0
+  gst-launch-1.0 -q videotestsrc num-buffers=300 pattern=smpte horizontal-speed=3 \
+    ! "video/x-raw,width=$2,height=$3,framerate=30/1" ! videoconvert ! video/x-raw,format=I420 \
+    ! x264enc speed-preset=veryfast bitrate=$(($2 * $3 * 30 / 10000)) ! h264parse ! queue \
+    ! mp4mux name=mux ! filesink location="$clips/$1.part" \
+    audiotestsrc num-buffers=430 samplesperbuffer=1024 freq=440 volume=0.3 \
+    ! audioconvert ! avenc_aac ! aacparse ! queue ! mux. >/dev/null
+  mv "$clips/$1.part" "$clips/$1"
+}
+make_clip h264-720p.mp4 1280 720
+make_clip h264-1080p.mp4 1920 1080
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -41,15 +78,34 @@ for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
 DISPLAY=":$(cat "$work/display")"
 export DISPLAY
 
-# The program copy keeps its settings file in the scratch folder.
-cp "$player" "$work/qimsplayer"
-mkdir -p "$work/home"
+# The program copies keep their settings files in scratch folders.
+mkdir -p "$work/player" "$work/base" "$work/home"
+cp "$player" "$work/player/qimsplayer"
+ways=(windowed fullscreen playbin mpv colours)
+if [ -n "${QIMS_BASELINE:-}" ]; then
+  cp "$QIMS_BASELINE" "$work/base/qimsplayer"
+  ways+=(base-windowed base-fullscreen)
+fi
 ticks=$(getconf CLK_TCK)
 
-# User + system seconds of a running process (fields 14 and 15 of its stat,
-# counted after the command name, which may hold spaces).
-process_cpu() {
-  awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' "/proc/$1/stat"
+# "CPU_SECONDS PEAK_KB" of a running process: user + system time (fields 14 and
+# 15 of its stat, counted after the command name, which may hold spaces) and
+# VmHWM.
+process_cost() {
+  local cpu rss
+  cpu=$(awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' \
+    "/proc/$1/stat")
+  rss=$(awk '/^VmHWM:/ { print $2 }' "/proc/$1/status")
+  echo "$cpu $rss"
+}
+
+# "CPU_SECONDS PEAK_KB" of a command that plays the clip to its end and exits.
+command_cost() {
+  /usr/bin/time -f '%U %S %M' -o "$work/time" "$@" >/dev/null 2>&1 || {
+    echo "failed: $*" >&2
+    return 1
+  }
+  awk '{ printf "%.2f %d\n", $1 + $2, $3 }' "$work/time"
 }
 
 # Moves the saturation bar of the colour control panel (F10) to 0 and closes the panel:
@@ -71,11 +127,18 @@ move_colour_controls() {
   xdotool key Home Escape
 }
 
-# play_in_player [fullscreen|colours]: prints the player's CPU seconds for one playback.
-play_in_player() {
-  rm -f "$work/qimsplayer.INI"
+# player PROGRAM_FOLDER CLIP DURATION [fullscreen|colours]: once more when the program
+# does not come up (a loaded X server may turn a connection away).
+player() {
+  play_once "$@" || play_once "$@"
+}
+
+play_once() {
+  local program=$1
+  shift
+  rm -f "$program/qimsplayer.INI"
   HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb \
-    QIMS_AUDIO_SINK=fakesink DBUS_SESSION_BUS_ADDRESS="" "$work/qimsplayer" "$clip" \
+    QIMS_AUDIO_SINK=fakesink DBUS_SESSION_BUS_ADDRESS="" "$program/qimsplayer" "$1" \
     >"$work/player.log" 2>&1 &
   player_pid=$!
   local window=""
@@ -85,18 +148,24 @@ play_in_player() {
     [ -n "$window" ] && break
     sleep 0.1
   done
-  [ -n "$window" ] || { echo "the player shows no main window" >&2; return 1; }
+  if [ -z "$window" ]; then
+    echo "the player shows no main window: $(tail -n 1 "$work/player.log")" >&2
+    kill "$player_pid" 2>/dev/null || true
+    wait "$player_pid" 2>/dev/null || true
+    player_pid=""
+    return 1
+  fi
   xdotool windowfocus --sync "$window"
-  if [ "${1:-}" = fullscreen ]; then
+  if [ "${3:-}" = fullscreen ]; then
     xdotool key alt+Return
     sleep 1
   fi
   xdotool key ctrl+p
-  if [ "${1:-}" = colours ]; then
+  if [ "${3:-}" = colours ]; then
     move_colour_controls
   fi
-  sleep $((duration + 3))
-  process_cpu "$player_pid"
+  sleep $(($2 + 3))
+  process_cost "$player_pid"
   xdotool windowfocus --sync "$window"
   xdotool key alt+x
   for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
@@ -105,36 +174,50 @@ play_in_player() {
   player_pid=""
 }
 
-reference_cpu() {
-  local TIMEFORMAT='%U %S'
-  { time gst-launch-1.0 -q playbin uri="file://${clip// /%20}" \
-    video-sink="fakesink sync=true" audio-sink="fakesink sync=true" >/dev/null 2>&1; } 2>&1 |
-    awk '{ printf "%.2f\n", $1 + $2 }'
+playbin() {
+  command_cost gst-launch-1.0 -q playbin uri="file://${1// /%20}" \
+    video-sink="fakesink sync=true" audio-sink="fakesink sync=true"
 }
 
-# Run in this shell (not in a command substitution) so cleanup sees the player.
-# Untouched and moved colour controls alternate, QIMS_BENCH_RUNS times each (default
-# 3), and count by their medians, so that a busy moment of the machine weighs little.
-runs=${QIMS_BENCH_RUNS:-3}
-: >"$work/windowed"
-: >"$work/colours"
-for _ in $(seq "$runs"); do
-  play_in_player >>"$work/windowed"
-  play_in_player colours >>"$work/colours"
-done
-play_in_player fullscreen >"$work/fullscreen"
-reference=$(reference_cpu)
-
-median() {
-  sort -n "$1" | awk '{ v[NR] = $1 }
-    END { printf "%.2f\n", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+reference_player() {
+  command_cost mpv --no-config --vo=x11 --ao=null --geometry="$mpv_geometry+0+0" \
+    --really-quiet "$1"
 }
 
-echo "clip: $clip (${duration} s)"
-echo "gst-launch-1.0 playbin, fake sinks: ${reference} s CPU"
-for mode in windowed fullscreen colours; do
-  awk -v m="$mode" -v c="$(median "$work/$mode")" -v r="$reference" -v all="$(paste -sd' ' "$work/$mode")" \
-    'BEGIN { printf "qimsplayer %s: %s s CPU (runs: %s), ratio %.2f\n", m, c, all, c / r }'
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+for name in h264-720p.mp4 h264-1080p.mp4; do
+  clip=$(realpath "$clips/$name")
+  duration=$(gst-discoverer-1.0 "$clip" | awk '/Duration:/ {
+    split($2, t, ":"); printf "%d\n", t[1] * 3600 + t[2] * 60 + t[3] + 0.999 }')
+  for round in $(seq "$rounds"); do
+    # Run in this shell (not in a command substitution) so cleanup sees the player.
+    player "$work/player" "$clip" "$duration" >>"$work/$name.windowed"
+    player "$work/player" "$clip" "$duration" fullscreen >>"$work/$name.fullscreen"
+    playbin "$clip" >>"$work/$name.playbin"
+    reference_player "$clip" >>"$work/$name.mpv"
+    player "$work/player" "$clip" "$duration" colours >>"$work/$name.colours"
+    if [ -n "${QIMS_BASELINE:-}" ]; then
+      player "$work/base" "$clip" "$duration" >>"$work/$name.base-windowed"
+      player "$work/base" "$clip" "$duration" fullscreen >>"$work/$name.base-fullscreen"
+    fi
+    echo "$name round $round done" >&2
+  done
+  echo "clip: $name (${duration} s), medians of $rounds rounds"
+  for way in "${ways[@]}"; do
+    cut -d' ' -f1 "$work/$name.$way" | median >"$work/cpu.$way"
+    cut -d' ' -f2 "$work/$name.$way" | median >"$work/rss.$way"
+    printf '  %-15s CPU %6.2f s  peak RSS %4d MB  (CPU runs: %s)\n' "$way" "$(cat "$work/cpu.$way")" \
+      $(($(cat "$work/rss.$way") / 1024)) "$(cut -d' ' -f1 "$work/$name.$way" | paste -sd' ')"
+  done
+  for way in "${ways[@]}"; do
+    case $way in playbin | mpv) continue ;; esac
+    awk -v w="$way" -v p="$(cat "$work/cpu.$way")" -v f="$(cat "$work/cpu.playbin")" \
+      -v m="$(cat "$work/cpu.mpv")" -v pr="$(cat "$work/rss.$way")" \
+      -v fr="$(cat "$work/rss.playbin")" -v mr="$(cat "$work/rss.mpv")" \
+      'BEGIN { printf "  %-15s CPU / playbin %.2f, CPU / mpv %.2f, RSS / playbin %.2f, RSS / mpv %.2f\n",
+               w, p / f, p / m, pr / fr, pr / mr }'
+  done
+  awk -v c="$(cat "$work/cpu.colours")" -v w="$(cat "$work/cpu.windowed")" \
+    'BEGIN { printf "  colour controls moved / untouched: CPU %.2f\n", c / w }'
 done
-awk -v c="$(median "$work/colours")" -v w="$(median "$work/windowed")" \
-  'BEGIN { printf "colour controls moved / untouched: %.2f\n", c / w }'

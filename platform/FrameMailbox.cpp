@@ -3,10 +3,10 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 
-void FrameMailbox::post(const QImage &frame) {
+void FrameMailbox::post(const QImage &image, const QRect &source) {
     {
         QMutexLocker lock(&m_mutex);
-        m_frame = frame;
+        m_frame = {image, source};
         if (m_notifyPending)
             return;
         m_notifyPending = true;
@@ -25,20 +25,30 @@ void FrameMailbox::post(const QImage &frame) {
 
 QImage FrameMailbox::latest() const {
     QMutexLocker lock(&m_mutex);
+    return m_frame.image;
+}
+
+FrameMailbox::Frame FrameMailbox::latestFrame() const {
+    QMutexLocker lock(&m_mutex);
     return m_frame;
 }
 
 void FrameMailbox::reset() {
     QMutexLocker lock(&m_mutex);
-    m_frame = QImage();
+    m_frame = {};
 }
 
-void FrameMailbox::setTargetSize(QSize size) {
-    QMutexLocker lock(&m_mutex);
-    m_targetSize = size;
+void FrameMailbox::setView(const View &view) {
+    {
+        QMutexLocker lock(&m_mutex);
+        if (view == m_view)
+            return;
+        m_view = view;
+    }
+    emit viewChanged();
 }
 
-QSize FrameMailbox::targetSize() const {
+FrameMailbox::View FrameMailbox::view() const {
     QMutexLocker lock(&m_mutex);
-    return m_targetSize;
+    return m_view;
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include <QCoreApplication>
 #include <QFile>
@@ -13,6 +14,7 @@
 #include <gst/app/gstappsink.h>
 #include <gst/audio/streamvolume.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 
 #include "platform/FrameMailbox.h"
 #include "platform/GstAudioOutput.h"
@@ -27,7 +29,7 @@ constexpr gint64 kPrerollWaitUs = 5 * G_USEC_PER_SEC;
 constexpr RefTime kNsPerRefTime = 100;
 constexpr int kSilence = -10000;
 // playbin's GST_PLAY_FLAG_NATIVE_VIDEO: no converters of its own before our sink,
-// which converts and scales in one pass (and must see the decoder's picture size).
+// which scales and converts in one pass (and must see the decoder's picture size).
 constexpr guint kPlayFlagNativeVideo = 1u << 6;
 // Posted on our own bus in front of every seek; see m_pendingSeekMarks.
 constexpr const char *kSeekMark = "qims-seek-mark";
@@ -141,6 +143,7 @@ GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
 }
 
 GstMediaGraph::~GstMediaGraph() {
+    QObject::disconnect(m_viewConnection);
     if (!m_playbin)
         return;
     unload();
@@ -151,10 +154,14 @@ GstMediaGraph::~GstMediaGraph() {
 }
 
 void GstMediaGraph::setVideoOutput(FrameMailbox *mailbox) {
-    QMutexLocker lock(&m_sinkMutex);
-    m_mailbox = mailbox;
-    m_appliedTarget = mailbox ? mailbox->targetSize() : QSize();
-    applyFrameSize();
+    QObject::disconnect(m_viewConnection);
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_mailbox = mailbox;
+    }
+    if (mailbox)
+        m_viewConnection =
+            connect(mailbox, &FrameMailbox::viewChanged, this, &GstMediaGraph::remakeFrame);
 }
 
 int GstMediaGraph::state() const {
@@ -163,36 +170,35 @@ int GstMediaGraph::state() const {
     return m_rendered ? m_intent : Stopped;
 }
 
-// Converts to 32-bit RGB and scales in one pass, then a filter whose caps choose
-// the posted size; the appsink paces pictures by the clock like a video sink.
+// The appsink takes the decoders' own formats, so the converter in front of it
+// passes common media through untouched and converts only rare formats (10-bit,
+// packed 4:2:2, ...) to one of them. The appsink paces pictures by the clock
+// like a video sink.
 GstElement *GstMediaGraph::createVideoSink() {
     GstElement *bin = gst_bin_new("video-sink");
-    GstElement *convert = gst_element_factory_make("videoconvertscale", nullptr);
-    m_frameFilter = gst_element_factory_make("capsfilter", nullptr);
+    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
     GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!convert || !m_frameFilter || !sink) {
-        qCWarning(lcGraph) << "videoconvertscale, capsfilter or appsink is missing";
-        for (GstElement *element : {bin, convert, m_frameFilter, sink})
+    if (!convert || !sink) {
+        qCWarning(lcGraph) << "videoconvert or appsink is missing";
+        for (GstElement *element : {bin, convert, sink})
             if (element)
                 gst_object_unref(element);
-        m_frameFilter = nullptr;
         return nullptr;
     }
     // Threads shorten the time a big picture spends in conversion, not its cost.
     g_object_set(convert, "n-threads",
                  static_cast<guint>(std::clamp(QThread::idealThreadCount(), 1, 4)), nullptr);
-    GstCaps *caps = gstvideo::frameCaps(QSize());
-    g_object_set(m_frameFilter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
-    g_object_set(sink, "sync", TRUE, "qos", TRUE, "max-lateness",
+    GstCaps *caps = gstvideo::sinkCaps();
+    g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "max-lateness",
                  static_cast<gint64>(20 * GST_MSECOND), "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = &Callbacks::newPreroll;
     callbacks.new_sample = &Callbacks::newSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
 
-    gst_bin_add_many(GST_BIN(bin), convert, m_frameFilter, sink, nullptr);
-    gst_element_link_many(convert, m_frameFilter, sink, nullptr);
+    gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
+    gst_element_link(convert, sink);
     GstPad *pad = gst_element_get_static_pad(convert, "sink");
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Callbacks::converterEvent, this,
                       nullptr);
@@ -241,7 +247,6 @@ void GstMediaGraph::setActive(bool active) {
     gst_object_unref(bus);
     gst_object_unref(m_playbin);
     m_playbin = nullptr;
-    m_frameFilter = nullptr;
     m_balance = nullptr;
     emit activeChanged(false);
     emit stateChanged(state());
@@ -258,7 +263,8 @@ void GstMediaGraph::unload() {
     {
         QMutexLocker lock(&m_sinkMutex);
         m_nativeSize = QSize();
-        m_frameSize = QSize();
+        if (m_shownSample)
+            gst_sample_unref(std::exchange(m_shownSample, nullptr));
         if (m_mailbox)
             m_mailbox->reset();
     }
@@ -549,36 +555,50 @@ void GstMediaGraph::deliver(GstSample *sample) {
     QMutexLocker lock(&m_sinkMutex);
     if (!m_mailbox || !m_showPicture)
         return;
-    const QSize target = m_mailbox->targetSize();
-    if (target != m_appliedTarget) {
-        m_appliedTarget = target;
-        applyFrameSize();
+    gst_sample_ref(sample);
+    if (m_shownSample)
+        gst_sample_unref(m_shownSample);
+    m_shownSample = sample;
+    post(sample);
+}
+
+void GstMediaGraph::remakeFrame() {
+    QMutexLocker lock(&m_sinkMutex);
+    if (m_mailbox && m_showPicture && m_shownSample)
+        post(m_shownSample);
+}
+
+// The view's part of the picture is in display pixels; the decoded picture may
+// have other than square pixels, which changes only the horizontal scale.
+void GstMediaGraph::post(GstSample *sample) {
+    GstVideoInfo info;
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
+        return;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return;
+    PlanarPicture picture;
+    if (gstvideo::describe(frame, picture)) {
+        const FrameMailbox::View view = m_mailbox->view();
+        const QSize display = gstvideo::displaySize(caps);
+        const QRect shown = view.source.isEmpty() ? QRect(QPoint(0, 0), display) : view.source;
+        const double scale = double(info.width) / display.width();
+        const int left = static_cast<int>(std::lround(shown.x() * scale));
+        const int right = static_cast<int>(std::lround((shown.x() + shown.width()) * scale));
+        const QRect source(left, shown.y(), std::max(1, right - left), shown.height());
+        const QSize size = view.size.isEmpty() ? shown.size() : view.size;
+        const QImage image = m_converter.convert(picture, source, size);
+        if (!image.isNull())
+            m_mailbox->post(image, view.source);
     }
-    const QImage frame = gstvideo::wrapFrame(sample);
-    if (!frame.isNull())
-        m_mailbox->post(frame);
+    gst_video_frame_unmap(&frame);
 }
 
 void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
     QMutexLocker lock(&m_sinkMutex);
     m_nativeSize = gstvideo::displaySize(caps);
-    if (m_mailbox)
-        m_appliedTarget = m_mailbox->targetSize();
-    applyFrameSize();
-}
-
-// Asks the converter for pictures of the size the consumer shows; the capsfilter
-// triggers the renegotiation with the next buffer. Called with m_sinkMutex held.
-void GstMediaGraph::applyFrameSize() {
-    if (m_nativeSize.isEmpty() || !m_frameFilter)
-        return;
-    const QSize size = gstvideo::fitFrame(m_nativeSize, m_appliedTarget);
-    if (size == m_frameSize)
-        return;
-    m_frameSize = size;
-    GstCaps *caps = gstvideo::frameCaps(size);
-    g_object_set(m_frameFilter, "caps", caps, nullptr);
-    gst_caps_unref(caps);
 }
 
 // Sits between the decoder and our sink, so it works on the decoded picture in

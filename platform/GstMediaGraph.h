@@ -1,8 +1,10 @@
 #pragma once
 
+#include <QMetaObject>
 #include <QMutex>
 #include <QSize>
 
+#include "platform/FrameConverter.h"
 #include "platform/MediaGraph.h"
 
 typedef struct _GstCaps GstCaps;
@@ -12,11 +14,11 @@ typedef struct _GstSample GstSample;
 
 class FrameMailbox;
 
-// The media graph over GStreamer's playbin. Pictures are converted (and scaled
-// down to the mailbox's target size, never up) to 32-bit RGB and posted to the
-// video output without copying; sound goes to the default audio device, or to a
-// null sink that keeps real time when there is none (the environment variable
-// QIMS_AUDIO_SINK, a gst-launch description such as "fakesink", overrides it).
+// The media graph over GStreamer's playbin. Pictures leave the decoder in its
+// own format and are scaled and converted on the streaming thread to exactly
+// the mailbox's view, then posted to the video output; sound goes to the default audio device, or
+// to a null sink that keeps real time when there is none (the environment variable QIMS_AUDIO_SINK,
+// a gst-launch description such as "fakesink", overrides it).
 //
 // "Stopped" is the player's intent: the pipeline then sits paused, so the
 // position stays seekable, and no picture is posted. Bus messages arrive through
@@ -41,7 +43,8 @@ public:
 
     // GUI thread. Where decoded pictures go (not owned; null for nowhere). The
     // mailbox must outlive the graph or be replaced before it goes away; once this
-    // returns, no post to the previous mailbox is in flight.
+    // returns, no post to the previous mailbox is in flight. A change of the
+    // mailbox's view remakes the frame on show at once (on the GUI thread).
     void setVideoOutput(FrameMailbox *mailbox);
     // The failure recorded since the last render; None while all is well.
     Failure lastFailure() const { return m_failure; }
@@ -85,12 +88,15 @@ private:
     // Streaming threads.
     void deliver(GstSample *sample);
     void setNativeCaps(const GstCaps *caps);
-    void applyFrameSize();
+    // GUI thread.
+    void remakeFrame();
+    // Converts `sample` to the mailbox's view and posts it; m_sinkMutex held.
+    void post(GstSample *sample);
 
     GstElement *m_playbin = nullptr;
-    GstElement *m_frameFilter = nullptr; // capsfilter choosing the posted picture size
-    GstElement *m_balance = nullptr;     // videobalance, playbin's video filter
+    GstElement *m_balance = nullptr; // videobalance, playbin's video filter
     bool m_redrawQueued = false;
+    QMetaObject::Connection m_viewConnection;
 
     bool m_rendered = false;
     bool m_hasAudio = false;
@@ -117,7 +123,7 @@ private:
     mutable QMutex m_sinkMutex;
     FrameMailbox *m_mailbox = nullptr;
     bool m_showPicture = false;
-    QSize m_nativeSize;    // display size of the decoded stream
-    QSize m_appliedTarget; // mailbox target the frame size was chosen for
-    QSize m_frameSize;     // size the frame filter asks for
+    QSize m_nativeSize;                 // display size of the decoded stream
+    GstSample *m_shownSample = nullptr; // the newest picture, remade when the view changes
+    FrameConverter m_converter;
 };

@@ -1,28 +1,60 @@
 #include "platform/GstVideoFrames.h"
 
+#include <algorithm>
+#include <iterator>
+
 #include <gst/video/video.h>
 
 namespace gstvideo {
 
 namespace {
 
-// 32-bit RGB in the byte order QImage::Format_RGB32 has in memory.
-constexpr const char *kFrameFormat = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? "BGRx" : "xRGB";
+using Format = PlanarPicture::Format;
+using Matrix = PlanarPicture::Matrix;
 
-void releaseFrame(void *frame) {
-    auto *mapped = static_cast<GstVideoFrame *>(frame);
-    gst_video_frame_unmap(mapped);
-    delete mapped;
+struct FormatName {
+    GstVideoFormat gst;
+    Format format;
+};
+
+// In order of preference when GStreamer has to convert something else.
+constexpr FormatName kFormats[] = {
+    {GST_VIDEO_FORMAT_I420, Format::I420}, {GST_VIDEO_FORMAT_YV12, Format::YV12},
+    {GST_VIDEO_FORMAT_NV12, Format::NV12}, {GST_VIDEO_FORMAT_NV21, Format::NV21},
+    {GST_VIDEO_FORMAT_Y42B, Format::I422}, {GST_VIDEO_FORMAT_Y444, Format::I444},
+    {GST_VIDEO_FORMAT_BGRx, Format::BGRx}, {GST_VIDEO_FORMAT_BGRA, Format::BGRA},
+};
+
+Matrix matrixOf(const GstVideoInfo &info) {
+    switch (info.colorimetry.matrix) {
+    case GST_VIDEO_COLOR_MATRIX_BT709:
+    case GST_VIDEO_COLOR_MATRIX_SMPTE240M: // nearly BT.709's coefficients
+        return Matrix::BT709;
+    case GST_VIDEO_COLOR_MATRIX_BT2020:
+        return Matrix::BT2020;
+    case GST_VIDEO_COLOR_MATRIX_BT601:
+    case GST_VIDEO_COLOR_MATRIX_FCC:
+        return Matrix::BT601;
+    default:
+        // Unstated: what GStreamer assumes for pictures of this height.
+        return info.height > 576 ? Matrix::BT709 : Matrix::BT601;
+    }
 }
 
 } // namespace
 
-GstCaps *frameCaps(QSize size) {
-    GstCaps *caps = gst_caps_new_simple("video/x-raw", "format", G_TYPE_STRING, kFrameFormat,
-                                        "pixel-aspect-ratio", GST_TYPE_FRACTION, 1, 1, nullptr);
-    if (!size.isEmpty())
-        gst_caps_set_simple(caps, "width", G_TYPE_INT, size.width(), "height", G_TYPE_INT,
-                            size.height(), nullptr);
+GstCaps *sinkCaps() {
+    GValue formats = G_VALUE_INIT;
+    g_value_init(&formats, GST_TYPE_LIST);
+    for (const FormatName &name : kFormats) {
+        GValue format = G_VALUE_INIT;
+        g_value_init(&format, G_TYPE_STRING);
+        g_value_set_static_string(&format, gst_video_format_to_string(name.gst));
+        gst_value_list_append_and_take_value(&formats, &format);
+    }
+    GstCaps *caps = gst_caps_new_empty_simple("video/x-raw");
+    gst_caps_set_value(caps, "format", &formats);
+    g_value_unset(&formats);
     return caps;
 }
 
@@ -37,28 +69,26 @@ QSize displaySize(const GstCaps *caps) {
     return {width, info.height};
 }
 
-QSize fitFrame(QSize native, QSize target) {
-    if (target.isEmpty() ||
-        (target.width() >= native.width() && target.height() >= native.height()))
-        return native;
-    return native.scaled(target, Qt::KeepAspectRatio).expandedTo(QSize(1, 1));
-}
-
-QImage wrapFrame(GstSample *sample) {
-    GstVideoInfo info;
-    GstCaps *caps = gst_sample_get_caps(sample);
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
-        return {};
-    auto *frame = new GstVideoFrame;
-    if (!gst_video_frame_map(frame, &info, buffer, GST_MAP_READ)) {
-        delete frame;
-        return {};
+bool describe(const GstVideoFrame &frame, PlanarPicture &picture) {
+    const GstVideoInfo &info = frame.info;
+    const auto known =
+        std::find_if(std::begin(kFormats), std::end(kFormats), [&](const FormatName &name) {
+            return name.gst == GST_VIDEO_INFO_FORMAT(&info);
+        });
+    if (known == std::end(kFormats))
+        return false;
+    picture.format = known->format;
+    picture.size = QSize(GST_VIDEO_INFO_WIDTH(&info), GST_VIDEO_INFO_HEIGHT(&info));
+    for (guint plane = 0; plane < 3; ++plane) {
+        const bool present = plane < GST_VIDEO_FRAME_N_PLANES(&frame);
+        picture.planes[plane] =
+            present ? static_cast<const std::uint8_t *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane))
+                    : nullptr;
+        picture.strides[plane] = present ? GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane) : 0;
     }
-    return QImage(static_cast<const uchar *>(GST_VIDEO_FRAME_PLANE_DATA(frame, 0)),
-                  GST_VIDEO_FRAME_WIDTH(frame), GST_VIDEO_FRAME_HEIGHT(frame),
-                  GST_VIDEO_FRAME_PLANE_STRIDE(frame, 0), QImage::Format_RGB32, releaseFrame,
-                  frame);
+    picture.matrix = matrixOf(info);
+    picture.fullRange = info.colorimetry.range == GST_VIDEO_COLOR_RANGE_0_255;
+    return true;
 }
 
 } // namespace gstvideo

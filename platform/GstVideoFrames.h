@@ -1,27 +1,25 @@
 #pragma once
 
-#include <QImage>
 #include <QSize>
 
-typedef struct _GstCaps GstCaps;
-typedef struct _GstSample GstSample;
+#include "platform/FrameConverter.h"
 
-// The pictures the media graph hands to the GUI: 32-bit RGB (QImage::Format_RGB32)
-// with square pixels. Any thread.
+typedef struct _GstCaps GstCaps;
+typedef struct _GstVideoFrame GstVideoFrame;
+
+// What the media graph's frame sink takes from GStreamer: the raw pictures most
+// decoders put out, left in their own format for FrameConverter. Any thread.
 namespace gstvideo {
 
-// Caps for such pictures, of `size` when it is not empty. The caller owns them.
-GstCaps *frameCaps(QSize size);
+// Caps of every raw format FrameConverter reads, of any size and pixel aspect.
+// The caller owns them.
+GstCaps *sinkCaps();
 // The size a picture of `caps` is meant to be seen at: the height is kept and the
 // width carries the pixel aspect, as GStreamer's own scalers do. Empty when
 // `caps` describe no raw video.
 QSize displaySize(const GstCaps *caps);
-// `native` fitted inside `target` keeping its aspect; never larger than
-// `native`, and `native` itself for an empty target.
-QSize fitFrame(QSize native, QSize target);
-// A QImage over the sample's mapped buffer, without copying; the image keeps the
-// buffer mapped and referenced until its last copy goes away. Null when the
-// sample holds no mappable picture.
-QImage wrapFrame(GstSample *sample);
+// The planes, format and colours of a mapped frame; false for a format the
+// sink does not take.
+bool describe(const GstVideoFrame &frame, PlanarPicture &picture);
 
 } // namespace gstvideo

@@ -49,16 +49,4 @@ Placement place(QSize area, QRect source, int mode) {
     }
 }
 
-QSize drawnPictureSize(QSize video, const Placement &placement) {
-    if (video.isEmpty() || placement.target.isEmpty() || placement.source.isEmpty())
-        return {};
-    const QSize whole(
-        mulDivRound(video.width(), placement.target.width(), placement.source.width()),
-        mulDivRound(video.height(), placement.target.height(), placement.source.height()));
-    const auto area = [](QSize s) { return std::int64_t{s.width()} * s.height(); };
-    if (area(whole) <= 4 * area(placement.target.size()) || area(whole) <= area(video))
-        return whole;
-    return video;
-}
-
 } // namespace VideoGeometry

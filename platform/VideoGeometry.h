@@ -30,10 +30,4 @@ QRect zoomSourceRect(QSize video, int zoom);
 // inside the area.
 Placement place(QSize area, QRect source, int mode);
 
-// The size at which the whole `video` picture is drawn by `placement`, so that a
-// producer can scale frames before handing them over. A deep zoom would ask for
-// a huge picture; then the picture's own size is used instead (the window scales
-// the small part it shows).
-QSize drawnPictureSize(QSize video, const Placement &placement);
-
 } // namespace VideoGeometry

@@ -92,12 +92,25 @@ void restoreHome(QWidget *widget, const HomePlace &home) {
     }
 }
 
-// The picture part `source` (in picture pixels of a `video`-sized picture) in the
-// pixels of `frame`, which the producer may have scaled.
-QRectF frameSource(const QImage &frame, QSize video, const QRect &source) {
-    const qreal sx = qreal(frame.width()) / video.width();
-    const qreal sy = qreal(frame.height()) / video.height();
-    return {source.x() * sx, source.y() * sy, source.width() * sx, source.height() * sy};
+// Draws `frame` so that the picture part `source` (in pixels of the `video`-sized
+// picture) fills `target`. A frame made for exactly that is copied 1:1; one made
+// for an earlier view (until the producer catches up with a resize or a zoom) is
+// scaled.
+void drawFrame(QPainter &painter, const QRect &target, const QRect &source, QSize video,
+               const FrameMailbox::Frame &frame) {
+    const QRect shows = frame.source.isEmpty() ? QRect(QPoint(0, 0), video) : frame.source;
+    if (shows == source && frame.image.size() == target.size()) {
+        painter.drawImage(target.topLeft(), frame.image);
+        return;
+    }
+    if (!shows.contains(source))
+        painter.fillRect(target, Qt::black);
+    const qreal sx = qreal(frame.image.width()) / shows.width();
+    const qreal sy = qreal(frame.image.height()) / shows.height();
+    const QRectF part((source.x() - shows.x()) * sx, (source.y() - shows.y()) * sy,
+                      source.width() * sx, source.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(target), frame.image, part);
 }
 
 } // namespace
@@ -296,21 +309,15 @@ QImage VideoWindow::overlayAt(const QRect &screenRect) const {
         return image;
 
     QPainter painter(&image);
-    const QRect into = meet.translated(-screenRect.topLeft());
-    const QImage frame = m_frames.latest();
-    if (frame.isNull()) {
-        painter.fillRect(into, Qt::black);
+    const FrameMailbox::Frame frame = m_frames.latestFrame();
+    if (frame.image.isNull()) {
+        painter.fillRect(meet.translated(-screenRect.topLeft()), Qt::black);
         return image;
     }
-    // Only the part of the frame under the rectangle is scaled.
-    const QRectF source = frameSource(frame, d->videoSize, d->placement.source);
-    const qreal sx = source.width() / target.width();
-    const qreal sy = source.height() / target.height();
-    const QRectF part(source.x() + (meet.x() - globalVideo.x()) * sx,
-                      source.y() + (meet.y() - globalVideo.y()) * sy, meet.width() * sx,
-                      meet.height() * sy);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.drawImage(QRectF(into), frame, part);
+    // Only the part of the frame under the rectangle is touched: the painter
+    // clips to the image.
+    drawFrame(painter, globalVideo.translated(-screenRect.topLeft()), d->placement.source,
+              d->videoSize, frame);
     return image;
 }
 
@@ -327,14 +334,11 @@ void VideoWindow::paintEvent(QPaintEvent *event) {
 
     painter.save();
     painter.setClipRegion(inside);
-    const QImage frame = m_frames.latest();
-    if (frame.isNull()) {
+    const FrameMailbox::Frame frame = m_frames.latestFrame();
+    if (frame.image.isNull())
         painter.fillRect(video, Qt::black);
-    } else {
-        painter.setRenderHint(QPainter::SmoothPixmapTransform);
-        painter.drawImage(QRectF(video), frame,
-                          frameSource(frame, d->videoSize, d->placement.source));
-    }
+    else
+        drawFrame(painter, video, d->placement.source, d->videoSize, frame);
     painter.restore();
 
     // Only what was drawn since the last erase differs from the key in the video
@@ -453,7 +457,7 @@ void VideoWindow::refreshOverlay(bool forceRepaint) {
     const bool viewsChanged = moved && (shown || d->shown);
     d->shown = shown;
     d->placement = placement;
-    m_frames.setTargetSize(VideoGeometry::drawnPictureSize(d->videoSize, placement));
+    m_frames.setView({placement.source, placement.target.size()});
     d->inhibitor.setInhibited(d->noScreenSaver && shown && playing);
     if (moved || forceRepaint)
         repaintNow();

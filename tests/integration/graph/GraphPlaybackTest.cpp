@@ -198,17 +198,28 @@ TEST_F(Pictures, ReachTheMailboxWhileRunningAtTheNativeSize) {
     EXPECT_TRUE(hasColour(frame));
 }
 
-TEST_F(Pictures, AreScaledDownToTheTargetKeepingTheirAspectButNeverUp) {
-    mailbox.setTargetSize(QSize(200, 100));
+TEST_F(Pictures, AreMadeForTheViewUpOrDownAndRemadeWhenItChanges) {
+    mailbox.setView({{}, {133, 100}});
     ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
     graph.run();
     ASSERT_TRUE(waitUntil([this] { return mailbox.latest().size() == QSize(133, 100); }))
         << "got " << mailbox.latest().width() << "x" << mailbox.latest().height();
     EXPECT_TRUE(hasColour(mailbox.latest()));
 
-    mailbox.setTargetSize(QSize(1920, 1080));
-    EXPECT_TRUE(waitUntil([this] { return mailbox.latest().size() == QSize(320, 240); }));
+    // Zoomed: the middle quarter of the picture, enlarged.
+    const FrameMailbox::View zoomed{{80, 60, 160, 120}, {640, 480}};
+    mailbox.setView(zoomed);
+    EXPECT_TRUE(waitUntil([&] { return mailbox.latestFrame().source == zoomed.source; }));
+    EXPECT_EQ(mailbox.latest().size(), QSize(640, 480));
     EXPECT_EQ(graph.videoSize(), QSize(320, 240));
+
+    // Paused, a change of view remakes the picture on show at once.
+    graph.pause();
+    spin(200);
+    const FrameMailbox::View wide{{0, 0, 320, 240}, {800, 600}};
+    mailbox.setView(wide);
+    EXPECT_EQ(mailbox.latest().size(), QSize(800, 600));
+    EXPECT_EQ(mailbox.latestFrame().source, wide.source);
 }
 
 TEST_F(Pictures, WidePixelsAreShownAtTheirDisplayAspect) {
@@ -217,9 +228,8 @@ TEST_F(Pictures, WidePixelsAreShownAtTheirDisplayAspect) {
     EXPECT_EQ(renderedSize, QSize(427, 240));
     int level = 0;
     EXPECT_FALSE(graph.volume(level)) << "the file has no sound";
-    mailbox.setTargetSize(QSize(200, 200));
     graph.run();
-    EXPECT_TRUE(waitUntil([this] { return mailbox.latest().size() == QSize(200, 112); }));
+    EXPECT_TRUE(waitUntil([this] { return mailbox.latest().size() == QSize(427, 240); }));
 }
 
 TEST_F(Pictures, StopWhilePausedShowsNothing) {
@@ -231,5 +241,48 @@ TEST_F(Pictures, StopWhilePausedShowsNothing) {
     graph.stop();
     EXPECT_TRUE(mailbox.latest().isNull());
 }
+
+// Clips of red, green and blue stripes: whatever the decoder puts out (4:2:0,
+// 4:2:2, full or limited range, BT.601 or BT.709), the picture shows the
+// colours it was made with, shrunk, at its own size, or enlarged.
+struct StripeCase {
+    const char *file;
+    QSize shownAt;
+};
+
+void PrintTo(const StripeCase &c, std::ostream *os) {
+    *os << c.file << " at " << c.shownAt.width() << "x" << c.shownAt.height();
+}
+
+class Stripes : public GraphFixture, public ::testing::WithParamInterface<StripeCase> {};
+
+TEST_P(Stripes, ShowTheirColours) {
+    const StripeCase c = GetParam();
+    mailbox.setView({{}, c.shownAt});
+    ASSERT_TRUE(graph.renderFile(media(c.file)));
+    graph.run();
+    ASSERT_TRUE(waitUntil([&] { return mailbox.latest().size() == c.shownAt; }));
+    const QImage frame = mailbox.latest();
+    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
+    for (int stripe = 0; stripe < 3; ++stripe) {
+        const QPoint at(frame.width() * (2 * stripe + 1) / 6, frame.height() / 2);
+        const QRgb got = frame.pixel(at);
+        const QRgb want = colours[stripe];
+        constexpr int kTolerance = 10;
+        EXPECT_NEAR(qRed(got), qRed(want), kTolerance) << "stripe " << stripe;
+        EXPECT_NEAR(qGreen(got), qGreen(want), kTolerance) << "stripe " << stripe;
+        EXPECT_NEAR(qBlue(got), qBlue(want), kTolerance) << "stripe " << stripe;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, Stripes,
+                         ::testing::Values(StripeCase{"rgb-mjpeg.avi", {320, 240}},
+                                           StripeCase{"rgb-mjpeg.avi", {661, 480}},
+                                           StripeCase{"rgb-mpeg4.avi", {200, 150}},
+                                           StripeCase{"rgb.mpg", {320, 240}},
+                                           StripeCase{"rgb422.mpg", {320, 240}},
+                                           StripeCase{"rgb422.mpg", {101, 77}},
+                                           StripeCase{"rgb-720p.mp4", {1280, 720}},
+                                           StripeCase{"rgb-720p.mp4", {693, 390}}));
 
 } // namespace

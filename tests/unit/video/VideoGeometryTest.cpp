@@ -72,20 +72,4 @@ INSTANTIATE_TEST_SUITE_P(
         // Nothing to show in an empty window.
         PlaceCase{{0, 0}, {0, 0, 320, 240}, rmLetterBox, {{0, 0, 320, 240}, {}}}));
 
-TEST(DrawnPictureSize, IsTheWholePictureAtTheShownScale) {
-    // Zoom 10 of 320 x 240 shows 288 x 216 stretched to 576 x 432 (twice):
-    // the whole picture is drawn at 640 x 480.
-    const Placement zoomed{{16, 12, 288, 216}, {0, 0, 576, 432}};
-    EXPECT_EQ(VideoGeometry::drawnPictureSize({320, 240}, zoomed), QSize(640, 480));
-    const Placement plain{{0, 0, 320, 240}, {164, 0, 520, 390}};
-    EXPECT_EQ(VideoGeometry::drawnPictureSize({320, 240}, plain), QSize(520, 390));
-}
-
-TEST(DrawnPictureSize, DeepZoomAsksForThePictureAsItIs) {
-    // Zoom 99 shows 4 x 3 pixels over 640 x 480: the whole picture would be 51200 wide.
-    const Placement deep{{158, 118, 4, 3}, {0, 0, 640, 480}};
-    EXPECT_EQ(VideoGeometry::drawnPictureSize({320, 240}, deep), QSize(320, 240));
-    EXPECT_EQ(VideoGeometry::drawnPictureSize({}, deep), QSize());
-}
-
 } // namespace

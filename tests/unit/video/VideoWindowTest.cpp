@@ -191,9 +191,9 @@ TEST_F(VideoWindowTest, ModesSetWithoutAVideoApplyToTheNextOneAndKeepTheCanvas) 
     EXPECT_EQ(window.aspectRatio(), rmCrop);
     EXPECT_EQ(window.videoRect(), window.rect());
     // Zoom 10 keeps 288 x 216 of the picture; crop fills 500 x 300 from its middle
-    // 288 x 173, so the whole picture is drawn at 556 x 416, the size the producer
-    // may scale frames to.
-    EXPECT_EQ(window.frames().targetSize(), QSize(556, 416));
+    // 288 x 173: the producer is asked for exactly that part at exactly that size.
+    const FrameMailbox::View view{{16, 33, 288, 173}, {500, 300}};
+    EXPECT_EQ(window.frames().view(), view);
 }
 
 TEST_F(VideoWindowTest, ModeChangesWithAVideoRepaintAndMoveThePicture) {
@@ -205,13 +205,43 @@ TEST_F(VideoWindowTest, ModeChangesWithAVideoRepaintAndMoveThePicture) {
     EXPECT_EQ(window.videoRect(), window.rect());
     EXPECT_EQ(frameChanges, 1);
     EXPECT_TRUE(all(shot(), window.rect(), video)) << "the text was wiped";
-    EXPECT_EQ(window.frames().targetSize(), QSize(500, 300));
+    EXPECT_EQ(window.frames().view(), (FrameMailbox::View{{0, 0, 320, 240}, {500, 300}}));
 
     drawText(100, 100, QStringLiteral("Zoom 2 %"));
     window.setDigitalZoom(2);
     EXPECT_TRUE(all(shot(), window.rect(), video));
     // 2 % of 320 x 240 leaves 314 x 236, stretched to 500 x 300.
-    EXPECT_EQ(window.frames().targetSize(), QSize(510, 305));
+    EXPECT_EQ(window.frames().view(), (FrameMailbox::View{{3, 2, 314, 236}, {500, 300}}));
+}
+
+// A frame made for the view is drawn pixel for pixel, in the window and in the
+// overlay views; one made for an earlier view is scaled to fit until the next.
+TEST_F(VideoWindowTest, AFrameMadeForTheViewIsDrawnOneToOne) {
+    play();
+    window.setDigitalZoom(50);
+    const FrameMailbox::View view = window.frames().view();
+    ASSERT_EQ(view.size, picture.size());
+    QImage frame(view.size, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
+    window.frames().post(frame, view.source);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shot().copy(picture), frame);
+    const QRect part(60, 40, 30, 20);
+    EXPECT_EQ(window.overlayAt(
+                  QRect(window.mapToGlobal(picture.topLeft() + part.topLeft()), part.size())),
+              frame.copy(part));
+
+    // After zooming back out, the frame (the middle quarter) fills the middle of
+    // the video rectangle until a frame for the new view arrives.
+    frame.fill(Qt::red);
+    window.frames().post(frame, view.source);
+    QCoreApplication::processEvents();
+    window.setDigitalZoom(0);
+    const QImage stale = shot();
+    EXPECT_EQ(stale.pixel(picture.center()), QColor(Qt::red).rgb());
+    EXPECT_EQ(stale.pixel(picture.topLeft() + QPoint(10, 10)), QColor(Qt::black).rgb());
 }
 
 TEST_F(VideoWindowTest, OverlayAtGivesThePictureWhereTheVideoLiesAndTheKeyElsewhere) {

@@ -1,0 +1,60 @@
+// The cost of one decoded picture on its way to the screen: scaled and converted
+// to 32-bit RGB of exactly the shown size, as the media graph's frame sink does
+// on the streaming thread for every frame.
+#include <vector>
+
+#include <benchmark/benchmark.h>
+
+#include "platform/FrameConverter.h"
+
+namespace {
+
+// A 4:2:0 picture with some texture, so that no shortcut applies.
+struct Picture420 {
+    explicit Picture420(QSize size)
+        : luma(std::size_t(size.width()) * size.height()),
+          chroma(std::size_t((size.width() + 1) / 2) * ((size.height() + 1) / 2)) {
+        for (std::size_t i = 0; i < luma.size(); ++i)
+            luma[i] = std::uint8_t(16 + (i * 7 + i / 1920) % 220);
+        for (std::size_t i = 0; i < chroma.size(); ++i)
+            chroma[i] = std::uint8_t(64 + (i * 3) % 128);
+        picture.format = PlanarPicture::Format::I420;
+        picture.size = size;
+        picture.planes = {luma.data(), chroma.data(), chroma.data()};
+        picture.strides = {size.width(), (size.width() + 1) / 2, (size.width() + 1) / 2};
+        picture.matrix = PlanarPicture::Matrix::BT709;
+    }
+    std::vector<std::uint8_t> luma;
+    std::vector<std::uint8_t> chroma;
+    PlanarPicture picture;
+};
+
+// Arguments: the picture's width and height, and the shown width and height.
+void BM_ScaleAndConvert(benchmark::State &state) {
+    const QSize from(int(state.range(0)), int(state.range(1)));
+    const QSize to(int(state.range(2)), int(state.range(3)));
+    const Picture420 picture(from);
+    FrameConverter converter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.convert(picture.picture, QRect(QPoint(), from), to));
+}
+BENCHMARK(BM_ScaleAndConvert)
+    ->Args({1920, 1080, 1280, 720}) // 1080p in a 720p window
+    ->Args({1920, 1080, 1280, 800}) // 1080p full screen on 1280 x 800, stretched
+    ->Args({1280, 720, 693, 390})   // 720p in the main window at its design size
+    ->Args({1280, 720, 1280, 720})  // 720p full screen on 1280 x 800: no scaling
+    ->Args({1920, 1080, 693, 390})  // 1080p in the main window: shrunk to a third
+    ->Args({320, 240, 1067, 800})   // a small clip full screen: enlarged
+    ->Unit(benchmark::kMillisecond);
+
+// Digital zoom 50 on 1080p: the middle quarter enlarged to 1280 x 720.
+void BM_ZoomedPart(benchmark::State &state) {
+    const Picture420 picture(QSize(1920, 1080));
+    FrameConverter converter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(
+            converter.convert(picture.picture, QRect(480, 270, 960, 540), QSize(1280, 720)));
+}
+BENCHMARK(BM_ZoomedPart)->Unit(benchmark::kMillisecond);
+
+} // namespace

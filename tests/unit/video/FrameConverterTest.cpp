@@ -1,0 +1,361 @@
+#include "platform/FrameConverter.h"
+
+#include <algorithm>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include <QColor>
+#include <gtest/gtest.h>
+
+namespace {
+
+using Format = PlanarPicture::Format;
+using Matrix = PlanarPicture::Matrix;
+
+// Full-intensity colour bars.
+const QRgb kBars[] = {qRgb(255, 255, 255), qRgb(255, 255, 0), qRgb(0, 255, 255), qRgb(0, 255, 0),
+                      qRgb(255, 0, 255),   qRgb(255, 0, 0),   qRgb(0, 0, 255),   qRgb(0, 0, 0)};
+const QRgb kRed = qRgb(255, 0, 0);
+const QRgb kBlue = qRgb(0, 0, 255);
+const QRgb kGrey = qRgb(90, 140, 200);
+
+// What the picture shows at a pixel; `size` is the whole picture's.
+using Pattern = std::function<QRgb(QSize size, int x, int y)>;
+
+// Eight vertical bars, their edges on even columns.
+QRgb bars(QSize size, int x, int) {
+    const int width = std::max(2, size.width() / 8 & ~1);
+    return kBars[std::min(7, x / width)];
+}
+
+// Bars between a blue band at the top and one at the bottom, each a fifth of
+// the height.
+QRgb bandedBars(QSize size, int x, int y) {
+    const int band = size.height() / 5 & ~1;
+    return y < band || y >= size.height() - band ? kBlue : bars(size, x, y);
+}
+
+// A red 24 x 24 block around the picture's centre, blue elsewhere.
+QRgb redCentre(QSize size, int x, int y) {
+    const int cx = size.width() / 2 & ~1;
+    const int cy = size.height() / 2 & ~1;
+    return x >= cx - 12 && x < cx + 12 && y >= cy - 12 && y < cy + 12 ? kRed : kBlue;
+}
+
+QRgb flat(QSize, int, int) {
+    return kGrey;
+}
+
+// The Y'CbCr definition of each matrix: the weights of red and blue in luma.
+struct LumaWeights {
+    double kr;
+    double kb;
+};
+
+LumaWeights weightsOf(Matrix matrix) {
+    switch (matrix) {
+    case Matrix::BT709:
+        return {0.2126, 0.0722};
+    case Matrix::BT2020:
+        return {0.2627, 0.0593};
+    case Matrix::BT601:
+        break;
+    }
+    return {0.299, 0.114};
+}
+
+struct Ycc {
+    std::uint8_t y, cb, cr;
+};
+
+std::uint8_t byte(double value) {
+    return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
+}
+
+// R'G'B' to Y'CbCr as the standards write it, in 8 bits: limited range puts
+// luma on 16..235 and chroma on 16..240, full range uses 0..255 for both.
+Ycc encode(QRgb rgb, Matrix matrix, bool fullRange) {
+    const auto [kr, kb] = weightsOf(matrix);
+    const double r = qRed(rgb) / 255.0;
+    const double g = qGreen(rgb) / 255.0;
+    const double b = qBlue(rgb) / 255.0;
+    const double y = kr * r + (1 - kr - kb) * g + kb * b;
+    const double pb = (b - y) / (2 * (1 - kb));
+    const double pr = (r - y) / (2 * (1 - kr));
+    if (fullRange)
+        return {byte(255 * y), byte(128 + 255 * pb), byte(128 + 255 * pr)};
+    return {byte(16 + 219 * y), byte(128 + 224 * pb), byte(128 + 224 * pr)};
+}
+
+struct Case {
+    const char *name;
+    Format format;
+    Matrix matrix;
+    bool fullRange;
+    QSize picture;
+    Pattern pattern;
+    QRect source{};  // empty: the whole picture
+    QSize out{};     // empty: the source's size
+    int padding = 0; // bytes after each row of every plane
+};
+
+void PrintTo(const Case &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// A picture of `c` in memory: every plane with the case's padding, filled with
+// a value that shows up as a wrong colour wherever it is read.
+struct Picture {
+    std::vector<std::uint8_t> planes[3];
+    PlanarPicture picture;
+};
+
+Picture makePicture(const Case &c) {
+    Picture p;
+    PlanarPicture &pic = p.picture;
+    pic.format = c.format;
+    pic.size = c.picture;
+    pic.matrix = c.matrix;
+    pic.fullRange = c.fullRange;
+    const int w = c.picture.width();
+    const int h = c.picture.height();
+    const auto colourAt = [&](int x, int y) { return c.pattern(c.picture, x, y); };
+
+    if (c.format == Format::BGRx || c.format == Format::BGRA) {
+        pic.strides[0] = 4 * w + c.padding;
+        p.planes[0].assign(std::size_t(pic.strides[0]) * h, 0x5a);
+        for (int y = 0; y < h; ++y) {
+            for (int x = 0; x < w; ++x) {
+                std::uint8_t *pixel = &p.planes[0][std::size_t(y) * pic.strides[0] + 4 * x];
+                const QRgb rgb = colourAt(x, y);
+                pixel[0] = std::uint8_t(qBlue(rgb));
+                pixel[1] = std::uint8_t(qGreen(rgb));
+                pixel[2] = std::uint8_t(qRed(rgb));
+                pixel[3] = c.format == Format::BGRA ? 128 : 0;
+            }
+        }
+        pic.planes[0] = p.planes[0].data();
+        return p;
+    }
+
+    const bool halfWide = c.format != Format::I444;
+    const bool halfHigh = halfWide && c.format != Format::I422;
+    const int cw = halfWide ? (w + 1) / 2 : w;
+    const int ch = halfHigh ? (h + 1) / 2 : h;
+    const bool interleaved = c.format == Format::NV12 || c.format == Format::NV21;
+    pic.strides[0] = w + c.padding;
+    p.planes[0].assign(std::size_t(pic.strides[0]) * h, 0);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p.planes[0][std::size_t(y) * pic.strides[0] + x] =
+                encode(colourAt(x, y), c.matrix, c.fullRange).y;
+    const int chromaPlanes = interleaved ? 1 : 2;
+    for (int i = 1; i <= chromaPlanes; ++i) {
+        pic.strides[i] = (interleaved ? 2 * cw : cw) + c.padding;
+        p.planes[i].assign(std::size_t(pic.strides[i]) * ch, 255);
+    }
+    // Each chroma sample takes the colour of the first pixel it covers.
+    for (int y = 0; y < ch; ++y) {
+        for (int x = 0; x < cw; ++x) {
+            const Ycc ycc =
+                encode(colourAt(halfWide ? 2 * x : x, halfHigh ? 2 * y : y), c.matrix, c.fullRange);
+            // Plane order in memory: I420/I422/I444 U then V, YV12 V then U,
+            // NV12 UV pairs, NV21 VU pairs.
+            const bool vFirst = c.format == Format::YV12 || c.format == Format::NV21;
+            const std::uint8_t first = vFirst ? ycc.cr : ycc.cb;
+            const std::uint8_t second = vFirst ? ycc.cb : ycc.cr;
+            if (interleaved) {
+                std::uint8_t *pair = &p.planes[1][std::size_t(y) * pic.strides[1] + 2 * x];
+                pair[0] = first;
+                pair[1] = second;
+            } else {
+                p.planes[1][std::size_t(y) * pic.strides[1] + x] = first;
+                p.planes[2][std::size_t(y) * pic.strides[2] + x] = second;
+            }
+        }
+    }
+    for (int i = 0; i <= chromaPlanes; ++i)
+        pic.planes[i] = p.planes[i].data();
+    return p;
+}
+
+// How far each channel may be from the source colour: a little more than the
+// rounding of 8-bit Y'CbCr and of the converter's fixed-point arithmetic.
+constexpr int kTolerance = 5;
+
+class Conversion : public ::testing::TestWithParam<Case> {};
+
+// Every output pixel whose place in the picture lies well inside one colour
+// area (not within a filter's reach of an edge) must show that colour; and
+// enough of them must be checked for the case to mean something.
+TEST_P(Conversion, ShowsTheSourceColoursAtTheirPlaces) {
+    const Case c = GetParam();
+    const Picture picture = makePicture(c);
+    const QRect source = c.source.isEmpty() ? QRect(QPoint(0, 0), c.picture) : c.source;
+    const QSize out = c.out.isEmpty() ? source.size() : c.out;
+
+    FrameConverter converter;
+    const QImage image = converter.convert(picture.picture, source, out);
+    ASSERT_EQ(image.size(), out);
+    ASSERT_EQ(image.format(), QImage::Format_RGB32);
+
+    const double sx = double(source.width()) / out.width();
+    const double sy = double(source.height()) / out.height();
+    // A filter's reach in picture pixels: two steps of the scale either side,
+    // in chroma samples, which may cover two pixels each.
+    const int reach = 2 * (2 + static_cast<int>(std::ceil(std::max(sx, sy))));
+    // The picture's colours, and where they hold all around within the reach.
+    const int w = c.picture.width();
+    const int h = c.picture.height();
+    std::vector<QRgb> colours(std::size_t(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            colours[std::size_t(y) * w + x] = c.pattern(c.picture, x, y);
+    const auto colourAt = [&](int x, int y) {
+        return colours[std::size_t(std::clamp(y, 0, h - 1)) * w + std::clamp(x, 0, w - 1)];
+    };
+    std::vector<bool> uniform(colours.size());
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            bool same = true;
+            for (int dy = -reach; dy <= reach && same; ++dy)
+                for (int dx = -reach; dx <= reach && same; ++dx)
+                    same = colourAt(x + dx, y + dy) == colourAt(x, y);
+            uniform[std::size_t(y) * w + x] = same;
+        }
+    }
+
+    int checked = 0;
+    for (int oy = 0; oy < out.height(); ++oy) {
+        for (int ox = 0; ox < out.width(); ++ox) {
+            const int px = static_cast<int>(std::floor(source.x() + (ox + 0.5) * sx));
+            const int py = static_cast<int>(std::floor(source.y() + (oy + 0.5) * sy));
+            if (!uniform[std::size_t(py) * w + px])
+                continue;
+            ++checked;
+            const QRgb expected = colourAt(px, py);
+            const QRgb got = image.pixel(ox, oy);
+            const int error = std::max({std::abs(qRed(got) - qRed(expected)),
+                                        std::abs(qGreen(got) - qGreen(expected)),
+                                        std::abs(qBlue(got) - qBlue(expected))});
+            ASSERT_LE(error, kTolerance)
+                << "output (" << ox << ", " << oy << ") from picture (" << px << ", " << py
+                << "): got " << qPrintable(QColor(got).name()) << ", expected "
+                << qPrintable(QColor(expected).name());
+            ASSERT_EQ(qAlpha(got), 255);
+        }
+    }
+    EXPECT_GE(checked, out.width() * out.height() / 4) << "too few pixels lie inside an area";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Conversion,
+    ::testing::Values(
+        // The colour matrices and ranges, 1:1 on 4:2:0.
+        Case{"BT601Limited", Format::I420, Matrix::BT601, false, {256, 16}, bars},
+        Case{"BT601Full", Format::I420, Matrix::BT601, true, {256, 16}, bars},
+        Case{"BT709Limited", Format::I420, Matrix::BT709, false, {256, 16}, bars},
+        Case{"BT709Full", Format::I420, Matrix::BT709, true, {256, 16}, bars},
+        Case{"BT2020Limited", Format::I420, Matrix::BT2020, false, {256, 16}, bars},
+        // Every layout the sink takes.
+        Case{"YV12", Format::YV12, Matrix::BT601, false, {256, 16}, bars},
+        Case{"NV12", Format::NV12, Matrix::BT709, false, {256, 16}, bars},
+        Case{"NV21", Format::NV21, Matrix::BT601, true, {256, 16}, bars},
+        Case{"I422", Format::I422, Matrix::BT601, false, {256, 16}, bars},
+        Case{"I444", Format::I444, Matrix::BT709, true, {256, 16}, bars},
+        Case{"BGRx", Format::BGRx, Matrix::BT601, false, {256, 16}, bars},
+        Case{"BGRA", Format::BGRA, Matrix::BT601, false, {256, 16}, bars},
+        // Shrinking (more than half: averaging) and enlarging, 4:2:0 and 4:2:2.
+        Case{"Shrunk420", Format::I420, Matrix::BT709, false, {320, 48}, bars, {}, {100, 15}},
+        Case{"Shrunk422", Format::I422, Matrix::BT601, false, {320, 48}, bars, {}, {150, 21}},
+        Case{"ShrunkNV12", Format::NV12, Matrix::BT601, false, {320, 48}, bars, {}, {213, 31}},
+        Case{"Enlarged420", Format::I420, Matrix::BT601, false, {128, 32}, bars, {}, {201, 41}},
+        Case{"Enlarged422", Format::I422, Matrix::BT709, true, {128, 32}, bars, {}, {230, 53}},
+        Case{"EnlargedBGRx", Format::BGRx, Matrix::BT601, false, {128, 32}, bars, {}, {199, 40}},
+        // Odd sizes: the last chroma sample covers one column or row only.
+        Case{"Odd420", Format::I420, Matrix::BT601, false, {7, 5}, flat},
+        Case{"Odd420Scaled", Format::I420, Matrix::BT601, false, {7, 5}, flat, {}, {13, 9}},
+        Case{"Odd422", Format::I422, Matrix::BT709, false, {9, 3}, flat, {}, {4, 2}},
+        Case{"OddNV12", Format::NV12, Matrix::BT601, false, {5, 7}, flat, {}, {5, 7}},
+        Case{
+            "OddBarsEnlarged", Format::I420, Matrix::BT709, false, {161, 91}, bars, {}, {853, 480}},
+        Case{"OnePixel", Format::I420, Matrix::BT601, false, {1, 1}, flat},
+        Case{"OnePixelEnlarged", Format::I420, Matrix::BT601, false, {1, 1}, flat, {}, {3, 2}},
+        // Rows padded with bytes that would show as another colour.
+        Case{"PaddedStride", Format::I420, Matrix::BT601, false, {30, 10}, bars, {}, {}, 34},
+        Case{"PaddedStrideScaled",
+             Format::NV12,
+             Matrix::BT709,
+             false,
+             {30, 10},
+             bars,
+             {},
+             {47, 13},
+             18},
+        // Digital zoom 99 keeps the central 4 x 3 of 320 x 240, shown at 640 x 480.
+        Case{"Zoom99",
+             Format::I420,
+             Matrix::BT601,
+             false,
+             {320, 240},
+             redCentre,
+             {158, 118, 4, 3},
+             {640, 480}},
+        Case{"Zoom99Of422",
+             Format::I422,
+             Matrix::BT601,
+             false,
+             {320, 240},
+             redCentre,
+             {158, 118, 4, 3},
+             {640, 480}},
+        // Crop of 4:3 into 848 x 390 keeps the middle 147 rows: no blue band shows.
+        Case{"Crop",
+             Format::I420,
+             Matrix::BT709,
+             false,
+             {320, 240},
+             bandedBars,
+             {0, 46, 320, 147},
+             {848, 390}},
+        // A part starting on an odd pixel (zoom 2 of 320 x 240 starts at 3, 2).
+        Case{"OddOffset",
+             Format::I420,
+             Matrix::BT601,
+             false,
+             {320, 240},
+             bandedBars,
+             {3, 51, 314, 137},
+             {500, 300}}),
+    [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
+
+TEST(FrameConverter, ReusesItsImagesOnceNobodyHoldsThem) {
+    const Case c{"Pool", Format::I420, Matrix::BT601, false, {256, 16}, bars};
+    const Picture picture = makePicture(c);
+    FrameConverter converter;
+    const QRect whole(0, 0, 64, 16);
+
+    QImage first = converter.convert(picture.picture, whole, {32, 8});
+    const uchar *firstBits = first.constBits();
+    const QImage second = converter.convert(picture.picture, whole, {32, 8});
+    EXPECT_NE(second.constBits(), firstBits) << "a held image is never written";
+    EXPECT_EQ(first, second);
+
+    first = QImage();
+    const QImage third = converter.convert(picture.picture, whole, {32, 8});
+    EXPECT_EQ(third.constBits(), firstBits) << "a released image is reused";
+}
+
+TEST(FrameConverter, EmptyInputsGiveNoImage) {
+    const Case c{"Empty", Format::I420, Matrix::BT601, false, {256, 16}, bars};
+    const Picture picture = makePicture(c);
+    FrameConverter converter;
+    EXPECT_TRUE(converter.convert(picture.picture, {0, 0, 256, 16}, {}).isNull());
+    EXPECT_TRUE(converter.convert(picture.picture, {300, 0, 10, 10}, {10, 10}).isNull())
+        << "a part outside the picture";
+    EXPECT_TRUE(converter.convert(PlanarPicture{}, {0, 0, 4, 4}, {4, 4}).isNull());
+}
+
+} // namespace
