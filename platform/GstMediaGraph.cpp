@@ -15,6 +15,7 @@
 #include <gst/gst.h>
 
 #include "platform/FrameMailbox.h"
+#include "platform/GstAviCodecMap.h"
 #include "platform/GstAudioOutput.h"
 #include "platform/GstVideoFrames.h"
 
@@ -137,6 +138,8 @@ GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
             qCWarning(lcGraph) << "GStreamer is unusable:" << (error ? error->message : "");
         g_clear_error(&error);
     }
+    if (gst_is_initialized())
+        gstavi::registerCodecMap();
 }
 
 GstMediaGraph::~GstMediaGraph() {

@@ -29,6 +29,12 @@ const Format kFormats[] = {
     {"tone.mp3", 3 * kSecond, {}},
     {"tone.wav", 3 * kSecond, {}},
     {"notes.mid", 2 * kSecond, {}},
+    // Codecs that GStreamer's AVI demuxer leaves without caps (and one it maps).
+    {"clip-vp9.avi", 2 * kSecond, {320, 240}},
+    {"clip-av1.avi", 2 * kSecond, {320, 240}},
+    {"clip-hevc.avi", 2 * kSecond, {320, 240}},
+    {"clip-hev1.avi", 2 * kSecond, {320, 240}},
+    {"clip-h265.avi", 2 * kSecond, {320, 240}},
 };
 
 class EveryFormat : public GraphFixture, public ::testing::WithParamInterface<Format> {};
@@ -197,6 +203,28 @@ TEST_F(Pictures, ReachTheMailboxWhileRunningAtTheNativeSize) {
     EXPECT_EQ(frame.size(), QSize(320, 240));
     EXPECT_TRUE(hasColour(frame));
 }
+
+class AviCodecs : public GraphFixture, public ::testing::WithParamInterface<const char *> {};
+
+// Colour bars, where a stream without a decoder would leave the picture black.
+TEST_P(AviCodecs, ShowTheirPicture) {
+    ASSERT_TRUE(graph.renderFile(media(GetParam())));
+    EXPECT_EQ(graph.videoSize(), QSize(320, 240));
+    int frames = 0;
+    QObject::connect(&mailbox, &FrameMailbox::frameArrived, [&frames] { ++frames; });
+    graph.run();
+    ASSERT_TRUE(waitUntil([&] { return frames >= 5 && hasColour(mailbox.latest()); }))
+        << frames << " pictures";
+    EXPECT_EQ(mailbox.latest().size(), QSize(320, 240));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, AviCodecs,
+                         ::testing::Values("clip-vp9.avi", "clip-av1.avi", "clip-hevc.avi",
+                                           "clip-hev1.avi", "clip-h265.avi"),
+                         [](const ::testing::TestParamInfo<const char *> &param) {
+                             std::string name = param.param;
+                             return name.substr(5, name.size() - 9);
+                         });
 
 TEST_F(Pictures, AreScaledDownToTheTargetKeepingTheirAspectButNeverUp) {
     mailbox.setTargetSize(QSize(200, 100));
