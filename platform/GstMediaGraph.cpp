@@ -524,6 +524,14 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
         if (gst_message_has_name(message, kSeekMark) && m_pendingSeekMarks > 0)
             --m_pendingSeekMarks;
         break;
+    case GST_MESSAGE_CLOCK_LOST:
+        // The element that provided the clock lost it (a sound device went away,
+        // say); the pipeline chooses a new one on its way back to playing.
+        if (m_rendered && m_intent == Running) {
+            gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+            gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+        }
+        break;
     case GST_MESSAGE_WARNING: {
         GError *error = nullptr;
         gst_message_parse_warning(message, &error, nullptr);

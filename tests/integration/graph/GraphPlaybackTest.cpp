@@ -157,6 +157,22 @@ TEST_F(Transport, AnEndOvertakenByASeekIsNotReported) {
     EXPECT_TRUE(waitForCompletion());
 }
 
+TEST_F(Transport, AnEndOfTheOldSegmentDoesNotCompleteASeekNearTheEnd) {
+    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 5));
+    spin(300);
+    graph.run();
+    QThread::msleep(1500);
+    // Half a second of the new segment is left when the old end is dispatched.
+    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 2));
+    spin(150);
+    EXPECT_EQ(completions, 0);
+    ASSERT_TRUE(waitForCompletion());
+    EXPECT_EQ(position(), duration());
+    spin(300);
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(Transport, VolumeRoundTripsInCentibels) {
     int level = 1;
     EXPECT_FALSE(graph.volume(level));
