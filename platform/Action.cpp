@@ -36,8 +36,7 @@ void Action::setShortcut(const QKeySequence &shortcut, QWidget *window) {
         m_shortcutObject = new QShortcut(shortcut, window);
         m_shortcutObject->setContext(Qt::ApplicationShortcut);
         m_shortcutObject->setAutoRepeat(true);
-        connect(m_shortcutObject, &QShortcut::activated, this,
-                [this] { guarded([this] { Execute(); }); });
+        connectGuarded(m_shortcutObject, &QShortcut::activated, this, [this] { Execute(); });
     }
     updateLinks();
 }
@@ -68,10 +67,8 @@ QAction *Action::link(QObject *parent, const QString &ownCaption) {
     m_links.append({qaction, ownCaption});
     // Qt flips a checkable QAction's state on every click; the action's own handler
     // decides what Checked becomes, so the link is put back before Execute runs.
-    connect(qaction, &QAction::triggered, this, [this, qaction] {
-        updateLink(qaction);
-        guarded([this] { Execute(); });
-    });
+    connect(qaction, &QAction::triggered, this, [this, qaction] { updateLink(qaction); });
+    connectGuarded(qaction, &QAction::triggered, this, [this] { Execute(); });
     updateLink(qaction);
     return qaction;
 }
