@@ -15,8 +15,8 @@
 #include <gst/gst.h>
 
 #include "platform/FrameMailbox.h"
-#include "platform/GstAviCodecMap.h"
 #include "platform/GstAudioOutput.h"
+#include "platform/GstAviCodecMap.h"
 #include "platform/GstVideoFrames.h"
 
 Q_LOGGING_CATEGORY(lcGraph, "qims.graph")

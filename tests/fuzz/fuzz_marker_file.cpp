@@ -79,7 +79,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(SaveMarkerFile(out, TMarker::RecordSize, list), "save returned false");
     QFile written(out);
     check(written.open(QIODevice::ReadOnly), "cannot read the output");
-    check(written.readAll() == contents.left(static_cast<qsizetype>(complete * TMarker::RecordSize)),
+    check(written.readAll() ==
+              contents.left(static_cast<qsizetype>(complete * TMarker::RecordSize)),
           "written records differ from the complete records read");
     return 0;
 }
