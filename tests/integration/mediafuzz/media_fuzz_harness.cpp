@@ -2,9 +2,10 @@
 // the player would (render, run, a seek, play on to the end or for a second,
 // stop, clear) and reports, one line per file:
 //   BEGIN <file>            before anything is done with it
-//   END <file> render_ms=<n> block_ms=<n> <OK|BLOCKED>
+//   END <file> render_ms=<n> block_ms=<n> slowest=<call>:<ms> <OK|BLOCKED>
 // BLOCKED: the GUI thread was held for more than kMaxBlockMs at once outside the
-// render (which waits for the preroll by design and is timed on its own). A
+// render (which waits for the preroll by design and is timed on its own);
+// slowest names the graph call that took longest, to tell where. A
 // watchdog thread prints "HANG <file>" and ends the process with status 3 when
 // the GUI thread makes no progress for kHangMs (the render's own wait added).
 // Exit status: 0 all well, 1 some file BLOCKED, 3 hang; a crash ends it with
@@ -100,6 +101,22 @@ private:
     qint64 m_longest = 0;
 };
 
+// The graph call that took longest.
+struct SlowestCall {
+    const char *name = "none";
+    qint64 ms = -1;
+
+    template <typename Call> void time(const char *callName, Call call) {
+        QElapsedTimer timer;
+        timer.start();
+        call();
+        if (timer.elapsed() > ms) {
+            ms = timer.elapsed();
+            name = callName;
+        }
+    }
+};
+
 // Serves events for `ms`, or until the graph completes.
 void play(GstMediaGraph &graph, int ms) {
     QEventLoop loop;
@@ -133,25 +150,24 @@ int main(int argc, char **argv) {
         const qint64 renderMs = render.elapsed();
         watchdog.feed();
         meter.restart();
+        SlowestCall slowest;
         if (rendered) {
-            graph.run();
+            slowest.time("run", [&] { graph.run(); });
             play(graph, 400);
             RefTime length = 0;
-            if (graph.stopPosition(length))
-                graph.setPositions(length * 3 / 5);
-            else
-                graph.setPositions(1000 * kMs);
+            const RefTime target = graph.stopPosition(length) ? length * 3 / 5 : 1000 * kMs;
+            slowest.time("seek", [&] { graph.setPositions(target); });
             play(graph, 1000);
-            graph.pause();
+            slowest.time("pause", [&] { graph.pause(); });
             play(graph, 50);
-            graph.stop();
+            slowest.time("stop", [&] { graph.stop(); });
         }
-        graph.clear();
+        slowest.time("clear", [&] { graph.clear(); });
         const qint64 blockMs = meter.longest();
         blocked = blocked || blockMs > kMaxBlockMs;
-        std::printf("END %s render_ms=%lld block_ms=%lld %s\n", file,
-                    static_cast<long long>(renderMs), static_cast<long long>(blockMs),
-                    blockMs > kMaxBlockMs ? "BLOCKED" : "OK");
+        std::printf("END %s render_ms=%lld block_ms=%lld slowest=%s:%lld %s\n", file,
+                    static_cast<long long>(renderMs), static_cast<long long>(blockMs), slowest.name,
+                    static_cast<long long>(slowest.ms), blockMs > kMaxBlockMs ? "BLOCKED" : "OK");
         std::fflush(stdout);
     }
     graph.setActive(false);
