@@ -17,6 +17,7 @@
 #include "platform/FrameMailbox.h"
 #include "platform/GstAudioOutput.h"
 #include "platform/GstAviCodecMap.h"
+#include "platform/GstMidiCheck.h"
 #include "platform/GstVideoFrames.h"
 
 Q_LOGGING_CATEGORY(lcGraph, "qims.graph")
@@ -94,6 +95,17 @@ RefTime estimateDuration(GstElement *playbin, const QString &path) {
         return -1;
     return static_cast<RefTime>(gst_util_uint64_scale(static_cast<guint64>(bytes),
                                                       8 * GST_SECOND / kNsPerRefTime, bitrate));
+}
+
+// A file GStreamer's MIDI parser would never finish with (see GstMidiCheck.h).
+bool midiParserWouldSpin(const QString &path) {
+    constexpr qint64 kLargestMidiFile = 16 * 1024 * 1024;
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestMidiFile || file.peek(4) != "MThd")
+        return false;
+    return !gstmidi::tracksArePlayable(file.readAll());
 }
 
 } // namespace
@@ -295,6 +307,9 @@ bool GstMediaGraph::renderFile(const QString &path) {
     g_clear_error(&error);
     if (!uri) {
         m_failure = Failure::NotFound;
+    } else if (midiParserWouldSpin(path)) {
+        g_free(uri);
+        m_failure = Failure::NotMedia;
     } else {
         g_object_set(m_playbin, "uri", uri, nullptr);
         g_free(uri);
