@@ -2,20 +2,20 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <stdexcept>
+#include <string>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
 #include <vector>
 
 #include <QFile>
-#include <QRandomGenerator>
 
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -26,7 +26,8 @@ EInOutError ioError(int error) {
 
 void checkRecordSize(int recordSize) {
     if (recordSize < 1 || static_cast<std::size_t>(recordSize) > TMarker::RecordSize) {
-        throw std::invalid_argument("marker record size must be 1 to 40 bytes");
+        throw std::invalid_argument("marker record size must be 1 to " +
+                                    std::to_string(TMarker::RecordSize) + " bytes");
     }
 }
 
@@ -99,101 +100,8 @@ private:
     bool m_error = false;
 };
 
-ssize_t writeRecord(int fd, const std::uint8_t *buffer, std::size_t size) {
-    ssize_t written;
-    do {
-        written = ::write(fd, buffer, size);
-    } while (written < 0 && errno == EINTR);
-    return written;
-}
-
 bool isRegularFile(const QByteArray &path, struct stat &status) {
     return ::stat(path.constData(), &status) == 0 && S_ISREG(status.st_mode);
-}
-
-QByteArray folderOf(const QByteArray &path) {
-    const qsizetype slash = path.lastIndexOf('/');
-    if (slash < 0) {
-        return QByteArrayLiteral(".");
-    }
-    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
-}
-
-// A new, empty file in the folder of the final file; removed again unless it was
-// renamed over the final file by commit().
-class PendingFile {
-public:
-    explicit PendingFile(const QByteArray &finalPath) : m_finalPath(finalPath) {
-        const QByteArray folder = folderOf(finalPath);
-        for (int attempt = 0; attempt < 16; ++attempt) {
-            m_path = folder + "/.qimsplayer-" +
-                     QByteArray::number(QRandomGenerator::global()->generate64(), 16) + ".tmp";
-            m_fd = ::open(m_path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOCTTY,
-                          0666);
-            if (m_fd >= 0 || errno != EEXIST) {
-                break;
-            }
-        }
-    }
-    ~PendingFile() {
-        if (m_fd >= 0) {
-            ::close(m_fd);
-        }
-        if (!m_committed) {
-            ::unlink(m_path.constData());
-        }
-    }
-    PendingFile(const PendingFile &) = delete;
-    PendingFile &operator=(const PendingFile &) = delete;
-
-    bool created() const { return m_fd >= 0; }
-    int fd() const { return m_fd; }
-
-    // Flushes the contents to the disk, closes the file and renames it over the final
-    // file. Returns 0 or the error number of the step that failed.
-    int commit() {
-        if (::fsync(m_fd) != 0) {
-            return errno;
-        }
-        const int closeResult = ::close(m_fd);
-        m_fd = -1;
-        if (closeResult != 0) {
-            return errno;
-        }
-        if (::rename(m_path.constData(), m_finalPath.constData()) != 0) {
-            return errno;
-        }
-        m_committed = true;
-        syncFolder();
-        return 0;
-    }
-
-private:
-    // The rename itself reaches the disk with the folder; a folder that cannot be
-    // synced still holds the complete new file, so failing here is not an error.
-    void syncFolder() const {
-        const int folder = ::open(folderOf(m_finalPath).constData(), O_RDONLY | O_CLOEXEC);
-        if (folder >= 0) {
-            ::fsync(folder);
-            ::close(folder);
-        }
-    }
-
-    QByteArray m_finalPath;
-    QByteArray m_path;
-    int m_fd = -1;
-    bool m_committed = false;
-};
-
-// Where the records go: the file a symbolic link names, so the link stays a link.
-QByteArray resolvedTarget(const QByteArray &path) {
-    char *resolved = ::realpath(path.constData(), nullptr);
-    if (!resolved) {
-        return path;
-    }
-    QByteArray target(resolved);
-    std::free(resolved);
-    return target;
 }
 
 } // namespace
@@ -244,31 +152,26 @@ bool LoadMarkerFile(const QString &path, int recordSize, TMarkerList &list) {
 
 bool SaveMarkerFile(const QString &path, int recordSize, const TMarkerList &list) {
     checkRecordSize(recordSize);
-    QByteArray target = QFile::encodeName(path);
+    const QByteArray name = QFile::encodeName(path);
     struct stat old;
-    const bool replacing = ::stat(target.constData(), &old) == 0;
-    if (replacing) {
+    if (::stat(name.constData(), &old) == 0) {
         if (!S_ISREG(old.st_mode)) {
             return false;
         }
         // A marker file we may not write stays as it is, as it would if it were
         // emptied in place.
-        Descriptor probe(::open(target.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY));
+        Descriptor probe(::open(name.constData(), O_RDWR | O_CLOEXEC | O_NOCTTY));
         if (probe.fd() < 0) {
             return false;
         }
-        target = resolvedTarget(target);
     }
-    PendingFile pending(target);
-    if (!pending.created()) {
+    AtomicFile file(path);
+    if (file.open() != 0) {
         return false;
-    }
-    if (replacing && ::fchmod(pending.fd(), old.st_mode & 07777) != 0) {
-        throw ioError(errno);
     }
     const auto size = static_cast<std::size_t>(recordSize);
     for (int i = 0; i < list.count(); ++i) {
-        const ssize_t written = writeRecord(pending.fd(), list.at(i).bytes().data(), size);
+        const long long written = file.write(list.at(i).bytes().data(), size);
         if (written < 0) {
             throw ioError(errno);
         }
@@ -276,7 +179,7 @@ bool SaveMarkerFile(const QString &path, int recordSize, const TMarkerList &list
             throw EAbort();
         }
     }
-    if (const int error = pending.commit()) {
+    if (const int error = file.commit()) {
         throw ioError(error);
     }
     return true;

@@ -44,7 +44,7 @@ void Action::setShortcuts(const QList<QKeySequence> &shortcuts, QWidget *window)
         auto *object = new QShortcut(shortcut, window);
         object->setContext(Qt::ApplicationShortcut);
         object->setAutoRepeat(true);
-        connect(object, &QShortcut::activated, this, [this] { guarded([this] { Execute(); }); });
+        connectGuarded(object, &QShortcut::activated, this, [this] { Execute(); });
         m_shortcutObjects.append(object);
     }
     updateLinks();
@@ -76,10 +76,8 @@ QAction *Action::link(QObject *parent, const QString &ownCaption) {
     m_links.append({qaction, ownCaption});
     // Qt flips a checkable QAction's state on every click; the action's own handler
     // decides what Checked becomes, so the link is put back before Execute runs.
-    connect(qaction, &QAction::triggered, this, [this, qaction] {
-        updateLink(qaction);
-        guarded([this] { Execute(); });
-    });
+    connect(qaction, &QAction::triggered, this, [this, qaction] { updateLink(qaction); });
+    connectGuarded(qaction, &QAction::triggered, this, [this] { Execute(); });
     updateLink(qaction);
     return qaction;
 }

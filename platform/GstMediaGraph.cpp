@@ -18,6 +18,8 @@
 
 #include "platform/FrameMailbox.h"
 #include "platform/GstAudioOutput.h"
+#include "platform/GstAviCodecMap.h"
+#include "platform/GstMidiCheck.h"
 #include "platform/GstVideoFrames.h"
 
 // Debug messages show only when asked for (QT_LOGGING_RULES="qims.*.debug=true").
@@ -98,6 +100,17 @@ RefTime estimateDuration(GstElement *playbin, const QString &path) {
                                                       8 * GST_SECOND / kNsPerRefTime, bitrate));
 }
 
+// A file GStreamer's MIDI parser would never finish with (see GstMidiCheck.h).
+bool midiParserWouldSpin(const QString &path) {
+    constexpr qint64 kLargestMidiFile = 16 * 1024 * 1024;
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestMidiFile || file.peek(4) != "MThd")
+        return false;
+    return !gstmidi::tracksArePlayable(file.readAll());
+}
+
 } // namespace
 
 struct GstMediaGraph::Callbacks {
@@ -140,6 +153,8 @@ GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
             qCWarning(lcGraph) << "GStreamer is unusable:" << (error ? error->message : "");
         g_clear_error(&error);
     }
+    if (gst_is_initialized())
+        gstavi::registerCodecMap();
 }
 
 GstMediaGraph::~GstMediaGraph() {
@@ -302,6 +317,9 @@ bool GstMediaGraph::renderFile(const QString &path) {
     g_clear_error(&error);
     if (!uri) {
         m_failure = Failure::NotFound;
+    } else if (midiParserWouldSpin(path)) {
+        g_free(uri);
+        m_failure = Failure::NotMedia;
     } else {
         g_object_set(m_playbin, "uri", uri, nullptr);
         g_free(uri);
@@ -530,6 +548,14 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
     case GST_MESSAGE_APPLICATION:
         if (gst_message_has_name(message, kSeekMark) && m_pendingSeekMarks > 0)
             --m_pendingSeekMarks;
+        break;
+    case GST_MESSAGE_CLOCK_LOST:
+        // The element that provided the clock lost it (a sound device went away,
+        // say); the pipeline chooses a new one on its way back to playing.
+        if (m_rendered && m_intent == Running) {
+            gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+            gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+        }
         break;
     case GST_MESSAGE_WARNING: {
         GError *error = nullptr;

@@ -109,7 +109,9 @@ private:
     // A failed stream reports completion at the next run.
     bool m_completionOnRun = false;
     // Seek marks posted to the bus and not yet seen: an end of stream dispatched
-    // before its mark was posted before the seek and is stale.
+    // before its mark was posted before the seek and is stale. (Sequence numbers
+    // cannot tell: after a seek, an MPEG program stream's video ends with the
+    // number of its first segment, and the bin's end carries one sink's number.)
     int m_pendingSeekMarks = 0;
     // A seek is prerolling: positions read the target until it is done.
     bool m_seekPending = false;

@@ -5,8 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
+#include "platform/AtomicFile.h"
 #include "platform/Errors.h"
 
 namespace {
@@ -284,10 +284,11 @@ void ProfileFile::save() {
     const bool readOnly =
         info.exists() && !info.isDir() &&
         !(info.permissions() & (QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther));
-    QSaveFile file(m_path);
+    AtomicFile file(m_path);
     const QByteArray bytes = serialize();
-    if (m_unreadable || readOnly || !file.open(QIODevice::WriteOnly) ||
-        file.write(bytes) != bytes.size() || !file.commit()) {
+    if (m_unreadable || readOnly || file.open() != 0 ||
+        file.write(bytes.constData(), static_cast<std::size_t>(bytes.size())) != bytes.size() ||
+        file.commit() != 0) {
         throw EIniFileException(
             QStringLiteral("nach %1 kann nicht geschrieben werden").arg(m_path));
     }

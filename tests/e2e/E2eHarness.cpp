@@ -342,6 +342,17 @@ bool E2eHarness::waitUntil(const std::function<bool()> &condition, Duration time
     return condition();
 }
 
+bool E2eHarness::holdsFor(const std::function<bool()> &condition, Duration duration,
+                          Duration interval) {
+    const Clock::time_point end = Clock::now() + duration;
+    while (Clock::now() < end) {
+        if (!condition())
+            return false;
+        std::this_thread::sleep_for(interval);
+    }
+    return condition();
+}
+
 void E2eHarness::letTimePass(Duration duration) {
     std::this_thread::sleep_for(duration);
 }

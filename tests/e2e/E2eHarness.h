@@ -102,6 +102,10 @@ public:
     // Polls `condition` every `interval` until it holds or `timeout` passes.
     static bool waitUntil(const std::function<bool()> &condition, Duration timeout,
                           Duration interval = Duration(100));
+    // Polls `condition` every `interval` for `duration`: whether it held at every look
+    // (false at the first look at which it does not).
+    static bool holdsFor(const std::function<bool()> &condition, Duration duration,
+                         Duration interval = Duration(100));
     // Lets `duration` of wall time pass while the player runs on (for media time to
     // advance, not as an assertion).
     static void letTimePass(Duration duration);

@@ -69,8 +69,12 @@ TEST_F(Osd, StatusBlockShowsWhileTheDisplayIsSwitchedOn) {
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
     EXPECT_TRUE(statusShows(StatusTextPixels)) << "Ctrl+D shows no status block";
     // Every tick redraws it over the moving picture.
-    E2eHarness::letTimePass(1500ms);
-    EXPECT_TRUE(statusShows(StatusTextPixels)) << "the status block does not stay";
+    EXPECT_TRUE(E2eHarness::holdsFor(
+        [&] {
+            return limePixels(h.screenshot(), E2eHarness::statusRows(video)) >= StatusTextPixels;
+        },
+        1500ms, 250ms))
+        << "the status block does not stay";
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
     EXPECT_TRUE(statusGone()) << "Ctrl+D again leaves the status block";

@@ -50,8 +50,9 @@ TEST_F(Playback, PlayShowsTheVideoInTheMainWindowAndAltXEndsTheProgram) {
     const int area = middle.width() * middle.height();
 
     // A file given alone is opened but not played: its stopped graph shows no picture.
-    E2eHarness::letTimePass(1500ms);
-    EXPECT_LT(nonBlackPixels(h.screenshot(), middle), area / 50);
+    EXPECT_TRUE(E2eHarness::holdsFor(
+        [&] { return nonBlackPixels(h.screenshot(), middle) < area / 50; }, 1500ms))
+        << "a picture shows before Ctrl+P";
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
     EXPECT_TRUE(E2eHarness::waitUntil(

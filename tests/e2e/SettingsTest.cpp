@@ -98,16 +98,13 @@ protected:
             << "no picture after Ctrl+P";
         return E2eHarness::videoArea(h.screenshot(), main);
     }
-    // Whether the status block is still on screen after three and after four ticks of
-    // play: Ctrl+P alone leaves it for one, a switched-on display redraws it at each. Both
-    // looks come well before the end of the 5-second clip, whose stop draws it once more.
+    // Whether the status block stays on screen at every look over four ticks of play:
+    // Ctrl+P alone leaves it for one, a switched-on display redraws it at each. The looks
+    // end well before the end of the 5-second clip, whose stop draws it once more.
     bool statusStays(const QRect &video) {
         const QRect rows = E2eHarness::statusRows(video);
-        E2eHarness::letTimePass(1500ms);
-        if (limePixels(h.screenshot(), rows) < 40)
-            return false;
-        E2eHarness::letTimePass(700ms);
-        return limePixels(h.screenshot(), rows) >= 40;
+        return E2eHarness::holdsFor([&] { return limePixels(h.screenshot(), rows) >= 40; }, 2200ms,
+                                    250ms);
     }
     bool statusGone(const QRect &video) {
         return E2eHarness::waitUntil(

@@ -24,9 +24,12 @@ void FakeMediaGraph::clear() {
     m_calls << QStringLiteral("clear");
     if (!m_active)
         return;
+    const int before = state();
     m_rendered = false;
     m_position = 0;
-    setRunState(Stopped);
+    m_runState = Stopped;
+    if (state() != before)
+        emit stateChanged(state());
 }
 
 bool FakeMediaGraph::renderFile(const QString &path) {
@@ -36,6 +39,9 @@ bool FakeMediaGraph::renderFile(const QString &path) {
     m_rendered = true;
     m_position = 0;
     m_runState = Stopped;
+    m_completed = false;
+    // Each file starts at full level, as a newly built graph does.
+    m_volume = 0;
     emit stateChanged(state());
     if (!m_scriptedVideoSize.isEmpty())
         emit videoRendered(m_scriptedVideoSize);
@@ -72,6 +78,7 @@ bool FakeMediaGraph::setPositions(RefTime current) {
     if (!m_active || !m_rendered || m_refuseSeeks)
         return false;
     m_position = std::clamp<RefTime>(current, 0, m_duration);
+    m_completed = false;
     return true;
 }
 
@@ -109,9 +116,11 @@ void FakeMediaGraph::setColorBalance(const ColorBalance &balance) {
 }
 
 void FakeMediaGraph::advance(RefTime by) {
-    if (state() != Running || m_position >= m_duration)
+    if (state() != Running || m_completed)
         return;
     m_position = std::min(m_position + by, m_duration);
-    if (m_position >= m_duration)
+    if (m_position >= m_duration) {
+        m_completed = true;
         emit graphCompleted();
+    }
 }

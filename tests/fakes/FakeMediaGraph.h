@@ -6,8 +6,9 @@
 #include "platform/MediaGraph.h"
 
 // A simulated media graph for tests of the player's rules. Its clock only moves
-// when the test calls advance(); reaching the duration while running raises
-// graphCompleted (the graph stays running, as a real one does). Every call is
+// when the test calls advance(); reaching the duration while running (or running
+// on from it) raises graphCompleted once until the next seek or render (the
+// graph stays running, as a real one does). Each render starts at full volume. Every call is
 // recorded in order in calls(), e.g. "render /a.avi", "run", "seek 300000000".
 class FakeMediaGraph : public MediaGraph {
     Q_OBJECT
@@ -61,6 +62,7 @@ private:
     ColorBalance m_balance;
     QList<ColorBalance> m_balanceWrites;
     bool m_refuseSeeks = false;
+    bool m_completed = false; // completion raised since the last seek or render
     QSet<QString> m_unplayable;
     QStringList m_calls;
 };

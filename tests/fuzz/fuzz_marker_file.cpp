@@ -61,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     TMarkerList list;
     bool aborted = false;
     try {
-        check(LoadMarkerFile(in, 40, list), "load returned false");
+        check(LoadMarkerFile(in, TMarker::RecordSize, list), "load returned false");
     } catch (const EAbort &) {
         aborted = true;
     }
@@ -76,10 +76,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(copy.name() == list.at(i).name(), "name does not survive Windows-1252");
     }
 
-    check(SaveMarkerFile(out, 40, list), "save returned false");
+    check(SaveMarkerFile(out, TMarker::RecordSize, list), "save returned false");
     QFile written(out);
     check(written.open(QIODevice::ReadOnly), "cannot read the output");
-    check(written.readAll() == contents.left(static_cast<qsizetype>(complete * 40)),
+    check(written.readAll() ==
+              contents.left(static_cast<qsizetype>(complete * TMarker::RecordSize)),
           "written records differ from the complete records read");
     return 0;
 }

@@ -1,4 +1,5 @@
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -55,6 +56,35 @@ TEST_F(Inputs, UnplayableFilesLeaveTheGraphEmptyAndReusable) {
     ASSERT_TRUE(graph.renderFile(media("short2.avi")));
     EXPECT_EQ(graph.lastFailure(), GstMediaGraph::Failure::None);
     EXPECT_NEAR(duration(), 3 * kSecond, kSecond / 10);
+}
+
+// GStreamer's MIDI parser never finishes a track holding a real-time status byte
+// (found by fuzzing: the end-of-track meta event's 0xFF became 0xFE); such a file
+// must not freeze the player. Running status and a sysex message stay playable.
+TEST_F(Inputs, AMidiFileThatWouldHangTheParserIsRefusedAtOnce) {
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile notes(media("notes.mid"));
+    ASSERT_TRUE(notes.open(QIODevice::ReadOnly));
+    const QByteArray good = notes.readAll();
+    ASSERT_EQ(good.right(3), QByteArray("\xff\x2f\x00", 3));
+    QByteArray spinning = good;
+    spinning[spinning.size() - 3] = '\xfe';
+    const QString path = folder.filePath(QStringLiteral("spinning.mid"));
+    QFile out(path);
+    ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+    out.write(spinning);
+    out.close();
+
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_FALSE(graph.renderFile(path));
+    EXPECT_LT(timer.elapsed(), 2000);
+    EXPECT_EQ(graph.lastFailure(), GstMediaGraph::Failure::NotMedia);
+    expectEmpty(graph);
+    ASSERT_TRUE(graph.renderFile(media("notes.mid")));
+    graph.run();
+    EXPECT_TRUE(waitForCompletion());
 }
 
 TEST_F(Inputs, ATruncatedFilePlaysWhatItHasAndEnds) {

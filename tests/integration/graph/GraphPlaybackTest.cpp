@@ -29,6 +29,12 @@ const Format kFormats[] = {
     {"tone.mp3", 3 * kSecond, {}},
     {"tone.wav", 3 * kSecond, {}},
     {"notes.mid", 2 * kSecond, {}},
+    // Codecs that GStreamer's AVI demuxer leaves without caps (and one it maps).
+    {"clip-vp9.avi", 2 * kSecond, {320, 240}},
+    {"clip-av1.avi", 2 * kSecond, {320, 240}},
+    {"clip-hevc.avi", 2 * kSecond, {320, 240}},
+    {"clip-hev1.avi", 2 * kSecond, {320, 240}},
+    {"clip-h265.avi", 2 * kSecond, {320, 240}},
 };
 
 class EveryFormat : public GraphFixture, public ::testing::WithParamInterface<Format> {};
@@ -151,6 +157,22 @@ TEST_F(Transport, AnEndOvertakenByASeekIsNotReported) {
     EXPECT_TRUE(waitForCompletion());
 }
 
+TEST_F(Transport, AnEndOfTheOldSegmentDoesNotCompleteASeekNearTheEnd) {
+    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 5));
+    spin(300);
+    graph.run();
+    QThread::msleep(1500);
+    // Half a second of the new segment is left when the old end is dispatched.
+    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 2));
+    spin(150);
+    EXPECT_EQ(completions, 0);
+    ASSERT_TRUE(waitForCompletion());
+    EXPECT_EQ(position(), duration());
+    spin(300);
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(Transport, VolumeRoundTripsInCentibels) {
     int level = 1;
     EXPECT_FALSE(graph.volume(level));
@@ -197,6 +219,28 @@ TEST_F(Pictures, ReachTheMailboxWhileRunningAtTheNativeSize) {
     EXPECT_EQ(frame.size(), QSize(320, 240));
     EXPECT_TRUE(hasColour(frame));
 }
+
+class AviCodecs : public GraphFixture, public ::testing::WithParamInterface<const char *> {};
+
+// Colour bars, where a stream without a decoder would leave the picture black.
+TEST_P(AviCodecs, ShowTheirPicture) {
+    ASSERT_TRUE(graph.renderFile(media(GetParam())));
+    EXPECT_EQ(graph.videoSize(), QSize(320, 240));
+    int frames = 0;
+    QObject::connect(&mailbox, &FrameMailbox::frameArrived, [&frames] { ++frames; });
+    graph.run();
+    ASSERT_TRUE(waitUntil([&] { return frames >= 5 && hasColour(mailbox.latest()); }))
+        << frames << " pictures";
+    EXPECT_EQ(mailbox.latest().size(), QSize(320, 240));
+}
+
+INSTANTIATE_TEST_SUITE_P(Media, AviCodecs,
+                         ::testing::Values("clip-vp9.avi", "clip-av1.avi", "clip-hevc.avi",
+                                           "clip-hev1.avi", "clip-h265.avi"),
+                         [](const ::testing::TestParamInfo<const char *> &param) {
+                             std::string name = param.param;
+                             return name.substr(5, name.size() - 9);
+                         });
 
 TEST_F(Pictures, AreMadeForTheViewUpOrDownAndRemadeWhenItChanges) {
     mailbox.setView({{}, {133, 100}});

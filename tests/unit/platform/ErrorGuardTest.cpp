@@ -1,5 +1,6 @@
 #include "platform/ErrorGuard.h"
 
+#include <QAction>
 #include <QStringList>
 #include <gtest/gtest.h>
 
@@ -20,6 +21,28 @@ TEST(ErrorGuardTest, AbortIsSilentAndOtherErrorsReachTheErrorBox) {
     setErrorBoxHook(old);
     EXPECT_EQ(shown, QStringList({QStringLiteral("Ungültiges Argument zum Codieren der Uhrzeit"),
                                   QStringLiteral("plain")}));
+}
+
+TEST(ErrorGuardTest, AGuardedConnectionPassesTheArgumentsAndCatchesErrors) {
+    QStringList shown;
+    const ErrorBoxHook old = setErrorBoxHook([&](const QString &m) { shown << m; });
+    QAction action;
+    action.setCheckable(true);
+    QObject context;
+    QList<bool> states;
+    int calls = 0;
+    connectGuarded(&action, &QAction::triggered, &context, [&](bool checked) {
+        states << checked;
+        if (!checked)
+            throw EConvertError(QStringLiteral("unchecked"));
+    });
+    connectGuarded(&action, &QAction::triggered, &context, [&] { ++calls; });
+    action.trigger();
+    action.trigger();
+    setErrorBoxHook(old);
+    EXPECT_EQ(states, QList<bool>({true, false}));
+    EXPECT_EQ(calls, 2) << "an error in one slot keeps no other from running";
+    EXPECT_EQ(shown, QStringList{QStringLiteral("unchecked")});
 }
 
 } // namespace

@@ -1,0 +1,274 @@
+// The behaviour the player's rules rely on, checked against the simulated graph
+// the unit tests use and the real GStreamer graph alike, so that the two cannot
+// drift apart unnoticed.
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include "fakes/FakeMediaGraph.h"
+#include "platform/FrameMailbox.h"
+#include "platform/GstMediaGraph.h"
+
+namespace {
+
+constexpr RefTime kSecond = 10'000'000;
+// The two files are three seconds long; a real file's length and a real seek's
+// landing place are a frame or an encoder delay away from the round figures.
+constexpr RefTime kLength = 3 * kSecond;
+constexpr RefTime kTolerance = kSecond / 10;
+
+// A graph under test, with two playable three-second files (1 and 2), a file
+// that does not exist (9), and a way to let time pass.
+class GraphDriver {
+public:
+    virtual ~GraphDriver() = default;
+    virtual MediaGraph &graph() = 0;
+    virtual QString file(int which) const = 0;
+    // Lets the media clock run for `span`, whatever the graph does meanwhile.
+    virtual void let(RefTime span) = 0;
+    // Lets time pass until `done` holds; false when it does not within the
+    // media's length several times over.
+    virtual bool until(const std::function<bool()> &done) = 0;
+};
+
+class FakeDriver : public GraphDriver {
+public:
+    FakeDriver() {
+        m_graph.setDuration(kLength);
+        m_graph.failRenderOf(file(9));
+    }
+    MediaGraph &graph() override { return m_graph; }
+    QString file(int which) const override { return QStringLiteral("/media/%1.avi").arg(which); }
+    void let(RefTime span) override {
+        for (RefTime passed = 0; passed < span; passed += kStep)
+            m_graph.advance(kStep);
+    }
+    bool until(const std::function<bool()> &done) override {
+        for (RefTime passed = 0; passed < 10 * kLength; passed += kStep) {
+            if (done())
+                return true;
+            m_graph.advance(kStep);
+        }
+        return done();
+    }
+
+private:
+    static constexpr RefTime kStep = kSecond / 25;
+    FakeMediaGraph m_graph;
+};
+
+class GstDriver : public GraphDriver {
+public:
+    GstDriver() { m_graph.setVideoOutput(&m_mailbox); }
+    MediaGraph &graph() override { return m_graph; }
+    QString file(int which) const override {
+        return qEnvironmentVariable("QIMS_MEDIA_DIR") + QStringLiteral("/short%1.avi").arg(which);
+    }
+    void let(RefTime span) override {
+        QElapsedTimer timer;
+        timer.start();
+        spinUntil([&] { return timer.elapsed() >= span / 10'000; }, span / 10'000 + 1000);
+    }
+    bool until(const std::function<bool()> &done) override { return spinUntil(done, 20'000); }
+
+private:
+    // The bus reaches the graph only through the event loop.
+    static bool spinUntil(const std::function<bool()> &done, qint64 timeoutMs) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done()) {
+            if (timer.elapsed() > timeoutMs)
+                return false;
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+            QThread::msleep(5);
+        }
+        return true;
+    }
+
+    FrameMailbox m_mailbox;
+    GstMediaGraph m_graph;
+};
+
+struct Implementation {
+    const char *name;
+    std::unique_ptr<GraphDriver> (*make)();
+};
+
+void PrintTo(const Implementation &implementation, std::ostream *os) {
+    *os << implementation.name;
+}
+
+class Contract : public ::testing::TestWithParam<Implementation> {
+protected:
+    void SetUp() override {
+        driver = GetParam().make();
+        QObject::connect(&graph(), &MediaGraph::graphCompleted, [this] {
+            ++completions;
+            stateAtCompletion = graph().state();
+        });
+        QObject::connect(&graph(), &MediaGraph::stateChanged,
+                         [this](int state) { states.push_back(state); });
+    }
+
+    MediaGraph &graph() { return driver->graph(); }
+    RefTime position() {
+        RefTime value = -1;
+        EXPECT_TRUE(graph().currentPosition(value));
+        return value;
+    }
+    RefTime length() {
+        RefTime value = -1;
+        EXPECT_TRUE(graph().stopPosition(value));
+        return value;
+    }
+    void renderFirst() {
+        graph().setActive(true);
+        ASSERT_TRUE(graph().renderFile(driver->file(1)));
+    }
+
+    std::unique_ptr<GraphDriver> driver;
+    int completions = 0;
+    int stateAtCompletion = -1;
+    std::vector<int> states;
+};
+
+TEST_P(Contract, FollowsTheStateTable) {
+    MediaGraph &g = graph();
+    RefTime position = 0;
+    int level = 0;
+    EXPECT_EQ(g.state(), MediaGraph::NoGraph);
+    g.run();
+    g.pause();
+    g.stop();
+    g.clear();
+    g.setVolume(-500);
+    EXPECT_FALSE(g.renderFile(driver->file(1)));
+    EXPECT_FALSE(g.setPositions(kSecond));
+    EXPECT_FALSE(g.currentPosition(position));
+    EXPECT_FALSE(g.stopPosition(position));
+    EXPECT_FALSE(g.volume(level));
+    EXPECT_EQ(g.state(), MediaGraph::NoGraph);
+    EXPECT_TRUE(states.empty());
+
+    g.setActive(true);
+    EXPECT_EQ(g.state(), MediaGraph::Stopped);
+    g.run();
+    EXPECT_EQ(g.state(), MediaGraph::Stopped) << "nothing rendered runs nothing";
+    ASSERT_TRUE(g.renderFile(driver->file(1)));
+    EXPECT_EQ(g.state(), MediaGraph::Stopped);
+    struct {
+        void (MediaGraph::*command)();
+        int state;
+    } const steps[] = {
+        {&MediaGraph::run, MediaGraph::Running},   {&MediaGraph::pause, MediaGraph::Paused},
+        {&MediaGraph::run, MediaGraph::Running},   {&MediaGraph::stop, MediaGraph::Stopped},
+        {&MediaGraph::stop, MediaGraph::Stopped},  {&MediaGraph::pause, MediaGraph::Paused},
+        {&MediaGraph::clear, MediaGraph::Stopped},
+    };
+    for (const auto &step : steps) {
+        (g.*step.command)();
+        EXPECT_EQ(g.state(), step.state);
+    }
+    EXPECT_FALSE(g.currentPosition(position)) << "a cleared graph holds no media";
+    EXPECT_FALSE(g.renderFile(driver->file(9)));
+    EXPECT_EQ(g.state(), MediaGraph::Stopped);
+    ASSERT_TRUE(g.renderFile(driver->file(2)));
+    g.run();
+    g.setActive(false);
+    EXPECT_EQ(g.state(), MediaGraph::NoGraph);
+    EXPECT_EQ(states, (std::vector<int>{1, 1, 3, 2, 3, 1, 2, 1, 1, 3, 0}));
+}
+
+TEST_P(Contract, ClampsSeeksToTheMedia) {
+    renderFirst();
+    EXPECT_NEAR(length(), kLength, kTolerance);
+    struct {
+        RefTime target;
+        RefTime expected; // -1 for the end
+    } const cases[] = {{-5 * kSecond, 0}, {1000 * kSecond, -1}, {kSecond, kSecond}, {0, 0}};
+    for (const auto &c : cases) {
+        ASSERT_TRUE(graph().setPositions(c.target));
+        driver->let(kSecond / 5);
+        EXPECT_NEAR(position(), c.expected < 0 ? length() : c.expected, kSecond / 20)
+            << "seek to " << c.target;
+    }
+    graph().pause();
+    ASSERT_TRUE(graph().setPositions(-kSecond));
+    driver->let(kSecond / 5);
+    EXPECT_EQ(position(), 0);
+}
+
+TEST_P(Contract, CompletesOnceAtTheEndStillRunning) {
+    renderFirst();
+    ASSERT_TRUE(graph().setPositions(length() - kSecond / 2));
+    graph().run();
+    ASSERT_TRUE(driver->until([this] { return completions > 0; }));
+    EXPECT_EQ(stateAtCompletion, MediaGraph::Running);
+    EXPECT_EQ(graph().state(), MediaGraph::Running);
+    EXPECT_EQ(position(), length());
+    driver->let(kSecond / 2);
+    EXPECT_EQ(completions, 1);
+
+    // Run from the end, as after a step forward past it while stopped.
+    graph().stop();
+    ASSERT_TRUE(graph().setPositions(1000 * kSecond));
+    graph().run();
+    ASSERT_TRUE(driver->until([this] { return completions > 1; }));
+    driver->let(kSecond / 2);
+    EXPECT_EQ(completions, 2);
+
+    // A seek back before the end is reached again rearms the completion.
+    ASSERT_TRUE(graph().setPositions(length() - kSecond / 4));
+    ASSERT_TRUE(driver->until([this] { return completions > 2; }));
+    driver->let(kSecond / 2);
+    EXPECT_EQ(completions, 3);
+}
+
+TEST_P(Contract, EachRenderStartsAtFullVolume) {
+    renderFirst();
+    int level = 1;
+    ASSERT_TRUE(graph().volume(level));
+    EXPECT_EQ(level, 0);
+    graph().setVolume(-3000);
+    ASSERT_TRUE(graph().volume(level));
+    EXPECT_EQ(level, -3000);
+    ASSERT_TRUE(graph().renderFile(driver->file(2)));
+    ASSERT_TRUE(graph().volume(level));
+    EXPECT_EQ(level, 0);
+    graph().clear();
+    EXPECT_FALSE(graph().volume(level));
+}
+
+TEST_P(Contract, StopHoldsThePositionAndTheStopPosition) {
+    renderFirst();
+    const RefTime end = length();
+    graph().run();
+    ASSERT_TRUE(driver->until([this] { return position() >= kSecond / 2; }));
+    graph().stop();
+    const RefTime stoppedAt = position();
+    EXPECT_GE(stoppedAt, kSecond / 2);
+    driver->let(kSecond / 2);
+    EXPECT_EQ(position(), stoppedAt) << "stop does not rewind";
+    EXPECT_EQ(length(), end);
+    graph().run();
+    EXPECT_TRUE(driver->until([&] { return position() > stoppedAt; }));
+    EXPECT_EQ(length(), end);
+}
+
+const Implementation kImplementations[] = {
+    {"Fake", [] { return std::unique_ptr<GraphDriver>(new FakeDriver); }},
+    {"GStreamer", [] { return std::unique_ptr<GraphDriver>(new GstDriver); }},
+};
+
+INSTANTIATE_TEST_SUITE_P(Graphs, Contract, ::testing::ValuesIn(kImplementations),
+                         [](const ::testing::TestParamInfo<Implementation> &param) {
+                             return std::string(param.param.name);
+                         });
+
+} // namespace
