@@ -90,7 +90,7 @@ QDBusObjectPath MprisController::trackId() const {
 }
 
 void MprisController::refresh() {
-    const int state = m_window.graphState();
+    const MediaGraph::State state = m_window.graphState();
     const QString file = m_window.currentFile();
     const RefTime duration = m_window.stopPosition();
     MprisService::Status status;

@@ -70,7 +70,7 @@ public:
 
     // PanelHost
     VideoWindow &videoWindow() override { return *DSVideoWindowEx1; }
-    int graphState() const override { return FilterGraph1->state(); }
+    MediaGraph::State graphState() const override { return FilterGraph1->state(); }
     QString currentFile() const override { return FCurrentFile; }
     void executePlayPause() override;
     void executeFullscreen() override;

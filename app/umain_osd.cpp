@@ -55,7 +55,7 @@ void TfMain::UpdateOSD() {
     const OsdRows rows = osdRows(W, H);
     DrawOSDText(rows.fileName.x(), rows.fileName.y(), &font, ExtractFileName(FCurrentFile));
     DrawOSDText(rows.state.x(), rows.state.y(), &font,
-                QLatin1String(StateCaptions[FilterGraph1->state() & 3]));
+                QLatin1String(StateCaptions[static_cast<int>(FilterGraph1->state())]));
     DrawOSDText(rows.positionCaption.x(), rows.positionCaption.y(), nullptr,
                 QStringLiteral("Position "));
     DrawOSDText(rows.position.x(), rows.position.y(), nullptr, OsdTimeText(FPosition, *timeFormat));

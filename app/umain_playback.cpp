@@ -75,7 +75,7 @@ void TfMain::executePlayPause() {
 }
 
 void TfMain::a_stopExecute() {
-    const int state = FilterGraph1->state();
+    const MediaGraph::State state = FilterGraph1->state();
     if (state != MediaGraph::Paused && state != MediaGraph::Running)
         return;
     SetPosition(0);

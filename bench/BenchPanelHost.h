@@ -30,7 +30,7 @@ public:
         QCoreApplication::processEvents();
     }
     VideoWindow &videoWindow() override { return video; }
-    int graphState() const override { return graph.state(); }
+    MediaGraph::State graphState() const override { return graph.state(); }
     QString currentFile() const override { return current; }
     void OpenMedia(const QString &) override {}
     void executePlayPause() override {}

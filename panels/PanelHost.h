@@ -14,8 +14,8 @@ public:
     virtual ~PanelHost() = default;
 
     virtual VideoWindow &videoWindow() = 0;
-    // The media graph's state: 0 no graph, 1 stopped, 2 paused, 3 running.
-    virtual int graphState() const = 0;
+    // The media graph's state.
+    virtual MediaGraph::State graphState() const = 0;
     // Full path of the loaded media file; empty when none.
     virtual QString currentFile() const = 0;
     // Loads a media file without starting it; may throw (EAbort ends the caller's command).

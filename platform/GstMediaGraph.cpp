@@ -179,7 +179,7 @@ void GstMediaGraph::setVideoOutput(FrameMailbox *mailbox) {
             connect(mailbox, &FrameMailbox::viewChanged, this, &GstMediaGraph::remakeFrame);
 }
 
-int GstMediaGraph::state() const {
+MediaGraph::State GstMediaGraph::state() const {
     if (!m_playbin)
         return NoGraph;
     return m_rendered ? m_intent : Stopped;
@@ -300,7 +300,7 @@ void GstMediaGraph::unload() {
 void GstMediaGraph::clear() {
     if (!m_playbin)
         return;
-    const int before = state();
+    const State before = state();
     unload();
     if (state() != before)
         emit stateChanged(state());
@@ -309,7 +309,7 @@ void GstMediaGraph::clear() {
 bool GstMediaGraph::renderFile(const QString &path) {
     if (!m_playbin)
         return false;
-    const int before = state();
+    const State before = state();
     unload();
     m_failure = Failure::None;
     GError *error = nullptr;
@@ -387,8 +387,8 @@ bool GstMediaGraph::waitForPreroll() {
     return prerolled && m_failure == Failure::None;
 }
 
-void GstMediaGraph::setIntent(int intent) {
-    const int before = state();
+void GstMediaGraph::setIntent(State intent) {
+    const State before = state();
     m_intent = intent;
     if (state() != before)
         emit stateChanged(state());
@@ -424,7 +424,7 @@ void GstMediaGraph::stop() {
         enterState(Stopped);
 }
 
-void GstMediaGraph::enterState(int intent) {
+void GstMediaGraph::enterState(State intent) {
     {
         QMutexLocker lock(&m_sinkMutex);
         m_showPicture = intent != Stopped;

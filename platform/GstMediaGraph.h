@@ -49,7 +49,7 @@ public:
     // The failure recorded since the last render; None while all is well.
     Failure lastFailure() const { return m_failure; }
 
-    int state() const override;
+    State state() const override;
     bool active() const override { return m_playbin != nullptr; }
     void setActive(bool active) override;
     void clear() override;
@@ -82,9 +82,9 @@ private:
     void redrawPausedPicture();
     void unload();
     bool waitForPreroll();
-    void setIntent(int intent);
+    void setIntent(State intent);
     // Runs or pauses the pipeline for `intent`; a stopped graph hands on no picture.
-    void enterState(int intent);
+    void enterState(State intent);
     // Streaming threads.
     void deliver(GstSample *sample);
     void setNativeCaps(const GstCaps *caps);
@@ -100,7 +100,7 @@ private:
 
     bool m_rendered = false;
     bool m_hasAudio = false;
-    int m_intent = Stopped;
+    State m_intent = Stopped;
     Failure m_failure = Failure::None;
     // The position is the end (the stream ended, or a seek went to the end) /
     // completion was raised for the current segment; a render or seek resets both.

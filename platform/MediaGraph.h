@@ -18,13 +18,15 @@ class FrameMailbox;
 class MediaGraph : public QObject {
     Q_OBJECT
 public:
-    enum State { NoGraph = 0, Stopped = 1, Paused = 2, Running = 3 };
+    // The player's rules are written in these numbers, so they are kept.
+    enum class State { NoGraph = 0, Stopped = 1, Paused = 2, Running = 3 };
+    using enum State;
 
     using QObject::QObject;
 
-    // 0 while inactive; 1 (stopped, or nothing rendered), 2 or 3 while active.
-    // Asking never fails and has no side effect.
-    virtual int state() const = 0;
+    // NoGraph while inactive; Stopped (also when nothing is rendered), Paused or
+    // Running while active. Asking never fails and has no side effect.
+    virtual State state() const = 0;
     virtual bool active() const = 0;
     // Activating creates an empty graph (state 1); deactivating releases it (state 0).
     virtual void setActive(bool active) = 0;
@@ -81,7 +83,7 @@ signals:
     void graphCompleted();
     void activeChanged(bool active);
     // The reported state() changed (run, pause, stop, clear, render, activation).
-    void stateChanged(int state);
+    void stateChanged(MediaGraph::State state);
     // A file with a video stream was rendered; `size` is its display size.
     void videoRendered(QSize size);
 };

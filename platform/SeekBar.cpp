@@ -26,7 +26,7 @@ void SeekBar::setFilterGraph(MediaGraph *graph) {
     connect(graph, &MediaGraph::stateChanged, this, &SeekBar::graphStateChanged);
 }
 
-void SeekBar::graphStateChanged(int state) {
+void SeekBar::graphStateChanged(MediaGraph::State state) {
     if (state == MediaGraph::Running) {
         m_timer->start();
     } else {

@@ -6,7 +6,8 @@
 #include <QSlider>
 #include <QString>
 
-class MediaGraph;
+#include "platform/MediaGraph.h"
+
 class QTimer;
 
 // The seek bar bound to the media graph. While the graph runs it refreshes itself
@@ -48,7 +49,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void graphStateChanged(int state);
+    void graphStateChanged(MediaGraph::State state);
 
     // The rectangle of a shown tick, a little wider than drawn for the mouse.
     QRect markRect(int index) const;

@@ -444,7 +444,7 @@ void VideoWindow::graphStateChanged() {
 }
 
 void VideoWindow::refreshOverlay(bool forceRepaint) {
-    const int state = d->graph ? d->graph->state() : MediaGraph::NoGraph;
+    const MediaGraph::State state = d->graph ? d->graph->state() : MediaGraph::NoGraph;
     const bool playing = state == MediaGraph::Running;
     const bool shown = !d->videoSize.isEmpty() && (playing || state == MediaGraph::Paused);
     const Placement placement =

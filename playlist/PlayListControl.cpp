@@ -222,7 +222,7 @@ void TPlayListForm::FormShow() {
         m_restoreStep();
     if (lstFiles->itemIndex() < 0 && m_items->count() > 0)
         lstFiles->setItemIndex(0);
-    if (host().graphState() != 0)
+    if (host().graphState() != MediaGraph::NoGraph)
         applyColorKey();
     Dock();
 }

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-int FakeMediaGraph::state() const {
+MediaGraph::State FakeMediaGraph::state() const {
     if (!m_active)
         return NoGraph;
     return m_rendered ? m_runState : Stopped;
@@ -24,7 +24,7 @@ void FakeMediaGraph::clear() {
     m_calls << QStringLiteral("clear");
     if (!m_active)
         return;
-    const int before = state();
+    const State before = state();
     m_rendered = false;
     m_position = 0;
     m_runState = Stopped;
@@ -66,8 +66,8 @@ void FakeMediaGraph::stop() {
         setRunState(Stopped);
 }
 
-void FakeMediaGraph::setRunState(int runState) {
-    const int before = state();
+void FakeMediaGraph::setRunState(State runState) {
+    const State before = state();
     m_runState = runState;
     if (state() != before)
         emit stateChanged(state());

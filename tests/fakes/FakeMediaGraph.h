@@ -32,7 +32,7 @@ public:
     ColorBalance colorBalance() const { return m_balance; }
     QList<ColorBalance> balanceWrites() const { return m_balanceWrites; }
 
-    int state() const override;
+    State state() const override;
     bool active() const override { return m_active; }
     void setActive(bool active) override;
     void clear() override;
@@ -49,11 +49,11 @@ public:
     void setColorBalance(const ColorBalance &balance) override;
 
 private:
-    void setRunState(int state);
+    void setRunState(State state);
 
     bool m_active = false;
     bool m_rendered = false;
-    int m_runState = Stopped;
+    State m_runState = Stopped;
     RefTime m_position = 0;
     RefTime m_duration = 5 * 10'000'000LL;
     QSize m_scriptedVideoSize{320, 240};

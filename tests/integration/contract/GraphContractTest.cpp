@@ -113,7 +113,7 @@ protected:
             stateAtCompletion = graph().state();
         });
         QObject::connect(&graph(), &MediaGraph::stateChanged,
-                         [this](int state) { states.push_back(state); });
+                         [this](MediaGraph::State state) { states.push_back(state); });
     }
 
     MediaGraph &graph() { return driver->graph(); }
@@ -134,8 +134,8 @@ protected:
 
     std::unique_ptr<GraphDriver> driver;
     int completions = 0;
-    int stateAtCompletion = -1;
-    std::vector<int> states;
+    MediaGraph::State stateAtCompletion = MediaGraph::NoGraph;
+    std::vector<MediaGraph::State> states;
 };
 
 TEST_P(Contract, FollowsTheStateTable) {
@@ -164,7 +164,7 @@ TEST_P(Contract, FollowsTheStateTable) {
     EXPECT_EQ(g.state(), MediaGraph::Stopped);
     struct {
         void (MediaGraph::*command)();
-        int state;
+        MediaGraph::State state;
     } const steps[] = {
         {&MediaGraph::run, MediaGraph::Running},   {&MediaGraph::pause, MediaGraph::Paused},
         {&MediaGraph::run, MediaGraph::Running},   {&MediaGraph::stop, MediaGraph::Stopped},
@@ -182,7 +182,10 @@ TEST_P(Contract, FollowsTheStateTable) {
     g.run();
     g.setActive(false);
     EXPECT_EQ(g.state(), MediaGraph::NoGraph);
-    EXPECT_EQ(states, (std::vector<int>{1, 1, 3, 2, 3, 1, 2, 1, 1, 3, 0}));
+    using enum MediaGraph::State;
+    EXPECT_EQ(states,
+              (std::vector<MediaGraph::State>{Stopped, Stopped, Running, Paused, Running, Stopped,
+                                              Paused, Stopped, Stopped, Running, NoGraph}));
 }
 
 TEST_P(Contract, ClampsSeeksToTheMedia) {

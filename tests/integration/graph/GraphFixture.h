@@ -32,7 +32,7 @@ protected:
     FrameMailbox mailbox;
     GstMediaGraph graph;
     int completions = 0;
-    int stateAtCompletion = -1;
+    MediaGraph::State stateAtCompletion = MediaGraph::NoGraph;
     bool completedOnGuiThread = false;
     QSize renderedSize;
 };

@@ -143,15 +143,17 @@ TEST_F(Lifecycle, ClearEmptiesTheGraphAndAnotherFileRenders) {
 }
 
 TEST_F(Lifecycle, ReportsEveryStateChange) {
-    QList<int> states;
-    QObject::connect(&graph, &MediaGraph::stateChanged, [&](int state) { states << state; });
+    QList<MediaGraph::State> states;
+    QObject::connect(&graph, &MediaGraph::stateChanged,
+                     [&](MediaGraph::State state) { states << state; });
     ASSERT_TRUE(graph.renderFile(media("short1.avi")));
     graph.run();
     graph.pause();
     graph.stop();
     graph.clear();
     graph.setActive(false);
-    EXPECT_EQ(states, (QList<int>{1, 3, 2, 1, 0}));
+    using enum MediaGraph::State;
+    EXPECT_EQ(states, (QList<MediaGraph::State>{Stopped, Running, Paused, Stopped, NoGraph}));
 }
 
 TEST_F(Lifecycle, DeactivatedGraphDoesNothing) {

@@ -100,10 +100,10 @@ TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLa
     fMain->OpenMedia(media("short1.avi"));
     fMain->a_Play_Pause->Execute();
     ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
-    EXPECT_EQ(fMain->graphState(), 3);
+    EXPECT_EQ(fMain->graphState(), MediaGraph::Running);
     ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short3.avi"); }, 20000));
     ASSERT_TRUE(waitFor([&] { return PlayListForm->isVisible(); }, 20000));
-    EXPECT_EQ(fMain->graphState(), 1);
+    EXPECT_EQ(fMain->graphState(), MediaGraph::Stopped);
 }
 
 TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
@@ -114,7 +114,7 @@ TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
     fMain->a_volume_mute->Execute();
     fMain->a_Play_Pause->Execute();
     ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
-    EXPECT_EQ(fMain->graphState(), 3);
+    EXPECT_EQ(fMain->graphState(), MediaGraph::Running);
     EXPECT_TRUE(fMain->muted());
     int centibels = 0;
     ASSERT_TRUE(fMain->filterGraph().volume(centibels));
@@ -149,14 +149,14 @@ TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) 
     for (const QString &path : cases) {
         fMain->OpenMedia(path);
         EXPECT_EQ(fMain->currentFile(), path);
-        EXPECT_EQ(fMain->graphState(), 1) << path.toStdString();
+        EXPECT_EQ(fMain->graphState(), MediaGraph::Stopped) << path.toStdString();
         fMain->a_Play_Pause->Execute();
         fMain->a_FastForward->Execute();
         fMain->a_stop->Execute();
         fMain->Timer1Timer();
         // Let late bus messages of the failed render arrive.
         waitFor([] { return false; }, 300);
-        EXPECT_NE(fMain->graphState(), 0);
+        EXPECT_NE(fMain->graphState(), MediaGraph::NoGraph);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }

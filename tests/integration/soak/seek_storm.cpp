@@ -55,7 +55,7 @@ int main(int argc, char **argv) {
     std::uniform_int_distribution<RefTime> target(-2 * kSecond, length + 2 * kSecond);
     std::uniform_int_distribution<int> pick(0, 3);
     std::uniform_int_distribution<int> pause(0, 15);
-    int expected = MediaGraph::Running;
+    MediaGraph::State expected = MediaGraph::Running;
     graph.run();
     long seeks = 0;
     long toggles = 0;

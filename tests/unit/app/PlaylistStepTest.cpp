@@ -38,7 +38,7 @@ TEST_F(PlaylistStepTest, CompletionStopsBeforeThePlaylistOpensAndPlaysTheNextEnt
     graph->advance(4 * Second);
     EXPECT_EQ(graph->calls(), QStringList({"seek 0", "stop", "clear", "render " + b, "run"}));
     EXPECT_EQ(window->currentFile(), b);
-    EXPECT_EQ(graph->state(), 3);
+    EXPECT_EQ(graph->state(), MediaGraph::Running);
 }
 
 TEST_F(PlaylistStepTest, OpenedFilesJoinThePlaylistOnce) {
@@ -86,13 +86,13 @@ TEST_F(PlaylistStepTest, FilesDroppedOnTheWindowJoinThePlaylistAndTheFirstFilePl
     EXPECT_TRUE(drop({folder, a, b}));
     EXPECT_EQ(PlayListForm->items().entries(), QStringList({b, a}));
     EXPECT_EQ(window->currentFile(), a);
-    EXPECT_EQ(graph->state(), 3);
+    EXPECT_EQ(graph->state(), MediaGraph::Running);
 
     // A listed file dropped again is not added twice, but it is the one that plays.
     EXPECT_TRUE(drop({b}));
     EXPECT_EQ(PlayListForm->items().entries(), QStringList({b, a}));
     EXPECT_EQ(window->currentFile(), b);
-    EXPECT_EQ(graph->state(), 3);
+    EXPECT_EQ(graph->state(), MediaGraph::Running);
 }
 
 } // namespace

@@ -13,7 +13,7 @@ using ShutdownTest = PlayerFixture;
 TEST_F(ShutdownTest, CloseWithoutFileIsQuiet) {
     window->a_Close->Execute();
     EXPECT_EQ(graph->calls(), QStringList({"clear", "deactivate"}));
-    EXPECT_EQ(graph->state(), 0);
+    EXPECT_EQ(graph->state(), MediaGraph::NoGraph);
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -37,7 +37,7 @@ TEST_F(ShutdownTest, CloseSavesMarkersBeforeTearingTheGraphDown) {
     const QByteArray bytes = f.readAll();
     ASSERT_EQ(bytes.size(), 40);
     EXPECT_EQ(bytes.mid(0, 8), QByteArray("\x80\x1d\x2c\x04\x00\x00\x00\x00", 8));
-    EXPECT_EQ(graph->state(), 0);
+    EXPECT_EQ(graph->state(), MediaGraph::NoGraph);
 }
 
 TEST_F(ShutdownTest, UnwritableMarkerFileDoesNotStopTheClose) {
@@ -47,7 +47,7 @@ TEST_F(ShutdownTest, UnwritableMarkerFileDoesNotStopTheClose) {
     // A folder where the marker file should go: the save is refused quietly.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a.VMA")));
     EXPECT_TRUE(window->close());
-    EXPECT_EQ(graph->state(), 0);
+    EXPECT_EQ(graph->state(), MediaGraph::NoGraph);
     EXPECT_TRUE(errors.isEmpty());
 }
 

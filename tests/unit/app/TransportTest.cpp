@@ -16,7 +16,7 @@ TEST_F(TransportTest, CommandsDoNothingBeforeAFileIsOpened) {
     window->a_FastForward->Execute();
     window->a_FastRewind->Execute();
     window->Timer1Timer();
-    EXPECT_EQ(graph->state(), 0);
+    EXPECT_EQ(graph->state(), MediaGraph::NoGraph);
     EXPECT_TRUE(graph->calls().isEmpty()) << graph->calls().join(", ").toStdString();
     EXPECT_EQ(dialogRuns, 0);
 }
@@ -24,9 +24,9 @@ TEST_F(TransportTest, CommandsDoNothingBeforeAFileIsOpened) {
 // From each graph state, each command leads to the state of the player's table.
 struct StateCase {
     const char *name;
-    int from;
+    MediaGraph::State from;
     const char *command;
-    int to;
+    MediaGraph::State to;
 };
 
 class StateTableTest : public PlayerFixture, public ::testing::WithParamInterface<StateCase> {};
@@ -34,9 +34,9 @@ class StateTableTest : public PlayerFixture, public ::testing::WithParamInterfac
 TEST_P(StateTableTest, CommandMovesGraphToExpectedState) {
     const StateCase &c = GetParam();
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    if (c.from >= 2)
+    if (c.from != MediaGraph::Stopped)
         window->a_Play_Pause->Execute(); // running
-    if (c.from == 2)
+    if (c.from == MediaGraph::Paused)
         window->a_Play_Pause->Execute(); // paused
     ASSERT_EQ(graph->state(), c.from);
     const QString command = QLatin1String(c.command);
@@ -49,24 +49,26 @@ TEST_P(StateTableTest, CommandMovesGraphToExpectedState) {
     EXPECT_EQ(graph->state(), c.to);
 }
 
-INSTANTIATE_TEST_SUITE_P(Transport, StateTableTest,
-                         ::testing::Values(StateCase{"PlayFromStopped", 1, "play", 3},
-                                           StateCase{"PlayFromPaused", 2, "play", 3},
-                                           StateCase{"PauseWhileRunning", 3, "play", 2},
-                                           StateCase{"StopWhilePaused", 2, "stop", 1},
-                                           StateCase{"StopWhileRunning", 3, "stop", 1},
-                                           StateCase{"StopWhileStopped", 1, "stop", 1},
-                                           StateCase{"OpenWhileStopped", 1, "open", 1},
-                                           StateCase{"OpenWhilePaused", 2, "open", 1},
-                                           StateCase{"OpenWhileRunning", 3, "open", 1}),
-                         [](const auto &p) { return std::string(p.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Transport, StateTableTest,
+    ::testing::Values(
+        StateCase{"PlayFromStopped", MediaGraph::Stopped, "play", MediaGraph::Running},
+        StateCase{"PlayFromPaused", MediaGraph::Paused, "play", MediaGraph::Running},
+        StateCase{"PauseWhileRunning", MediaGraph::Running, "play", MediaGraph::Paused},
+        StateCase{"StopWhilePaused", MediaGraph::Paused, "stop", MediaGraph::Stopped},
+        StateCase{"StopWhileRunning", MediaGraph::Running, "stop", MediaGraph::Stopped},
+        StateCase{"StopWhileStopped", MediaGraph::Stopped, "stop", MediaGraph::Stopped},
+        StateCase{"OpenWhileStopped", MediaGraph::Stopped, "open", MediaGraph::Stopped},
+        StateCase{"OpenWhilePaused", MediaGraph::Paused, "open", MediaGraph::Stopped},
+        StateCase{"OpenWhileRunning", MediaGraph::Running, "open", MediaGraph::Stopped}),
+    [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(TransportTest, OpenRendersIntoAnActivatedGraphAndLeavesItStopped) {
     const QString a = mediaFile(QStringLiteral("a.avi"));
     window->OpenMedia(a);
     EXPECT_EQ(graph->calls(), QStringList({"activate", "clear", "render " + a}));
     EXPECT_EQ(window->currentFile(), a);
-    EXPECT_EQ(graph->state(), 1);
+    EXPECT_EQ(graph->state(), MediaGraph::Stopped);
 }
 
 TEST_F(TransportTest, OpenDialogSetsInitialDirToTheFilesFolder) {
@@ -74,7 +76,7 @@ TEST_F(TransportTest, OpenDialogSetsInitialDirToTheFilesFolder) {
     window->a_open->Execute();
     EXPECT_EQ(window->currentFile(), *dialogAnswer);
     EXPECT_EQ(window->openDialog().InitialDir, dir.path() + QLatin1Char('/'));
-    EXPECT_EQ(graph->state(), 1);
+    EXPECT_EQ(graph->state(), MediaGraph::Stopped);
 }
 
 TEST_F(TransportTest, CancelledOpenDialogChangesNothing) {
@@ -93,7 +95,7 @@ TEST_F(TransportTest, UnplayableFileIsLoadedQuietly) {
     window->a_stop->Execute();
     window->a_FastForward->Execute();
     EXPECT_EQ(window->currentFile(), bad);
-    EXPECT_EQ(graph->state(), 1);
+    EXPECT_EQ(graph->state(), MediaGraph::Stopped);
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -170,7 +172,7 @@ TEST_F(TransportTest, CompletionStopsAndRewinds) {
     graph->clearCalls();
     graph->advance(3 * Second);
     EXPECT_EQ(graph->calls().mid(0, 2), QStringList({"seek 0", "stop"}));
-    EXPECT_EQ(graph->state(), 1);
+    EXPECT_EQ(graph->state(), MediaGraph::Stopped);
     EXPECT_EQ(graph->position(), 0);
 }
 

@@ -27,7 +27,7 @@ public:
     }
 
     VideoWindow &videoWindow() override { return video; }
-    int graphState() const override { return graph.state(); }
+    MediaGraph::State graphState() const override { return graph.state(); }
     QString currentFile() const override { return current; }
     void OpenMedia(const QString &path) override {
         calls << QStringLiteral("OpenMedia ") + path;

@@ -110,7 +110,7 @@ TEST_F(PlayListFormTest, ShowingWithAGraphTakesTheColourKeyAndKeepsItAfterwards)
     form.closePanel();
 
     host.graph.setActive(false);
-    ASSERT_EQ(host.graphState(), 0);
+    ASSERT_EQ(host.graphState(), MediaGraph::NoGraph);
     form.showPanel();
     EXPECT_EQ(form.color(), key) << "in state 0 the colours are left as they were";
 }
