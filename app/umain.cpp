@@ -107,16 +107,16 @@ TfMain::TfMain(std::unique_ptr<MediaGraph> graph, const QString &settingsFile, Q
     menuBar()->setMinimumHeight(20);
     DSVideoWindowEx1->setPopupMenu(PopupMenu1);
 
-    connect(DSVideoWindowEx1, &VideoWindow::colorKeyChanged, this,
-            [this] { guarded([this] { DSVideoWindowEx1ColorKeyChanged(); }); });
-    connect(DSVideoWindowEx1, &VideoWindow::doubleClicked, this,
-            [this] { guarded([this] { DSVideoWindowEx1DblClick(); }); });
-    connect(DSVideoWindowEx1, &VideoWindow::wheelDown, this,
-            [this] { guarded([this] { DSVideoWindowEx1MouseWheelDown(); }); });
-    connect(DSVideoWindowEx1, &VideoWindow::wheelUp, this,
-            [this] { guarded([this] { DSVideoWindowEx1MouseWheelUp(); }); });
-    connect(FilterGraph1.get(), &MediaGraph::graphCompleted, this,
-            [this] { guarded([this] { FilterGraph1GraphComplete(); }); });
+    connectGuarded(DSVideoWindowEx1, &VideoWindow::colorKeyChanged, this,
+                   [this] { DSVideoWindowEx1ColorKeyChanged(); });
+    connectGuarded(DSVideoWindowEx1, &VideoWindow::doubleClicked, this,
+                   [this] { DSVideoWindowEx1DblClick(); });
+    connectGuarded(DSVideoWindowEx1, &VideoWindow::wheelDown, this,
+                   [this] { DSVideoWindowEx1MouseWheelDown(); });
+    connectGuarded(DSVideoWindowEx1, &VideoWindow::wheelUp, this,
+                   [this] { DSVideoWindowEx1MouseWheelUp(); });
+    connectGuarded(FilterGraph1.get(), &MediaGraph::graphCompleted, this,
+                   [this] { FilterGraph1GraphComplete(); });
 
     keyPreview = new KeyPreview(
         this, [this](std::uint16_t &key, TShiftState shift) { FormKeyDown(key, shift); });
@@ -125,7 +125,7 @@ TfMain::TfMain(std::unique_ptr<MediaGraph> graph, const QString &settingsFile, Q
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(500);
-    connect(Timer1, &QTimer::timeout, this, [this] { guarded([this] { Timer1Timer(); }); });
+    connectGuarded(Timer1, &QTimer::timeout, this, [this] { Timer1Timer(); });
 
     imgVol = {ButtonImages::volumeMeter(0, QColor()), ButtonImages::volumeMeter(1, QColor())};
     createFormStorage();
@@ -268,13 +268,12 @@ void TfMain::createMenus() {
     const char *aspectCaptions[] = {"STRETCHED", "LETTERBOX", "CROP"};
     for (int tag = 0; tag < 3; ++tag) {
         QAction *item = aspect->addAction(QLatin1String(aspectCaptions[tag]));
-        connect(item, &QAction::triggered, this,
-                [this, tag] { guarded([this, tag] { Aspect_Change(tag); }); });
+        connectGuarded(item, &QAction::triggered, this, [this, tag] { Aspect_Change(tag); });
     }
 
     QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
-    connect(help->addAction(QStringLiteral("About")), &QAction::triggered, this,
-            [this] { guarded([this] { About1Click(); }); });
+    connectGuarded(help->addAction(QStringLiteral("About")), &QAction::triggered, this,
+                   [this] { About1Click(); });
 
     PopupMenu1 = new QMenu(this);
     PopupMenu1->addAction(a_Play_Pause->link(PopupMenu1, QStringLiteral("Play/Pause")));

@@ -18,7 +18,8 @@
 
 namespace {
 
-constexpr int RecordSize = 40;
+// The marker file holds whole records.
+constexpr int RecordSize = static_cast<int>(TMarker::RecordSize);
 
 // Where marker files go for media whose folder takes no new file.
 QString markerFallbackFolder() {

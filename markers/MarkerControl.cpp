@@ -57,7 +57,7 @@ TMarkerControlForm::TMarkerControlForm(PanelHost &host, QWidget *parent)
     setInnerControl(lstMarker);
     setOkButton(BtnOK);
 
-    connect(BtnOK, &QAbstractButton::clicked, this, [this] { guarded([this] { BtnOKClick(); }); });
+    connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
 }
 
 TMarkerControlForm::~TMarkerControlForm() = default;

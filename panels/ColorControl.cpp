@@ -75,12 +75,9 @@ TColorControlForm::TColorControlForm(PanelHost &host, QWidget *parent)
         {TrackBar4, &TColorControlForm::TrackBar4Change},
     };
     for (const auto &[bar, handler] : bars)
-        connect(bar, &QSlider::valueChanged, this,
-                [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
-    connect(CheckBox1, &QCheckBox::toggled, this,
-            [this] { guarded([this] { CheckBox1Click(); }); });
-    connect(SpeedButton1, &QAbstractButton::clicked, this,
-            [this] { guarded([this] { SpeedButton1Click(); }); });
+        connectGuarded(bar, &QSlider::valueChanged, this, [this, handler] { (this->*handler)(); });
+    connectGuarded(CheckBox1, &QCheckBox::toggled, this, [this] { CheckBox1Click(); });
+    connectGuarded(SpeedButton1, &QAbstractButton::clicked, this, [this] { SpeedButton1Click(); });
 }
 
 TColorControlForm::~TColorControlForm() = default;

@@ -50,10 +50,9 @@ TTimeControlForm::TTimeControlForm(PanelHost &host, QWidget *parent)
     setInnerControl(edTime);
     setOkButton(BtnOK);
 
-    connect(ScrollTime, &QScrollBar::valueChanged, this,
-            [this] { guarded([this] { ScrollTimeChange(); }); });
-    connect(edTime, &QLineEdit::textChanged, this, [this] { guarded([this] { edTimeChange(); }); });
-    connect(BtnOK, &QAbstractButton::clicked, this, [this] { guarded([this] { BtnOKClick(); }); });
+    connectGuarded(ScrollTime, &QScrollBar::valueChanged, this, [this] { ScrollTimeChange(); });
+    connectGuarded(edTime, &QLineEdit::textChanged, this, [this] { edTimeChange(); });
+    connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
 }
 
 TTimeControlForm::~TTimeControlForm() = default;

@@ -18,7 +18,7 @@ SeekBar::SeekBar(QWidget *parent) : QSlider(Qt::Horizontal, parent), m_timer(new
     setTickInterval(1);
     setRange(0, 0);
     m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, [this] { guarded([this] { refresh(); }); });
+    connectGuarded(m_timer, &QTimer::timeout, this, [this] { refresh(); });
 }
 
 void SeekBar::setFilterGraph(MediaGraph *graph) {

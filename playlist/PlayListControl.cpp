@@ -66,11 +66,9 @@ TPlayListForm::TPlayListForm(PanelHost &host, const QString &settingsFile, QWidg
     setColor(Qt::black);
     setOkButton(BtnOK);
 
-    connect(BtnOK, &QAbstractButton::clicked, this, [this] { guarded([this] { BtnOKClick(); }); });
-    connect(BtnAdd, &QAbstractButton::clicked, this,
-            [this] { guarded([this] { BtnAddClick(); }); });
-    connect(BtnClose, &QAbstractButton::clicked, this,
-            [this] { guarded([this] { BtnCloseClick(); }); });
+    connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
+    connectGuarded(BtnAdd, &QAbstractButton::clicked, this, [this] { BtnAddClick(); });
+    connectGuarded(BtnClose, &QAbstractButton::clicked, this, [this] { BtnCloseClick(); });
 
     FormStorage->setIniSection(QStringLiteral("PLAYLIST"));
     FormStorage->setSizeable(false);
