@@ -4,9 +4,7 @@
 
 #include <QBoxLayout>
 #include <QContextMenuEvent>
-#include <QGridLayout>
 #include <QGuiApplication>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -14,7 +12,6 @@
 #include <QPointer>
 #include <QRegion>
 #include <QScreen>
-#include <QSplitter>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWheelEvent>
@@ -39,18 +36,13 @@ struct EraseLayout {
     bool operator==(const EraseLayout &) const = default;
 };
 
-// Where the window sat before full screen, so that it goes back exactly there.
+// Where the window sat before full screen: its slot in a box layout of its parent
+// (as in the main window), or else its place on the parent.
 struct HomePlace {
-    enum Kind { Free, Central, Splitter, Box, Grid, OtherLayout };
-    Kind kind = Free;
     QPointer<QWidget> parent;
-    QPointer<QLayout> layout;
+    QPointer<QBoxLayout> layout;
     int index = 0;
     int stretch = 0;
-    int row = 0;
-    int column = 0;
-    int rowSpan = 1;
-    int columnSpan = 1;
     Qt::Alignment alignment;
     QRect geometry;
 };
@@ -68,24 +60,11 @@ QLayout *containingLayout(QLayout *layout, QWidget *widget) {
     return nullptr;
 }
 
-// Puts `widget` back where `home` recorded it; a vanished parent or layout
-// leaves it with whatever parent is left.
+// Puts `widget` back where `home` recorded it; a vanished layout leaves it with
+// whatever parent is left.
 void restoreHome(QWidget *widget, const HomePlace &home) {
-    auto *mainWindow = qobject_cast<QMainWindow *>(home.parent.data());
-    auto *splitter = qobject_cast<QSplitter *>(home.parent.data());
-    auto *box = qobject_cast<QBoxLayout *>(home.layout.data());
-    auto *grid = qobject_cast<QGridLayout *>(home.layout.data());
-    if (home.kind == HomePlace::Central && mainWindow) {
-        mainWindow->setCentralWidget(widget);
-    } else if (home.kind == HomePlace::Splitter && splitter) {
-        splitter->insertWidget(home.index, widget);
-    } else if (home.kind == HomePlace::Box && box) {
-        box->insertWidget(home.index, widget, home.stretch, home.alignment);
-    } else if (home.kind == HomePlace::Grid && grid) {
-        grid->addWidget(widget, home.row, home.column, home.rowSpan, home.columnSpan,
-                        home.alignment);
-    } else if (home.kind == HomePlace::OtherLayout && home.layout) {
-        home.layout->addWidget(widget);
+    if (home.layout) {
+        home.layout->insertWidget(home.index, widget, home.stretch, home.alignment);
     } else {
         widget->setParent(home.parent);
         widget->setGeometry(home.geometry);
@@ -512,29 +491,13 @@ void VideoWindow::enterFullScreen() {
     home = HomePlace{};
     home.parent = parentWidget();
     home.geometry = geometry();
-    if (auto *mainWindow = qobject_cast<QMainWindow *>(parentWidget());
-        mainWindow && mainWindow->centralWidget() == this) {
-        home.kind = HomePlace::Central;
-        mainWindow->takeCentralWidget();
-    } else if (auto *splitter = qobject_cast<QSplitter *>(parentWidget())) {
-        home.kind = HomePlace::Splitter;
-        home.index = splitter->indexOf(this);
-    } else if (QLayout *layout =
-                   containingLayout(parentWidget() ? parentWidget()->layout() : nullptr, this)) {
-        home.layout = layout;
-        home.index = layout->indexOf(this);
-        home.alignment = layout->itemAt(home.index)->alignment();
-        if (auto *box = qobject_cast<QBoxLayout *>(layout)) {
-            home.kind = HomePlace::Box;
-            home.stretch = box->stretch(home.index);
-        } else if (auto *grid = qobject_cast<QGridLayout *>(layout)) {
-            home.kind = HomePlace::Grid;
-            grid->getItemPosition(home.index, &home.row, &home.column, &home.rowSpan,
-                                  &home.columnSpan);
-        } else {
-            home.kind = HomePlace::OtherLayout;
-        }
-        layout->removeWidget(this);
+    if (auto *box = qobject_cast<QBoxLayout *>(
+            containingLayout(parentWidget() ? parentWidget()->layout() : nullptr, this))) {
+        home.layout = box;
+        home.index = box->indexOf(this);
+        home.stretch = box->stretch(home.index);
+        home.alignment = box->itemAt(home.index)->alignment();
+        box->removeWidget(this);
     }
 
     d->fullScreen = true;

@@ -7,7 +7,6 @@
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
 #include <QLabel>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScreen>
@@ -389,19 +388,6 @@ TEST(VideoWindowFullScreen, ReturnsToTheSamePlaceInTheLayout) {
     EXPECT_EQ(window->geometry(), before);
     EXPECT_TRUE(window->isVisible());
     EXPECT_FALSE(window->fullScreenWindow()->isVisible());
-}
-
-TEST(VideoWindowFullScreen, ReturnsAsTheMainWindowsCentralWidget) {
-    QMainWindow main;
-    auto *window = new VideoWindow;
-    main.setCentralWidget(window);
-    main.resize(600, 500);
-    main.show();
-    window->setFullScreen(true);
-    EXPECT_EQ(main.centralWidget(), nullptr);
-    window->setFullScreen(false);
-    EXPECT_EQ(main.centralWidget(), window);
-    EXPECT_TRUE(window->isVisible());
 }
 
 TEST(VideoWindowFullScreen, DestroyingTheWindowInFullScreenIsSafe) {
