@@ -427,9 +427,13 @@ void GstMediaGraph::stop() {
 void GstMediaGraph::enterState(State intent) {
     {
         QMutexLocker lock(&m_sinkMutex);
+        const bool wasShown = m_showPicture;
         m_showPicture = intent != Stopped;
         if (!m_showPicture && m_mailbox)
             m_mailbox->reset();
+        // A stopped graph that is paused prerolls nothing new: show the picture it holds.
+        if (m_showPicture && !wasShown && m_mailbox && m_shownSample)
+            post(m_shownSample);
     }
     gst_element_set_state(m_playbin, intent == Running ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     setIntent(intent);
@@ -579,13 +583,12 @@ void GstMediaGraph::raiseCompletion() {
 
 void GstMediaGraph::deliver(GstSample *sample) {
     QMutexLocker lock(&m_sinkMutex);
-    if (!m_mailbox || !m_showPicture)
-        return;
     gst_sample_ref(sample);
     if (m_shownSample)
         gst_sample_unref(m_shownSample);
     m_shownSample = sample;
-    post(sample);
+    if (m_mailbox && m_showPicture)
+        post(sample);
 }
 
 void GstMediaGraph::remakeFrame() {

@@ -126,6 +126,6 @@ private:
     FrameMailbox *m_mailbox = nullptr;
     bool m_showPicture = false;
     QSize m_nativeSize;                 // display size of the decoded stream
-    GstSample *m_shownSample = nullptr; // the newest picture, remade when the view changes
+    GstSample *m_shownSample = nullptr; // the newest picture, also while stopped
     FrameConverter m_converter;
 };
