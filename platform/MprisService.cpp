@@ -23,7 +23,7 @@ MprisService::MprisService(const QDBusConnection &bus, const QString &name, Iden
     if (!m_bus.isConnected() || !m_bus.registerObject(objectPath, this))
         return;
     const QString wanted = rootInterface + QLatin1Char('.') + name;
-    // A second copy of the player takes a name of its own, as the specification asks.
+    // A second copy of the player takes a name of its own (the ".instance<pid>" form).
     for (const QString &candidate :
          {wanted, wanted + QStringLiteral(".instance") + QString::number(::getpid())}) {
         if (m_bus.registerService(candidate)) {

@@ -9,7 +9,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
-// A media player on the desktop's session bus as the MPRIS2 specification has it:
+// A media player on the desktop's session bus in the MPRIS2 interface:
 // owns org.mpris.MediaPlayer2.<name> (or <name>.instance<pid> when another copy
 // holds the name) with the object /org/mpris/MediaPlayer2 and its two interfaces,
 // org.mpris.MediaPlayer2 and org.mpris.MediaPlayer2.Player. It only carries
