@@ -102,9 +102,11 @@ void TfMain::Timer1Timer() {
         return;
     // A failed read leaves the previous value.
     FilterGraph1->currentPosition(FPosition);
+    const RefTime knownDuration = FStopPosition;
     FilterGraph1->stopPosition(FStopPosition);
     // The duration becomes known here; the ticks follow it.
-    showMarkersOnSeekBar();
+    if (FStopPosition != knownDuration)
+        showMarkersOnSeekBar();
     if (a_OSD->checked())
         UpdateOSD();
     emit playerStateChanged();
