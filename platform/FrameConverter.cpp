@@ -7,6 +7,8 @@
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
+#include "platform/ThreeToTwoShrink.h"
+
 namespace {
 
 using Format = PlanarPicture::Format;
@@ -198,6 +200,61 @@ Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
     return {{y, u, v}, {lumaStride, chromaStride, chromaStride}};
 }
 
+// Whether every plane of `format` shrinks by exactly 3:2 both ways from `from`
+// to `to` pixels, the chroma planes rounded up as libyuv sizes them.
+bool shrinksByThreeToTwo(Format format, QSize from, QSize to) {
+    const Subsampling sub = subsamplingOf(format);
+    const auto exact = [](int source, int shown, int shift) {
+        const int half = (1 << shift) - 1;
+        return 2 * ((source + half) >> shift) == 3 * ((shown + half) >> shift);
+    };
+    return exact(from.width(), to.width(), 0) && exact(from.height(), to.height(), 0) &&
+           exact(from.width(), to.width(), sub.x) && exact(from.height(), to.height(), sub.y);
+}
+
+// Output rows shrunk and converted at a time: their planes stay in the cache
+// between the two steps.
+constexpr int kBandRows = 16;
+
+// Shrinks the YUV `planes` (see shrinksByThreeToTwo) to `to` pixels and writes
+// them as 32-bit RGB to `out`, a band of rows at a time through `scratch`.
+void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to,
+                           const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride,
+                           std::vector<std::uint8_t> &scratch) {
+    const Subsampling sub = subsamplingOf(format);
+    const bool semiPlanar = isSemiPlanar(format);
+    const int chromaChannels = semiPlanar ? 2 : 1;
+    const int chromaPlanes = semiPlanar ? 1 : 2;
+    const int lumaBytes = to.width();
+    const int chromaBytes = (to.width() >> sub.x) * chromaChannels;
+    const int chromaBandRows = kBandRows >> sub.y;
+    scratch.resize(std::size_t(kBandRows) * lumaBytes +
+                   std::size_t(chromaPlanes) * chromaBandRows * chromaBytes);
+
+    std::uint8_t *const luma = scratch.data();
+    std::uint8_t *const chroma = luma + std::ptrdiff_t{kBandRows} * lumaBytes;
+    const std::array<std::uint8_t *, 3> bandPlanes{
+        luma, chroma, chroma + std::ptrdiff_t{chromaBandRows} * chromaBytes};
+    const Planes band{{bandPlanes[0], bandPlanes[1], bandPlanes[2]},
+                      {lumaBytes, chromaBytes, chromaBytes}};
+    // Every band but the last is whole; the last still holds whole 3 x 3
+    // blocks of every plane, since each plane's height is even.
+    for (int row = 0; row < to.height(); row += kBandRows) {
+        const int rows = std::min(kBandRows, to.height() - row);
+        const auto shrink = [&](int plane, int bandRow, int bandRows, int bytes, int channels) {
+            const std::uint8_t *src =
+                planes.data[plane] + std::ptrdiff_t{bandRow} / 2 * 3 * planes.strides[plane];
+            threetotwo::shrinkPlane(src, planes.strides[plane], bandPlanes[plane],
+                                    band.strides[plane], bytes, bandRows, channels);
+        };
+        shrink(0, row, rows, lumaBytes, 1);
+        for (int plane = 1; plane <= chromaPlanes; ++plane)
+            shrink(plane, row >> sub.y, rows >> sub.y, chromaBytes, chromaChannels);
+        toRgb(format, band, QSize(to.width(), rows), constants,
+              out + std::ptrdiff_t{row} * outStride, outStride);
+    }
+}
+
 } // namespace
 
 QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize size) {
@@ -222,6 +279,9 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
     } else if (isPacked(picture.format)) {
         libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,
                           outStride, size.width(), size.height(), kFilter);
+    } else if (shrinksByThreeToTwo(picture.format, source.size(), size)) {
+        // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
+        shrinkThreeToTwoToRgb(picture.format, planes, size, constants, out, outStride, m_scaled);
     } else {
         // Scaling the planes first touches fewer bytes than scaling RGB pixels.
         const Planes scaled = scaleYuv(picture.format, planes, source.size(), size, m_scaled);

@@ -47,5 +47,5 @@ private:
 
     std::vector<QImage> m_pool;
     std::size_t m_nextEvicted = 0;
-    std::vector<std::uint8_t> m_scaled; // planes scaled to the output size
+    std::vector<std::uint8_t> m_scaled; // planes scaled to the output size, or a band of them
 };

@@ -4,10 +4,13 @@
 #include <cmath>
 #include <functional>
 #include <ostream>
+#include <random>
 #include <vector>
 
 #include <QColor>
 #include <gtest/gtest.h>
+
+#include "platform/ThreeToTwoShrink.h"
 
 namespace {
 
@@ -46,6 +49,13 @@ QRgb redCentre(QSize size, int x, int y) {
 
 QRgb flat(QSize, int, int) {
     return kGrey;
+}
+
+// A different colour at every pixel, with no pattern a filter could follow.
+QRgb texture(QSize, int x, int y) {
+    const std::uint32_t hash =
+        (std::uint32_t(x) * 73856093u ^ std::uint32_t(y) * 19349663u) * 2654435761u;
+    return qRgb(int(hash >> 24), int(hash >> 16 & 255), int(hash >> 8 & 255));
 }
 
 // The Y'CbCr definition of each matrix: the weights of red and blue in luma.
@@ -271,6 +281,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Shrunk420", Format::I420, Matrix::BT709, false, {320, 48}, bars, {}, {100, 15}},
         Case{"Shrunk422", Format::I422, Matrix::BT601, false, {320, 48}, bars, {}, {150, 21}},
         Case{"ShrunkNV12", Format::NV12, Matrix::BT601, false, {320, 48}, bars, {}, {213, 31}},
+        Case{
+            "ShrunkThreeToTwo", Format::NV21, Matrix::BT709, false, {480, 72}, bars, {}, {320, 48}},
         Case{"Enlarged420", Format::I420, Matrix::BT601, false, {128, 32}, bars, {}, {201, 41}},
         Case{"Enlarged422", Format::I422, Matrix::BT709, true, {128, 32}, bars, {}, {230, 53}},
         Case{"EnlargedBGRx", Format::BGRx, Matrix::BT601, false, {128, 32}, bars, {}, {199, 40}},
@@ -330,6 +342,147 @@ INSTANTIATE_TEST_SUITE_P(
              {3, 51, 314, 137},
              {500, 300}}),
     [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
+
+// Shrinking by exactly 3:2 in every plane has a path of its own; it must give
+// what bilinear filtering with centred samples gives, rounded once.
+struct ShrinkCase {
+    const char *name;
+    Format format;
+    QSize picture;
+    QRect source; // empty: the whole picture
+    QSize out;
+    int padding = 0;
+};
+
+void PrintTo(const ShrinkCase &c, std::ostream *os) {
+    *os << c.name;
+}
+
+// A picture's part `source` scaled to `out` by bilinear filtering with centred
+// samples (output i samples source (i + 0.5) * from / to - 0.5), computed in
+// doubles plane by plane, as a picture of the same format.
+Picture bilinearReference(const PlanarPicture &picture, QRect source, QSize out) {
+    const bool interleaved = picture.format == Format::NV12 || picture.format == Format::NV21;
+    const int xShift = picture.format == Format::I444 ? 0 : 1;
+    const int yShift = picture.format == Format::I444 || picture.format == Format::I422 ? 0 : 1;
+    Picture reference;
+    reference.picture = picture;
+    reference.picture.size = out;
+    for (int i = 0; i < (interleaved ? 2 : 3); ++i) {
+        const int xs = i ? xShift : 0;
+        const int ys = i ? yShift : 0;
+        const int channels = i && interleaved ? 2 : 1;
+        const auto samples = [](int pixels, int shift) {
+            return (pixels + (1 << shift) - 1) >> shift;
+        };
+        const int fromW = samples(source.width(), xs);
+        const int fromH = samples(source.height(), ys);
+        const int toW = samples(out.width(), xs);
+        const int toH = samples(out.height(), ys);
+        const int stride = picture.strides[i];
+        const std::uint8_t *from = picture.planes[i] + std::ptrdiff_t{source.y() >> ys} * stride +
+                                   (source.x() >> xs) * channels;
+        const auto at = [&](int x, int y, int c) {
+            return double(from[std::ptrdiff_t{std::min(y, fromH - 1)} * stride +
+                               std::min(x, fromW - 1) * channels + c]);
+        };
+        std::vector<std::uint8_t> &plane = reference.planes[i];
+        plane.resize(std::size_t(toW) * channels * toH);
+        for (int y = 0; y < toH; ++y) {
+            const double sy = (y + 0.5) * fromH / toH - 0.5;
+            const int y0 = int(std::floor(sy));
+            const double fy = sy - y0;
+            for (int x = 0; x < toW; ++x) {
+                const double sx = (x + 0.5) * fromW / toW - 0.5;
+                const int x0 = int(std::floor(sx));
+                const double fx = sx - x0;
+                for (int c = 0; c < channels; ++c) {
+                    const double top = (1 - fx) * at(x0, y0, c) + fx * at(x0 + 1, y0, c);
+                    const double bottom = (1 - fx) * at(x0, y0 + 1, c) + fx * at(x0 + 1, y0 + 1, c);
+                    plane[(std::size_t(y) * toW + x) * channels + c] =
+                        byte((1 - fy) * top + fy * bottom);
+                }
+            }
+        }
+        reference.picture.planes[i] = plane.data();
+        reference.picture.strides[i] = toW * channels;
+    }
+    return reference;
+}
+
+class ThreeToTwo : public ::testing::TestWithParam<ShrinkCase> {};
+
+// The reference planes go through the converter unscaled, so any difference
+// is the shrinking's.
+TEST_P(ThreeToTwo, MatchesBilinearFilteringInDoubles) {
+    const ShrinkCase c = GetParam();
+    const Picture picture = makePicture(
+        Case{c.name, c.format, Matrix::BT709, false, c.picture, texture, {}, {}, c.padding});
+    const QRect source = c.source.isEmpty() ? QRect(QPoint(0, 0), c.picture) : c.source;
+
+    FrameConverter converter;
+    const QImage shrunk = converter.convert(picture.picture, source, c.out);
+    const Picture reference = bilinearReference(picture.picture, source, c.out);
+    const QImage expected = converter.convert(reference.picture, QRect(QPoint(0, 0), c.out), c.out);
+    ASSERT_EQ(shrunk.size(), c.out);
+    ASSERT_EQ(expected.size(), c.out);
+    for (int y = 0; y < c.out.height(); ++y) {
+        for (int x = 0; x < c.out.width(); ++x) {
+            ASSERT_EQ(QColor(shrunk.pixel(x, y)).name(), QColor(expected.pixel(x, y)).name())
+                << "at (" << x << ", " << y << ")";
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, ThreeToTwo,
+                         ::testing::Values(
+                             // Every planar layout; 100 columns take the 16-byte steps and a tail.
+                             ShrinkCase{"I420", Format::I420, {150, 96}, {}, {100, 64}},
+                             ShrinkCase{"YV12", Format::YV12, {150, 96}, {}, {100, 64}},
+                             ShrinkCase{"NV12", Format::NV12, {150, 96}, {}, {100, 64}},
+                             ShrinkCase{"NV21", Format::NV21, {150, 96}, {}, {100, 64}},
+                             ShrinkCase{"I422", Format::I422, {150, 96}, {}, {100, 64}},
+                             ShrinkCase{"I444", Format::I444, {150, 96}, {}, {100, 64}},
+                             // More rows than one band, the last band part filled.
+                             ShrinkCase{"Tall", Format::I420, {96, 132}, {}, {64, 88}},
+                             // The smallest: one block of each plane.
+                             ShrinkCase{"ThreeByThree", Format::I444, {3, 3}, {}, {2, 2}},
+                             ShrinkCase{"SixBySix420", Format::I420, {6, 6}, {}, {4, 4}},
+                             // A zoomed or cropped part that happens to be 3:2.
+                             ShrinkCase{
+                                 "Part", Format::I420, {320, 240}, {42, 30, 96, 48}, {64, 32}},
+                             // Rows with odd padding, so that no row starts aligned.
+                             ShrinkCase{"PaddedStride", Format::NV12, {150, 96}, {}, {100, 64}, 13},
+                             ShrinkCase{"PaddedStride444", Format::I444, {51, 9}, {}, {34, 6}, 7}),
+                         [](const ::testing::TestParamInfo<ShrinkCase> &param) {
+                             return std::string(param.param.name);
+                         });
+
+// Rows of every length up to a few 16-byte steps, of planes and of UV pairs,
+// from bytes that are often 0 or 255; the source ends right after the last row
+// read, the output has padding that must stay as it was.
+TEST(ThreeToTwo, SimdKernelGivesThePlainKernelsBytes) {
+    const threetotwo::RowKernel simd = threetotwo::simdRows();
+    if (!simd)
+        GTEST_SKIP() << "this processor has no SSSE3";
+    std::mt19937 random(32);
+    for (int channels : {1, 2}) {
+        for (int bytes = 0; bytes <= 100; bytes += 2 * channels) {
+            const int srcStride = bytes / 2 * 3 + 5;
+            std::vector<std::uint8_t> src(std::size_t(2 * srcStride + bytes / 2 * 3));
+            for (std::uint8_t &value : src) {
+                const std::uint32_t r = random();
+                value = std::uint8_t(r % 4 == 0 ? (r >> 2 & 1) * 255 : r >> 8);
+            }
+            const int dstStride = bytes + 3;
+            std::vector<std::uint8_t> plain(std::size_t(2 * dstStride), 0xa5);
+            std::vector<std::uint8_t> fast = plain;
+            threetotwo::plainRows(src.data(), srcStride, plain.data(), dstStride, bytes, channels);
+            simd(src.data(), srcStride, fast.data(), dstStride, bytes, channels);
+            EXPECT_EQ(fast, plain) << bytes << " bytes of " << channels << " channels";
+        }
+    }
+}
 
 TEST(FrameConverter, ReusesItsImagesOnceNobodyHoldsThem) {
     const Case c{"Pool", Format::I420, Matrix::BT601, false, {256, 16}, bars};
