@@ -20,6 +20,7 @@
 #include "platform/GstAudioOutput.h"
 #include "platform/GstAviCodecMap.h"
 #include "platform/GstMidiCheck.h"
+#include "platform/GstSeeker.h"
 #include "platform/GstVideoFrames.h"
 
 // Debug messages show only when asked for (QT_LOGGING_RULES="qims.*.debug=true").
@@ -33,8 +34,6 @@ constexpr int kSilence = -10000;
 // playbin's GST_PLAY_FLAG_NATIVE_VIDEO: no converters of its own before our sink,
 // which scales and converts in one pass (and must see the decoder's picture size).
 constexpr guint kPlayFlagNativeVideo = 1u << 6;
-// Posted on our own bus in front of every seek; see m_pendingSeekMarks.
-constexpr const char *kSeekMark = "qims-seek-mark";
 
 GstMediaGraph::Failure classify(const GError *error) {
     using Failure = GstMediaGraph::Failure;
@@ -165,6 +164,7 @@ GstMediaGraph::~GstMediaGraph() {
     GstBus *bus = gst_element_get_bus(m_playbin);
     gst_bus_remove_watch(bus);
     gst_object_unref(bus);
+    m_seeker.reset();
     gst_object_unref(m_playbin);
 }
 
@@ -249,9 +249,16 @@ void GstMediaGraph::setActive(bool active) {
         g_object_get(m_playbin, "flags", &flags, nullptr);
         g_object_set(m_playbin, "video-sink", video, "flags", flags | kPlayFlagNativeVideo,
                      nullptr);
-        g_object_set(m_playbin, "audio-sink", gstaudio::createSink(), nullptr);
+        GstElement *audio = gstaudio::createSink();
+        g_object_set(m_playbin, "audio-sink", audio, nullptr);
         if (GstElement *balance = createColorBalance())
             g_object_set(m_playbin, "video-filter", balance, nullptr);
+        m_seeker = std::make_unique<GstSeeker>(m_playbin);
+        for (GstElement *sink : {video, audio})
+            if (sink)
+                m_seeker->stampEnds(sink);
+        // Queued: the seeker reports from its own thread.
+        connect(m_seeker.get(), &GstSeeker::seekCompleted, this, &GstMediaGraph::finishSeek);
         GstBus *bus = gst_element_get_bus(m_playbin);
         gst_bus_add_watch(bus, &Callbacks::busMessage, this);
         gst_object_unref(bus);
@@ -263,6 +270,7 @@ void GstMediaGraph::setActive(bool active) {
     GstBus *bus = gst_element_get_bus(m_playbin);
     gst_bus_remove_watch(bus);
     gst_object_unref(bus);
+    m_seeker.reset();
     gst_object_unref(m_playbin);
     m_playbin = nullptr;
     m_balance = nullptr;
@@ -270,9 +278,10 @@ void GstMediaGraph::setActive(bool active) {
     emit stateChanged(state());
 }
 
-// Back to an empty graph: the pipeline in NULL (which also drops every message
-// still on the bus) and no picture.
+// Back to an empty graph: no seek left to send, the pipeline in NULL (which
+// also drops every message still on the bus) and no picture.
 void GstMediaGraph::unload() {
+    m_seeker->cancel();
     {
         QMutexLocker lock(&m_sinkMutex);
         m_showPicture = false;
@@ -293,7 +302,7 @@ void GstMediaGraph::unload() {
     m_atEnd = false;
     m_completionRaised = false;
     m_completionOnRun = false;
-    m_pendingSeekMarks = 0;
+    m_latestSeek = GST_SEQNUM_INVALID;
     m_seekPending = false;
     m_streamStart = 0;
     m_lastPosition = 0;
@@ -442,6 +451,8 @@ void GstMediaGraph::enterState(State intent) {
     setIntent(intent);
 }
 
+// Returns once the seek is queued: a flushing seek waits for the streaming
+// threads, which the seek thread does instead of the GUI thread.
 bool GstMediaGraph::setPositions(RefTime current) {
     if (!m_rendered)
         return false;
@@ -450,17 +461,13 @@ bool GstMediaGraph::setPositions(RefTime current) {
     RefTime target = std::max<RefTime>(current, 0);
     if (end >= 0)
         target = std::min(target, end);
-    GstBus *bus = gst_element_get_bus(m_playbin);
-    gst_bus_post(bus, gst_message_new_application(GST_OBJECT(m_playbin),
-                                                  gst_structure_new_empty(kSeekMark)));
-    gst_object_unref(bus);
-    ++m_pendingSeekMarks;
-    const bool sought = gst_element_seek_simple(
-        m_playbin, GST_FORMAT_TIME,
-        static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-        (target + m_streamStart) * kNsPerRefTime);
-    if (!sought)
-        return false;
+    GstEvent *seek =
+        gst_event_new_seek(1.0, GST_FORMAT_TIME,
+                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                           GST_SEEK_TYPE_SET, (target + m_streamStart) * kNsPerRefTime,
+                           GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE));
+    m_latestSeek = gst_event_get_seqnum(seek);
+    m_seeker->queue(seek);
     m_lastPosition = target;
     m_seekPending = true;
     // At (or clamped to) the end, the position is the end, whatever frame the
@@ -530,7 +537,9 @@ QSize GstMediaGraph::videoSize() const {
 void GstMediaGraph::handleBusMessage(GstMessage *message) {
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
-        if (m_rendered && m_pendingSeekMarks == 0) {
+        // An end stamped with another number ended a segment a later seek replaced.
+        if (m_rendered && (m_latestSeek == GST_SEQNUM_INVALID ||
+                           gst_message_get_seqnum(message) == m_latestSeek)) {
             m_atEnd = true;
             raiseCompletion();
         }
@@ -549,12 +558,10 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
         break;
     }
     case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_STATE_CHANGED:
+        // The pipeline posts one of these after each state change or preroll ends.
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
-            m_seekPending = false;
-        break;
-    case GST_MESSAGE_APPLICATION:
-        if (gst_message_has_name(message, kSeekMark) && m_pendingSeekMarks > 0)
-            --m_pendingSeekMarks;
+            settleSeek();
         break;
     case GST_MESSAGE_CLOCK_LOST:
         // The element that provided the clock lost it (a sound device went away,
@@ -582,6 +589,24 @@ void GstMediaGraph::raiseCompletion() {
         return;
     m_completionRaised = true;
     emit graphCompleted();
+}
+
+void GstMediaGraph::finishSeek(quint32 seqnum, bool accepted) {
+    // A refused seek made no segment of its own: the present segment's end counts.
+    if (!accepted && seqnum == m_latestSeek)
+        m_latestSeek = GST_SEQNUM_INVALID;
+    settleSeek();
+}
+
+// A preroll that ends while a seek is still queued or being sent belongs to
+// something earlier, so only an idle seeker lets the target go. The pipeline
+// posts ASYNC_DONE or STATE_CHANGED after each preroll or state change ends, so
+// checking at those and at the seeker's report misses no end after the last seek.
+void GstMediaGraph::settleSeek() {
+    if (!m_seekPending || !m_seeker->idle())
+        return;
+    if (gst_element_get_state(m_playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC)
+        m_seekPending = false;
 }
 
 void GstMediaGraph::deliver(GstSample *sample) {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+
 #include <QMetaObject>
 #include <QMutex>
 #include <QSize>
@@ -13,6 +15,7 @@ typedef struct _GstMessage GstMessage;
 typedef struct _GstSample GstSample;
 
 class FrameMailbox;
+class GstSeeker;
 
 // The media graph over GStreamer's playbin. Pictures leave the decoder in its
 // own format and are scaled and converted on the streaming thread to exactly
@@ -23,7 +26,8 @@ class FrameMailbox;
 // "Stopped" is the player's intent: the pipeline then sits paused, so the
 // position stays seekable, and no picture is posted. Bus messages arrive through
 // a watch on the default GLib main context, i.e. on the GUI thread under Qt's
-// event loop. The constructor initialises GStreamer if nobody has yet.
+// event loop. Seeks are sent on a thread of the graph's own (see GstSeeker).
+// The constructor initialises GStreamer if nobody has yet.
 class GstMediaGraph : public MediaGraph {
     Q_OBJECT
 public:
@@ -74,8 +78,12 @@ private:
     struct Callbacks;
 
     void handleBusMessage(GstMessage *message);
-    void handleError(GstMessage *message);
     void raiseCompletion();
+    // The seek thread has sent the seek numbered `seqnum`.
+    void finishSeek(quint32 seqnum, bool accepted);
+    // Ends the target's hold on the position once no seek is left to send and
+    // the pipeline has prerolled after the last.
+    void settleSeek();
     GstElement *createVideoSink();
     GstElement *createColorBalance();
     // Shows the paused picture again through the present colour balance.
@@ -94,7 +102,8 @@ private:
     void post(GstSample *sample);
 
     GstElement *m_playbin = nullptr;
-    GstElement *m_balance = nullptr; // videobalance, playbin's video filter
+    std::unique_ptr<GstSeeker> m_seeker; // exists with m_playbin
+    GstElement *m_balance = nullptr;     // videobalance, playbin's video filter
     bool m_redrawQueued = false;
     QMetaObject::Connection m_viewConnection;
 
@@ -108,12 +117,10 @@ private:
     bool m_completionRaised = false;
     // A failed stream reports completion at the next run.
     bool m_completionOnRun = false;
-    // Seek marks posted to the bus and not yet seen: an end of stream dispatched
-    // before its mark was posted before the seek and is stale. (Sequence numbers
-    // cannot tell: after a seek, an MPEG program stream's video ends with the
-    // number of its first segment, and the bin's end carries one sink's number.)
-    int m_pendingSeekMarks = 0;
-    // A seek is prerolling: positions read the target until it is done.
+    // The sequence number of the latest seek; 0 (none) since the render. Only an
+    // end of stream stamped with it ends the segment the user sought to.
+    quint32 m_latestSeek = 0;
+    // A seek is queued, being sent or prerolling: positions read the target.
     bool m_seekPending = false;
     // Counts unloads, so that work queued for one file never touches the next.
     unsigned m_generation = 0;

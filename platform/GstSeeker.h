@@ -1,0 +1,70 @@
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <QObject>
+
+typedef struct _GstElement GstElement;
+typedef struct _GstEvent GstEvent;
+typedef struct _GstPad GstPad;
+
+// Sends seeks to a pipeline on a thread of its own, and tells which seek an end
+// of stream belongs to.
+//
+// A flushing seek waits for every streaming thread to let go of its stream lock;
+// a damaged file can hold one for hundreds of milliseconds, which the GUI thread
+// must not spend waiting. The newest seek wins: one queued behind another
+// replaces it, the one being sent completes.
+//
+// Sequence numbers of the ends of stream themselves cannot tell old from new
+// (after a seek an MPEG program stream's video ends with its first segment's
+// number, and a bin's end carries one sink's number), so each watched sink pad
+// stamps an end with the number of the seek whose flush last went through it:
+// whatever follows a flush was made after that seek.
+class GstSeeker : public QObject {
+    Q_OBJECT
+public:
+    // Keeps a reference to `pipeline`.
+    explicit GstSeeker(GstElement *pipeline, QObject *parent = nullptr);
+    // Drops the queued seek and waits for the one being sent.
+    ~GstSeeker() override;
+
+    // Stamps every end of stream reaching `sink`'s sink pad from now on. Call
+    // while the pipeline is not streaming; `sink` must stay in the pipeline.
+    void stampEnds(GstElement *sink);
+    // Queues `seek` (taken), replacing the one queued; returns at once.
+    void queue(GstEvent *seek);
+    // Drops the queued seek and waits for the one being sent, so that none
+    // reaches what the pipeline plays next.
+    void cancel();
+    // Nothing queued and nothing being sent.
+    bool idle() const;
+
+signals:
+    // The seek numbered `seqnum` was sent; `accepted` is the pipeline's answer.
+    // Emitted on the seek thread once the seek no longer counts as being sent.
+    void seekCompleted(quint32 seqnum, bool accepted);
+
+private:
+    struct SinkStamp;
+
+    void serve();
+
+    GstElement *m_pipeline;
+    // The seek being sent or last sent; a flush takes its number.
+    std::atomic<quint32> m_sending;
+    std::vector<std::pair<GstPad *, unsigned long>> m_probes;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;    // a seek was queued, or the thread is to end
+    std::condition_variable m_settled; // the seek being sent completed
+    GstEvent *m_queued = nullptr;
+    bool m_sendingNow = false;
+    bool m_quit = false;
+    std::thread m_thread; // last: starts once the rest is set up
+};
