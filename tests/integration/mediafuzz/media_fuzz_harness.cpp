@@ -134,6 +134,9 @@ int main(int argc, char **argv) {
     Watchdog watchdog;
     BlockMeter meter(watchdog);
     FrameMailbox mailbox;
+    // Pictures are made for the video area of the main window at its design
+    // size, as the player makes them, not at whatever size a damaged stream claims.
+    mailbox.setView({QRect(), QSize(693, 390)});
     GstMediaGraph graph;
     graph.setVideoOutput(&mailbox);
     graph.setActive(true);
