@@ -29,6 +29,7 @@ public:
     }
     static Style centred() {
         Style style;
+        style.title = QStringLiteral("Test Panel");
         style.clientSize = QSize(164, 112);
         return style;
     }
@@ -77,13 +78,14 @@ protected:
     FakePanelHost host;
 };
 
-TEST_F(OverlayPanelTest, IsAFramelessStayOnTopToolWindowOfFixedSize) {
+TEST_F(OverlayPanelTest, IsAFramelessStayOnTopToolWindowOfFixedSizeAndTitle) {
     TestPanel panel(host);
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(panel.windowType(), Qt::Tool);
     EXPECT_EQ(panel.minimumSize(), QSize(164, 112));
     EXPECT_EQ(panel.maximumSize(), QSize(164, 112));
+    EXPECT_EQ(panel.windowTitle(), QStringLiteral("Test Panel"));
     EXPECT_FALSE(panel.isVisible());
 }
 
