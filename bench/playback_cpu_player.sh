@@ -59,27 +59,13 @@ make_clip() {
 make_clip h264-720p.mp4 1280 720
 make_clip h264-1080p.mp4 1920 1080
 
-work=$(mktemp -d)
-xvfb_pid=""
-player_pid=""
-cleanup() {
-  if [ -n "$player_pid" ]; then kill "$player_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
-
-# A private display: Xvfb picks a free number and writes it once it takes clients.
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -br 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb does not start" >&2; exit 1; }
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
+# The scratch folder $work, the private display and the player's start.
+# shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb-player.sh"
+start_display || exit 1
 
 # The program copies keep their settings files in scratch folders.
-mkdir -p "$work/player" "$work/base" "$work/home"
+mkdir -p "$work/player" "$work/base"
 cp "$player" "$work/player/qimsplayer"
 ways=(windowed fullscreen playbin mpv colours)
 if [ -n "${QIMS_BASELINE:-}" ]; then
@@ -112,13 +98,8 @@ command_cost() {
 # a click on the bar's thumb gives it the focus, Home takes it to its minimum.
 move_colour_controls() {
   xdotool key F10
-  local panel=""
-  for _ in $(seq 50); do
-    panel=$(xdotool search --all --onlyvisible --pid "$player_pid" --name "^Color Control$" \
-      2>/dev/null | head -n 1) || true
-    [ -n "$panel" ] && break
-    sleep 0.1
-  done
+  local panel
+  panel=$(find_window "^Color Control$" 50)
   [ -n "$panel" ] || { echo "F10 shows no colour control panel" >&2; return 1; }
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$panel")"
@@ -137,17 +118,9 @@ play_once() {
   local program=$1
   shift
   rm -f "$program/qimsplayer.INI"
-  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb \
-    QIMS_AUDIO_SINK=fakesink DBUS_SESSION_BUS_ADDRESS="" "$program/qimsplayer" "$1" \
-    >"$work/player.log" 2>&1 &
-  player_pid=$!
-  local window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --all --onlyvisible --pid "$player_pid" --name "^qim's Mediaplayer$" \
-      2>/dev/null | head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
+  start_player "$program/qimsplayer" "$1"
+  local window
+  window=$(find_window "^qim's Mediaplayer$")
   if [ -z "$window" ]; then
     echo "the player shows no main window: $(tail -n 1 "$work/player.log")" >&2
     kill "$player_pid" 2>/dev/null || true

@@ -32,16 +32,9 @@ media=$build/media
 [ -x "$storm" ] || { echo "no seek_storm in $build: build the 'seek_storm' target" >&2; exit 2; }
 [ "$files" -ge 40 ] || { echo "--files must be 40 or more" >&2; exit 2; }
 
-work=$(mktemp -d)
-xvfb_pid=""
-player_pid=""
-cleanup() {
-  if [ -n "$player_pid" ]; then kill "$player_pid" 2>/dev/null || true; fi
-  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
-  wait 2>/dev/null || true
-  rm -rf "$work"
-}
-trap cleanup EXIT
+# The scratch folder $work, the private display and the player's start.
+# shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb-player.sh"
 
 # One clip of each kind, one second long; the playlist holds copies (it lists
 # each path once).
@@ -67,31 +60,9 @@ for ((i = 0; i < files; i++)); do
   playlist+=("$clip")
 done
 
-Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -br 3>"$work/display" 2>/dev/null &
-xvfb_pid=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
-[ -s "$work/display" ] || { echo "Xvfb does not start" >&2; exit 2; }
-DISPLAY=":$(cat "$work/display")"
-export DISPLAY
-
+start_display || exit 2
 cp "$player" "$work/qimsplayer"
-mkdir -p "$work/home"
-HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb \
-  QIMS_AUDIO_SINK=fakesink DBUS_SESSION_BUS_ADDRESS="" "$work/qimsplayer" "${playlist[@]}" \
-  >"$work/player.log" 2>&1 &
-player_pid=$!
-
-# find_window TITLE_REGEX: the player's first visible window so titled.
-find_window() {
-  local window=""
-  for _ in $(seq 200); do
-    window=$(xdotool search --all --onlyvisible --pid "$player_pid" --name "$1" 2>/dev/null |
-      head -n 1) || true
-    [ -n "$window" ] && break
-    sleep 0.1
-  done
-  echo "$window"
-}
+start_player "$work/qimsplayer" "${playlist[@]}"
 main=$(find_window "^qim's Mediaplayer$")
 panel=$(find_window "^Playlist$")
 [ -n "$main" ] && [ -n "$panel" ] || { echo "no main window or playlist panel" >&2; exit 1; }

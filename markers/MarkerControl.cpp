@@ -1,7 +1,5 @@
 #include "markers/MarkerControl.h"
 
-#include <algorithm>
-
 #include <QLabel>
 #include <QPainter>
 #include <QStringListModel>
@@ -21,16 +19,11 @@ namespace {
 
 constexpr int RowHeight = 13;
 
-OverlayPanel::Style markerControlStyle() {
-    OverlayPanel::Style style;
-    style.clientSize = QSize(318, 292);
-    return style;
-}
-
 } // namespace
 
 TMarkerControlForm::TMarkerControlForm(PanelHost &host, QWidget *parent)
-    : OverlayPanel(host, markerControlStyle(), parent),
+    : OverlayPanel(host, {.title = QStringLiteral("Marker List"), .clientSize = QSize(318, 292)},
+                   parent),
       Label1(new QLabel(QStringLiteral("Marker List"), surface())),
       Label2(new QLabel(QStringLiteral("You can set Marker with CRTL+[NUMBER]-Key (Ex.:CTRL-1).\n"
                                        "You can go to Marker position with then [NUMBER]-Key\n"
@@ -39,11 +32,8 @@ TMarkerControlForm::TMarkerControlForm(PanelHost &host, QWidget *parent)
       lstMarker(new PanelListBox(surface())),
       BtnOK(new FlatButton(QStringLiteral("OK"), surface())), m_lines(new QStringListModel(this)) {
     setObjectName(QStringLiteral("MarkerControlForm"));
-    // Never shown (the panel has no caption bar), but names the window for the desktop.
-    setWindowTitle(QStringLiteral("Marker List"));
     Label1->setFont(panelFont(QStringLiteral("Verdana"), 16));
-    // The caption grows to its text when the fallback face is wider.
-    Label1->setGeometry(96, 8, std::max(90, Label1->sizeHint().width()), 18);
+    placeCaption(Label1, 96, 8, 90, 18);
     Label2->setGeometry(10, 28, 293, 39);
     lstMarker->setGeometry(19, 72, 274, 171);
     BtnOK->setGeometry(98, 254, 121, 25);

@@ -1,6 +1,6 @@
 #include "panels/ColorControl.h"
 
-#include <algorithm>
+#include <utility>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -16,17 +16,6 @@ TColorControlForm *ColorControlForm = nullptr;
 
 namespace {
 
-OverlayPanel::Style colorControlStyle() {
-    OverlayPanel::Style style;
-    style.clientSize = QSize(166, 226);
-    return style;
-}
-
-// A caption at its place, grown to its text where the fallback face is wider.
-void placeLabel(QLabel *label, int left, int top, int width, int height) {
-    label->setGeometry(left, top, std::max(width, label->sizeHint().width()), height);
-}
-
 void setUpTrackBar(QSlider *bar, int top, int minimum, int maximum, int position, int tick) {
     bar->setGeometry(8, top, 150, 25);
     bar->setRange(minimum, maximum);
@@ -38,7 +27,8 @@ void setUpTrackBar(QSlider *bar, int top, int minimum, int maximum, int position
 } // namespace
 
 TColorControlForm::TColorControlForm(PanelHost &host, QWidget *parent)
-    : OverlayPanel(host, colorControlStyle(), parent),
+    : OverlayPanel(host, {.title = QStringLiteral("Color Control"), .clientSize = QSize(166, 226)},
+                   parent),
       Label1(new QLabel(QStringLiteral("Brightness"), surface())),
       TrackBar1(new QSlider(Qt::Horizontal, surface())),
       Label2(new QLabel(QStringLiteral("Contrast"), surface())),
@@ -50,12 +40,10 @@ TColorControlForm::TColorControlForm(PanelHost &host, QWidget *parent)
       CheckBox1(new QCheckBox(QStringLiteral("Utilized colors"), surface())),
       SpeedButton1(new FlatButton(QStringLiteral("Reset to Default"), surface())) {
     setObjectName(QStringLiteral("ColorControlForm"));
-    // Never shown (the panel has no caption bar), but names the window for the desktop.
-    setWindowTitle(QStringLiteral("Color Control"));
-    placeLabel(Label1, 56, 8, 49, 13);
-    placeLabel(Label2, 64, 48, 39, 13);
-    placeLabel(Label3, 72, 88, 20, 13);
-    placeLabel(Label4, 56, 128, 48, 13);
+    placeCaption(Label1, 56, 8, 49, 13);
+    placeCaption(Label2, 64, 48, 39, 13);
+    placeCaption(Label3, 72, 88, 20, 13);
+    placeCaption(Label4, 56, 128, 48, 13);
     setUpTrackBar(TrackBar1, 24, 0, 10000, 750, 1000);
     setUpTrackBar(TrackBar2, 64, 0, 20000, 10000, 2000);
     setUpTrackBar(TrackBar3, 104, -180, 180, 0, 36);

@@ -1,8 +1,11 @@
 #include "panels/OverlayPanel.h"
 
+#include <algorithm>
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCloseEvent>
+#include <QLabel>
 #include <QShowEvent>
 
 #include "panels/OverlayEffect.h"
@@ -27,6 +30,7 @@ OverlayPanel::OverlayPanel(PanelHost &host, const Style &style, QWidget *parent)
                                  this)) {
     // Panels are hidden, never destroyed, when closed; the main window alone ends the program.
     setAttribute(Qt::WA_QuitOnClose, false);
+    setWindowTitle(style.title);
     setFixedSize(style.clientSize);
     m_surface->setGeometry(rect());
 
@@ -80,6 +84,10 @@ QFont OverlayPanel::panelFont(const QString &family, int pixels) {
     font.setPixelSize(pixels);
     font.setStyleStrategy(QFont::NoAntialias);
     return font;
+}
+
+void OverlayPanel::placeCaption(QLabel *caption, int left, int top, int width, int height) {
+    caption->setGeometry(left, top, std::max(width, caption->sizeHint().width()), height);
 }
 
 QWidget *OverlayPanel::surface() const {

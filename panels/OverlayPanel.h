@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QSize>
+#include <QString>
 #include <QWidget>
 
 #include "panels/PanelGeometry.h"
@@ -12,6 +13,7 @@
 class PanelHost;
 class PanelSurface;
 class QAbstractButton;
+class QLabel;
 
 // The frame shared by the overlay panels: a borderless, stay-on-top tool window
 // of a fixed pixel size, lime texts and border, its background in the video
@@ -24,11 +26,14 @@ class OverlayPanel : public QWidget {
     Q_OBJECT
 public:
     struct Style {
+        // The window title: never shown (the panel has no caption bar), but it names
+        // the window for the desktop.
+        QString title{};
         QSize clientSize;
         PanelGeometry::Placement placement = PanelGeometry::Placement::Centred;
         bool closesOnDeactivation = true;
         // The background until the panel is first coloured; invalid: the button face.
-        QColor initialColor;
+        QColor initialColor{};
         // Character height of the panel's "MS Sans Serif" font.
         int fontPixels = 11;
     };
@@ -66,6 +71,9 @@ protected:
     // Colours the panel with the video window's current colour key; nothing
     // changes while the video window has none.
     void applyColorKey();
+    // Places a caption at its design rectangle, widened to its text where the
+    // face standing in for the panel's font is wider.
+    static void placeCaption(QLabel *caption, int left, int top, int width, int height);
 
     // The show steps: colour key, then placement. Panels with a fill step run it
     // after these.

@@ -15,26 +15,14 @@
 
 TTimeControlForm *TimeControlForm = nullptr;
 
-namespace {
-
-OverlayPanel::Style timeControlStyle() {
-    OverlayPanel::Style style;
-    style.clientSize = QSize(164, 112);
-    return style;
-}
-
-} // namespace
-
 TTimeControlForm::TTimeControlForm(PanelHost &host, QWidget *parent)
-    : OverlayPanel(host, timeControlStyle(), parent),
+    : OverlayPanel(host, {.title = QStringLiteral("Goto Position"), .clientSize = QSize(164, 112)},
+                   parent),
       Label1(new QLabel(QStringLiteral("Goto Position"), surface())),
       ScrollTime(new QScrollBar(Qt::Horizontal, surface())), edTime(new QLineEdit(surface())),
       BtnOK(new FlatButton(QStringLiteral("OK"), surface())) {
     setObjectName(QStringLiteral("TimeControlForm"));
-    // Never shown (the panel has no caption bar), but names the window for the desktop.
-    setWindowTitle(QStringLiteral("Goto Position"));
-    // The caption grows to its text when the fallback face is wider.
-    Label1->setGeometry(56, 8, std::max(63, Label1->sizeHint().width()), 13);
+    placeCaption(Label1, 56, 8, 63, 13);
     edTime->setGeometry(19, 25, 122, 21);
     ScrollTime->setGeometry(18, 49, 121, 16);
     ScrollTime->setRange(0, 100);

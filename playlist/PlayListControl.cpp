@@ -23,20 +23,17 @@ const QColor Lime(0, 255, 0);
 const QColor Yellow(255, 255, 0);
 constexpr int RowHeight = 13;
 
-OverlayPanel::Style playListStyle() {
-    OverlayPanel::Style style;
-    style.clientSize = QSize(412, 378);
-    style.placement = PanelGeometry::Placement::RightEdge;
-    style.closesOnDeactivation = false;
-    style.initialColor = Qt::black;
-    style.fontPixels = 13;
-    return style;
-}
+const OverlayPanel::Style PlayListStyle{.title = QStringLiteral("Playlist"),
+                                        .clientSize = QSize(412, 378),
+                                        .placement = PanelGeometry::Placement::RightEdge,
+                                        .closesOnDeactivation = false,
+                                        .initialColor = Qt::black,
+                                        .fontPixels = 13};
 
 } // namespace
 
 TPlayListForm::TPlayListForm(PanelHost &host, const QString &settingsFile, QWidget *parent)
-    : OverlayPanel(host, playListStyle(), parent),
+    : OverlayPanel(host, PlayListStyle, parent),
       Label1(new QLabel(QStringLiteral("Playlist"), surface())),
       BtnAdd(new FlatButton(QStringLiteral("Add Video"), surface())),
       BtnClose(new FlatButton(QStringLiteral("X"), surface())),
@@ -44,11 +41,8 @@ TPlayListForm::TPlayListForm(PanelHost &host, const QString &settingsFile, QWidg
       FormStorage(new TFormStorage(this, TFormStorage::Trigger::Announced)),
       DropFileTarget(new FileDropTarget(this)), m_items(new PlayListModel(this)) {
     setObjectName(QStringLiteral("PlayListForm"));
-    // Never shown (the panel has no caption bar), but names the window for the desktop.
-    setWindowTitle(QStringLiteral("Playlist"));
     Label1->setFont(panelFont(QStringLiteral("Verdana"), 16));
-    // The caption grows to its text when the fallback face is wider.
-    Label1->setGeometry(182, 10, std::max(60, Label1->sizeHint().width()), 18);
+    placeCaption(Label1, 182, 10, 60, 18);
     BtnAdd->setGeometry(21, 10, 79, 25);
     BtnClose->setGeometry(374, 14, 19, 16);
     lstFiles->setGeometry(19, 35, 382, 280);

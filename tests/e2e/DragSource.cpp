@@ -13,13 +13,7 @@ constexpr QPoint SourceCentre(70, 50);
 DragSource::DragSource(QString display) : m_display(std::move(display)) {}
 
 DragSource::~DragSource() {
-    if (m_process.state() == QProcess::NotRunning)
-        return;
-    m_process.terminate();
-    if (!m_process.waitForFinished(3000)) {
-        m_process.kill();
-        m_process.waitForFinished(3000);
-    }
+    E2eHarness::stopProcess(m_process);
 }
 
 bool DragSource::start(const QStringList &items, const QString &actions) {

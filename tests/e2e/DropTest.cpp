@@ -3,8 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "e2e/DragSource.h"
-#include "e2e/E2eHarness.h"
+#include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
+#include "e2e/StoredFiles.h"
 
 namespace {
 
@@ -15,27 +16,17 @@ constexpr QRgb BallBackground = 0xff2050a0;
 
 // The entries of the stored playlist, in order.
 QStringList storedEntries(const QString &path) {
-    QFile file(path);
     QStringList entries;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return entries;
-    bool inside = false;
-    for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('[')))
-            inside =
-                line.compare(QStringLiteral("[PLAYLIST.lstFiles_Items]"), Qt::CaseInsensitive) == 0;
-        else if (inside && line.startsWith(QStringLiteral("Item")))
+    for (const QString &line : iniSection(path, QStringLiteral("PLAYLIST.lstFiles_Items")))
+        if (line.startsWith(QStringLiteral("Item")))
             entries << line.section(QLatin1Char('='), 1);
-    }
     return entries;
 }
 
 // Files dragged from another program, a real XDND drag on the test's display.
-class Drop : public ::testing::Test {
+class Drop : public E2eFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
         ball = h.copyMedia(QStringLiteral("short2.avi"));
         bars = h.copyMedia(QStringLiteral("short1.avi"));
         ASSERT_FALSE(ball.isEmpty() || bars.isEmpty());
@@ -62,7 +53,7 @@ protected:
     }
     // Whether the middle of the video shows the ball clip (`theBall`) or, else, another
     // picture; polled until it does.
-    bool shows(const QRect &main, bool theBall) {
+    bool shows(bool theBall) {
         const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
         return E2eHarness::waitUntil(
             [&] {
@@ -76,17 +67,16 @@ protected:
             5s);
     }
     void closePanel(const QString &panel) {
-        ASSERT_TRUE(h.sendKeys(panel, QStringLiteral("Escape"))) << h.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Escape")));
         ASSERT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 5s));
     }
 
-    E2eHarness h;
     QString ball, bars, odd, folder, missing;
 };
 
 TEST_F(Drop, FilesDroppedOnThePlaylistAreAppendedInOrder) {
-    ASSERT_TRUE(h.startPlayer({ball, bars})) << h.error().toStdString();
-    const auto panel = h.findPanel(QStringLiteral("Playlist"), E2eHarness::PlaylistSize, 10s);
+    ASSERT_NO_FATAL_FAILURE(startPlayer({ball, bars}));
+    const auto panel = h.findPlaylist();
     ASSERT_TRUE(panel) << "two files on the command line show no playlist panel";
     const QPoint list = h.windowGeometry(*panel).topLeft() + QPoint(200, 150);
 
@@ -114,21 +104,19 @@ TEST_F(Drop, FilesDroppedOnThePlaylistAreAppendedInOrder) {
 
 TEST_F(Drop, FilesDroppedOnTheMainWindowJoinThePlaylistAndTheFirstPlays) {
     // One file: it is opened, not played, and the panel stays hidden.
-    ASSERT_TRUE(h.startPlayer({bars})) << h.error().toStdString();
-    const QRect main = h.windowGeometry(h.mainWindow());
-    ASSERT_FALSE(main.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startPlayer({bars}));
 
     EXPECT_EQ(drag({folder, missing, QStringLiteral("http://example.com/a.avi"), ball, odd},
                    main.center()),
               std::optional<int>(1));
-    EXPECT_TRUE(shows(main, true)) << "the first dropped file does not play";
+    EXPECT_TRUE(shows(true)) << "the first dropped file does not play";
 
     // Dropped onto the tool bar, a file already listed is opened and played.
     EXPECT_EQ(drag({bars}, main.topLeft() + QPoint(main.width() - 40, 40)), std::optional<int>(1));
-    EXPECT_TRUE(shows(main, false)) << "a file dropped on the tool bar does not play";
+    EXPECT_TRUE(shows(false)) << "a file dropped on the tool bar does not play";
 
-    ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+l")));
-    const auto panel = h.findPanel(QStringLiteral("Playlist"), E2eHarness::PlaylistSize, 10s);
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+l")));
+    const auto panel = h.findPlaylist();
     ASSERT_TRUE(panel) << "Ctrl+L shows no playlist panel";
     ASSERT_NO_FATAL_FAILURE(closePanel(*panel));
     EXPECT_TRUE(E2eHarness::waitUntil(

@@ -269,6 +269,13 @@ std::optional<QString> E2eHarness::findPanel(const QString &title, QSize size,
     return found;
 }
 
+QString E2eHarness::fullScreenWindow() const {
+    for (const QString &window : visibleWindows())
+        if (windowGeometry(window) == QRect(0, 0, ScreenWidth, ScreenHeight))
+            return window;
+    return m_mainWindow;
+}
+
 bool E2eHarness::isViewable(const QString &window) const {
     const Result result = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     return result.exitCode == 0 && result.output.contains("IsViewable");
@@ -331,6 +338,12 @@ QImage E2eHarness::screenshot() {
     return m_lastScreenshot;
 }
 
+bool E2eHarness::pictureChanges(const QRect &rect, Duration apart, int pixels) {
+    const QImage first = screenshot();
+    letTimePass(apart);
+    return differingPixels(first, screenshot(), rect) > pixels;
+}
+
 bool E2eHarness::waitUntil(const std::function<bool()> &condition, Duration timeout,
                            Duration interval) {
     const Clock::time_point deadline = Clock::now() + timeout;
@@ -377,6 +390,14 @@ bool E2eHarness::near(QRgb pixel, QRgb colour, int tolerance) {
 
 bool E2eHarness::nonBlack(QRgb pixel, int threshold) {
     return qRed(pixel) > threshold || qGreen(pixel) > threshold || qBlue(pixel) > threshold;
+}
+
+int E2eHarness::differingPixels(const QImage &a, const QImage &b, const QRect &rect) {
+    int count = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            count += near(a.pixel(x, y), b.pixel(x, y), 24) ? 0 : 1;
+    return count;
 }
 
 QRect E2eHarness::videoArea(const QImage &image, const QRect &mainWindow) {

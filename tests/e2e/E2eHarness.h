@@ -71,6 +71,8 @@ public:
     QString error() const { return m_error; }
     // The X display of this harness (":N"), for other programs the test runs on it.
     QString displayName() const { return m_displayName; }
+    // Ends `process`: asks it to terminate, and kills it when it has not ended after 3 s.
+    static void stopProcess(QProcess &process);
 
     // The main window's X window id, as xdotool prints it.
     QString mainWindow() const { return m_mainWindow; }
@@ -82,6 +84,12 @@ public:
     // A mapped window of the player other than the main window, titled `title` or, for a
     // window left untitled, of client size `size`; waits up to `timeout`.
     std::optional<QString> findPanel(const QString &title, QSize size, Duration timeout) const;
+    // The playlist panel once it shows, waiting up to `timeout`.
+    std::optional<QString> findPlaylist(Duration timeout = Duration(10000)) const {
+        return findPanel(QStringLiteral("Playlist"), PlaylistSize, timeout);
+    }
+    // The player's window that covers the whole screen; the main window when none does.
+    QString fullScreenWindow() const;
     // True while the window is mapped (viewable).
     bool isViewable(const QString &window) const;
     // The window's rectangle in screen pixels; empty when it cannot be read.
@@ -98,6 +106,9 @@ public:
 
     // The whole screen; a null image when it cannot be taken.
     QImage screenshot();
+    // Whether the picture inside `rect` moves: two screenshots `apart` in time differ in
+    // more than `pixels` pixels.
+    bool pictureChanges(const QRect &rect, Duration apart, int pixels);
 
     // Polls `condition` every `interval` until it holds or `timeout` passes.
     static bool waitUntil(const std::function<bool()> &condition, Duration timeout,
@@ -117,6 +128,9 @@ public:
     static bool near(QRgb pixel, QRgb colour, int tolerance);
     // Whether any channel of a pixel is above `threshold` (video, not bars or background).
     static bool nonBlack(QRgb pixel, int threshold = 40);
+    // Pixels inside `rect` that differ between two screenshots by more than the noise of
+    // a capture (24 in any of red, green and blue).
+    static int differingPixels(const QImage &a, const QImage &b, const QRect &rect);
     // The video window inside the main window `mainWindow` on `image`: the longest run of
     // black pixels down the column 3 pixels inside the main window's left edge, which
     // crosses the menu and tool bars, the video window's black bar and the seek bar.
@@ -147,7 +161,6 @@ private:
     Result run(const QString &program, const QStringList &arguments,
                Duration timeout = Duration(10000)) const;
     QProcessEnvironment playerEnvironment() const;
-    void stopProcess(QProcess &process);
     void keepEvidence();
 
     QTemporaryDir m_dir;

@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <sys/stat.h>
@@ -11,41 +10,15 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "e2e/E2eHarness.h"
+#include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
+#include "e2e/StoredFiles.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
 constexpr std::int64_t Second = 10'000'000;
-
-struct Record {
-    std::int64_t position;
-    QString name;
-    int number;
-};
-
-// The 40-byte records of a marker file: position (int64, little-endian), name length,
-// 30 name bytes, number.
-std::vector<Record> readMarkerFile(const QString &path) {
-    QFile file(path);
-    std::vector<Record> records;
-    if (!file.open(QIODevice::ReadOnly))
-        return records;
-    const QByteArray bytes = file.readAll();
-    for (qsizetype at = 0; at + 40 <= bytes.size(); at += 40) {
-        const auto *record = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
-        std::uint64_t position = 0;
-        for (int i = 7; i >= 0; --i)
-            position = position << 8 | record[i];
-        const int length = std::min<int>(record[8], 30);
-        records.push_back({static_cast<std::int64_t>(position),
-                           QString::fromLatin1(reinterpret_cast<const char *>(record + 9), length),
-                           record[39]});
-    }
-    return records;
-}
 
 // Seconds of a time text such as "0:00:02" or "00:00:02"; -1 when it is none.
 int secondsOf(const QString &text) {
@@ -57,50 +30,34 @@ int secondsOf(const QString &text) {
            match.captured(3).toInt();
 }
 
-class Markers : public ::testing::Test {
+class Markers : public E2eFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
-        QFile settings(h.settingsPath());
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[TfMain]\na_save_marker_Checked=True\n");
-        settings.close();
+        ASSERT_NO_FATAL_FAILURE(switchOnMarkerSaving(h.settingsPath()));
         first = h.copyMedia(QStringLiteral("clip-mjpeg.avi"));
         second = h.copyMedia(QStringLiteral("clip-mpeg4.avi"));
         ASSERT_FALSE(first.isEmpty() || second.isEmpty());
         firstMarkers = h.folder() + QStringLiteral("/clip-mjpeg.VMA");
         secondMarkers = h.folder() + QStringLiteral("/clip-mpeg4.VMA");
     }
-    void start(const QStringList &arguments) {
-        ASSERT_TRUE(h.startPlayer(arguments)) << h.error().toStdString();
-    }
-    void press(const QString &window, const QString &keys) {
-        ASSERT_TRUE(h.sendKeys(window, keys)) << h.error().toStdString();
-    }
-    void exitWithAltX() {
-        ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("alt+x")));
-        ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
-    }
-
-    E2eHarness h;
     QString first, second, firstMarkers, secondMarkers;
 };
 
 TEST_F(Markers, CtrlDigitSetsAMarkerAndLeavingWritesItBesideTheMediaThenResumes) {
-    ASSERT_NO_FATAL_FAILURE(start({first}));
-    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+p")));
+    ASSERT_NO_FATAL_FAILURE(startPlayer({first}));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
     E2eHarness::letTimePass(2500ms);
-    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+3")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+3")));
     E2eHarness::letTimePass(700ms);
     ASSERT_NO_FATAL_FAILURE(exitWithAltX());
 
     ASSERT_TRUE(QFileInfo::exists(firstMarkers)) << "no marker file beside the media";
     EXPECT_EQ(QFileInfo(firstMarkers).size(), 80);
     EXPECT_FALSE(QFileInfo::exists(secondMarkers)) << "a file never opened got markers";
-    const std::vector<Record> records = readMarkerFile(firstMarkers);
+    const std::vector<MarkerRecord> records = readMarkerFile(firstMarkers);
     ASSERT_EQ(records.size(), 2u);
-    const Record &three = records[0];
-    const Record &last = records[1];
+    const MarkerRecord &three = records[0];
+    const MarkerRecord &last = records[1];
     EXPECT_EQ(three.number, 3);
     EXPECT_GT(three.position, Second);
     EXPECT_LT(three.position, 5 * Second);
@@ -113,10 +70,10 @@ TEST_F(Markers, CtrlDigitSetsAMarkerAndLeavingWritesItBesideTheMediaThenResumes)
     EXPECT_LE(last.position, 6 * Second);
 
     // Opened again, the file stands at marker 0; leaving it at once records that spot.
-    ASSERT_NO_FATAL_FAILURE(start({first}));
+    ASSERT_NO_FATAL_FAILURE(startPlayer({first}));
     E2eHarness::letTimePass(1500ms);
     ASSERT_NO_FATAL_FAILURE(exitWithAltX());
-    const std::vector<Record> again = readMarkerFile(firstMarkers);
+    const std::vector<MarkerRecord> again = readMarkerFile(firstMarkers);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].number, 3);
     EXPECT_EQ(again[0].position, three.position);
@@ -128,15 +85,14 @@ TEST_F(Markers, CtrlDigitSetsAMarkerAndLeavingWritesItBesideTheMediaThenResumes)
 
 TEST_F(Markers, AdvancingToTheNextEntryWritesTheFinishedFilesMarkers) {
     // Two files show the playlist; Enter plays its first entry, whose end opens the next.
-    ASSERT_NO_FATAL_FAILURE(start({first, second}));
-    const std::optional<QString> panel =
-        h.findPanel(QStringLiteral("Playlist"), E2eHarness::PlaylistSize, 10s);
+    ASSERT_NO_FATAL_FAILURE(startPlayer({first, second}));
+    const std::optional<QString> panel = h.findPlaylist();
     ASSERT_TRUE(panel) << "the playlist panel does not show";
     ASSERT_NO_FATAL_FAILURE(press(*panel, QStringLiteral("Return")));
 
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return QFileInfo::exists(firstMarkers); }, 15s))
         << "no marker file when the first entry ended";
-    const std::vector<Record> records = readMarkerFile(firstMarkers);
+    const std::vector<MarkerRecord> records = readMarkerFile(firstMarkers);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].number, 0);
     EXPECT_EQ(records[0].name, QStringLiteral("Last Position"));
@@ -145,19 +101,19 @@ TEST_F(Markers, AdvancingToTheNextEntryWritesTheFinishedFilesMarkers) {
 
     E2eHarness::letTimePass(1500ms);
     ASSERT_NO_FATAL_FAILURE(exitWithAltX());
-    const std::vector<Record> next = readMarkerFile(secondMarkers);
+    const std::vector<MarkerRecord> next = readMarkerFile(secondMarkers);
     ASSERT_EQ(next.size(), 1u);
     EXPECT_EQ(next[0].number, 0);
     EXPECT_GT(next[0].position, 0);
 }
 
 TEST_F(Markers, TerminationRequestSavesThePositionAsAnyCloseDoes) {
-    ASSERT_NO_FATAL_FAILURE(start({first}));
-    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+p")));
+    ASSERT_NO_FATAL_FAILURE(startPlayer({first}));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
     E2eHarness::letTimePass(2500ms);
     h.terminatePlayer();
     ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
-    const std::vector<Record> records = readMarkerFile(firstMarkers);
+    const std::vector<MarkerRecord> records = readMarkerFile(firstMarkers);
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ(records[0].number, 0);
     EXPECT_GT(records[0].position, Second);
@@ -168,9 +124,9 @@ TEST_F(Markers, TerminationRequestSavesThePositionAsAnyCloseDoes) {
 
 // Media in a folder its user cannot write (a disc, a share, another user's folder):
 // the markers go to the user's state folder and the file resumes from there.
-TEST(ReadOnlyMedia, MarkersGoToTheStateFolderAndTheFileResumes) {
-    E2eHarness h;
-    ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
+class ReadOnlyMedia : public E2eFixture {};
+
+TEST_F(ReadOnlyMedia, MarkersGoToTheStateFolderAndTheFileResumes) {
     const QString mediaFolder = h.folder() + QStringLiteral("/disc");
     ASSERT_TRUE(QDir().mkpath(mediaFolder));
     const QString copied = h.copyMedia(QStringLiteral("clip-mjpeg.avi"));
@@ -183,11 +139,7 @@ TEST(ReadOnlyMedia, MarkersGoToTheStateFolderAndTheFileResumes) {
     const QString settings =
         root ? h.homePath() + QStringLiteral("/.config/qimsplayer/qimsplayer.INI")
              : h.settingsPath();
-    ASSERT_TRUE(QDir().mkpath(QFileInfo(settings).path()));
-    QFile file(settings);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[TfMain]\na_save_marker_Checked=True\n");
-    file.close();
+    ASSERT_NO_FATAL_FAILURE(switchOnMarkerSaving(settings));
     ASSERT_TRUE(h.bindPlayerByPermissions()) << h.error().toStdString();
     if (!root) {
         ASSERT_EQ(::chmod(QFile::encodeName(mediaFolder).constData(), 0555), 0);
@@ -196,22 +148,21 @@ TEST(ReadOnlyMedia, MarkersGoToTheStateFolderAndTheFileResumes) {
     const QString stateFolder = h.homePath() + QStringLiteral("/.local/state/qimsplayer/markers");
     auto stateFiles = [&] { return QDir(stateFolder).entryList({QStringLiteral("*.VMA")}); };
     auto run = [&](const std::function<void()> &whilePlaying) {
-        ASSERT_TRUE(h.startPlayer({media})) << h.error().toStdString();
-        whilePlaying();
-        ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("alt+x")));
-        ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startPlayer({media}));
+        ASSERT_NO_FATAL_FAILURE(whilePlaying());
+        ASSERT_NO_FATAL_FAILURE(exitWithAltX());
     };
 
     ASSERT_NO_FATAL_FAILURE(run([&] {
-        ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+p")));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
         E2eHarness::letTimePass(2500ms);
-        ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+3")));
+        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+3")));
         E2eHarness::letTimePass(700ms);
     }));
     EXPECT_TRUE(QDir(mediaFolder).entryList({QStringLiteral("*.VMA")}).isEmpty());
     ASSERT_EQ(stateFiles().size(), 1) << "no marker file in the state folder";
     const QString markerFile = stateFolder + QLatin1Char('/') + stateFiles().first();
-    const std::vector<Record> records = readMarkerFile(markerFile);
+    const std::vector<MarkerRecord> records = readMarkerFile(markerFile);
     ASSERT_EQ(records.size(), 2u);
     EXPECT_EQ(records[0].number, 3);
     EXPECT_GT(records[0].position, Second);
@@ -224,7 +175,7 @@ TEST(ReadOnlyMedia, MarkersGoToTheStateFolderAndTheFileResumes) {
 
     // Opened again it stands at marker 0; leaving at once records that same spot.
     ASSERT_NO_FATAL_FAILURE(run([] { E2eHarness::letTimePass(1500ms); }));
-    const std::vector<Record> again = readMarkerFile(markerFile);
+    const std::vector<MarkerRecord> again = readMarkerFile(markerFile);
     ASSERT_EQ(again.size(), 2u);
     EXPECT_EQ(again[0].number, 3);
     EXPECT_EQ(again[0].position, records[0].position);

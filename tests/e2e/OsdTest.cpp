@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "e2e/E2eHarness.h"
+#include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
 
 namespace {
@@ -25,26 +25,14 @@ constexpr int StatusTextPixels = 40;
 // "Position" and "Total" alone.
 constexpr int LabelPixels = 25;
 
-class Osd : public ::testing::Test {
+class Osd : public E2eFixture {
 protected:
     // Starts the clip (its picture scrolls sideways) and plays it until the picture shows.
     void startPlaying() {
-        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
         const QString path = h.copyMedia(QStringLiteral("clip-mpeg4.avi"));
         ASSERT_FALSE(path.isEmpty());
-        ASSERT_TRUE(h.startPlayer({path})) << h.error().toStdString();
-        main = h.windowGeometry(h.mainWindow());
-        ASSERT_FALSE(main.isEmpty());
-        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
-        const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
-        ASSERT_TRUE(E2eHarness::waitUntil(
-            [&] { return nonBlackPixels(h.screenshot(), middle) > 5000; }, 5s))
-            << "no picture after Ctrl+P";
-        video = E2eHarness::videoArea(h.screenshot(), main);
-        ASSERT_GT(video.height(), 100) << "no letter-box bar at the main window's left edge";
-    }
-    void press(const QString &keys) {
-        ASSERT_TRUE(h.sendKeys(h.mainWindow(), keys)) << h.error().toStdString();
+        ASSERT_NO_FATAL_FAILURE(startPlayer({path}));
+        ASSERT_NO_FATAL_FAILURE(playUntilThePictureShows());
     }
     bool statusShows(int atLeast) {
         return E2eHarness::waitUntil(
@@ -55,10 +43,6 @@ protected:
         return E2eHarness::waitUntil(
             [&] { return limePixels(h.screenshot(), E2eHarness::statusRows(video)) == 0; }, 3s);
     }
-
-    E2eHarness h;
-    QRect main;
-    QRect video;
 };
 
 TEST_F(Osd, StatusBlockShowsWhileTheDisplayIsSwitchedOn) {
@@ -112,12 +96,8 @@ TEST_F(Osd, FullScreenCarriesVideoAndStatusOverTheWholeScreenAndBack) {
         << "full screen shows no picture, status or state caption over the whole screen";
 
     // The keys still reach the player from whichever window is full screen.
-    QString fullScreen = h.mainWindow();
-    for (const QString &window : h.visibleWindows())
-        if (h.windowGeometry(window) ==
-            QRect(0, 0, E2eHarness::ScreenWidth, E2eHarness::ScreenHeight))
-            fullScreen = window;
-    ASSERT_TRUE(h.sendKeys(fullScreen, QStringLiteral("alt+Return")));
+    const QString fullScreen = h.fullScreenWindow();
+    ASSERT_NO_FATAL_FAILURE(press(fullScreen, QStringLiteral("alt+Return")));
     EXPECT_TRUE(E2eHarness::waitUntil(
         [&] {
             const QImage shot = h.screenshot();

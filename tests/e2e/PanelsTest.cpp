@@ -1,11 +1,11 @@
 #include <algorithm>
 #include <cstdint>
 
-#include <QFile>
 #include <gtest/gtest.h>
 
-#include "e2e/E2eHarness.h"
+#include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
+#include "e2e/StoredFiles.h"
 
 namespace {
 
@@ -22,61 +22,27 @@ bool coloured(QRgb p) {
     return std::max({r, g, b}) - std::min({r, g, b}) > 40;
 }
 
-int differingPixels(const QImage &a, const QImage &b, const QRect &rect) {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            count += E2eHarness::near(a.pixel(x, y), b.pixel(x, y), 24) ? 0 : 1;
-    return count;
-}
-
-// Positions (100 ns units) by marker number in a marker file's 40-byte records.
+// The position of marker `number` in the marker file; -1 when it holds none.
 std::int64_t markerPosition(const QString &path, int number) {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return -1;
-    const QByteArray bytes = file.readAll();
-    for (qsizetype at = 0; at + 40 <= bytes.size(); at += 40) {
-        const auto *record = reinterpret_cast<const unsigned char *>(bytes.constData() + at);
-        if (record[39] != number)
-            continue;
-        std::uint64_t position = 0;
-        for (int i = 7; i >= 0; --i)
-            position = position << 8 | record[i];
-        return static_cast<std::int64_t>(position);
-    }
+    for (const MarkerRecord &record : readMarkerFile(path))
+        if (record.number == number)
+            return record.position;
     return -1;
 }
 
 // The demo clip (20 s of colour bars scrolling sideways) playing in the main window,
 // with marker saving switched on.
-class Panels : public ::testing::Test {
+class Panels : public E2eFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
-        QFile settings(h.settingsPath());
-        ASSERT_TRUE(settings.open(QIODevice::WriteOnly));
-        settings.write("[TfMain]\na_save_marker_Checked=True\n");
-        settings.close();
+        ASSERT_NO_FATAL_FAILURE(switchOnMarkerSaving(h.settingsPath()));
         demo = h.copyMedia(QStringLiteral("demo.avi"));
         ASSERT_FALSE(demo.isEmpty());
         markers = h.folder() + QStringLiteral("/demo.VMA");
-        ASSERT_TRUE(h.startPlayer({demo})) << h.error().toStdString();
-        main = h.windowGeometry(h.mainWindow());
-        ASSERT_FALSE(main.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startPlayer({demo}));
     }
-    void press(const QString &window, const QString &keys) {
-        ASSERT_TRUE(h.sendKeys(window, keys)) << h.error().toStdString();
-    }
-    void play() {
-        ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+p")));
-        const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
-        ASSERT_TRUE(E2eHarness::waitUntil(
-            [&] { return E2eHarness::countPixels(h.screenshot(), middle, &coloured) > 2000; }, 5s))
-            << "no picture after Ctrl+P";
-        video = E2eHarness::videoArea(h.screenshot(), main);
-        ASSERT_GT(video.height(), 100);
-    }
+    // Plays until the colour bars show.
+    void play() { playUntilThePictureShows(&coloured, 2000); }
     // Opens a panel with `keys` on the main window; its window id.
     QString open(const QString &keys, const QString &title, QSize size) {
         EXPECT_TRUE(h.sendKeys(h.mainWindow(), keys)) << h.error().toStdString();
@@ -87,13 +53,7 @@ protected:
     // Whether the picture seen through the panel's key-coloured parts moves.
     bool videoMovesBehind(const QString &panel) {
         const QRect rect = h.windowGeometry(panel).adjusted(6, 6, -6, -6);
-        return E2eHarness::waitUntil(
-            [&] {
-                const QImage first = h.screenshot();
-                E2eHarness::letTimePass(150ms);
-                return differingPixels(first, h.screenshot(), rect) > 30;
-            },
-            3s, 0ms);
+        return E2eHarness::waitUntil([&] { return h.pictureChanges(rect, 150ms, 30); }, 3s, 0ms);
     }
     // Leaves by Alt+X after a tick has polled the position; marker 0 records it.
     std::int64_t positionLeftAt() {
@@ -103,13 +63,11 @@ protected:
         return markerPosition(markers, 0);
     }
 
-    E2eHarness h;
     QString demo, markers;
-    QRect main, video;
 };
 
 TEST_F(Panels, ColourControlsComeWithPlayTurnThePictureGreyAndResetBringsColourBack) {
-    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("F10")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("F10")));
     EXPECT_FALSE(h.findPanel(QStringLiteral("Color Control"), ColourPanelSize, 1500ms))
         << "F10 works before the first play";
     ASSERT_NO_FATAL_FAILURE(play());
@@ -154,7 +112,7 @@ TEST_F(Panels, GotoPositionSeeksToTheTypedTime) {
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 3s));
 
     // Paused, the position stays where the seek put it.
-    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+p")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
     panel = open(QStringLiteral("ctrl+g"), QStringLiteral("Goto Position"), GotoPanelSize);
     ASSERT_FALSE(panel.isEmpty());
     // From the scroll bar (first in the tab order) to the edit field, then a new time.
@@ -169,7 +127,7 @@ TEST_F(Panels, GotoPositionSeeksToTheTypedTime) {
 TEST_F(Panels, TheMarkerListListsCtrlThreeAndEnterOnItsLineSeeksThere) {
     ASSERT_NO_FATAL_FAILURE(play());
     E2eHarness::letTimePass(2000ms);
-    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+3")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+3")));
     E2eHarness::letTimePass(2000ms);
 
     QString panel = open(QStringLiteral("ctrl+m"), QStringLiteral("Marker List"), MarkerPanelSize);
@@ -183,7 +141,7 @@ TEST_F(Panels, TheMarkerListListsCtrlThreeAndEnterOnItsLineSeeksThere) {
     ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Escape")));
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 3s));
 
-    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+p")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
     panel = open(QStringLiteral("ctrl+m"), QStringLiteral("Marker List"), MarkerPanelSize);
     ASSERT_FALSE(panel.isEmpty());
     // Down picks the first line, Enter takes it.

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "e2e/E2eHarness.h"
+#include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
 
 namespace {
@@ -17,31 +17,29 @@ int nonBlackPixels(const QImage &image, const QRect &rect) {
     return E2eHarness::countPixels(image, rect, [](QRgb p) { return E2eHarness::nonBlack(p); });
 }
 
-int differingPixels(const QImage &a, const QImage &b, const QRect &rect) {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            count += E2eHarness::near(a.pixel(x, y), b.pixel(x, y), 24) ? 0 : 1;
-    return count;
+// Whether the picture inside `rect` changes within a short while (the clips scroll).
+bool pictureMoves(E2eHarness &h, const QRect &rect) {
+    return h.pictureChanges(rect, 200ms, 500);
 }
 
-class Playback : public ::testing::Test {
+// Whether the picture inside `rect` shows and stands still.
+bool pictureStandsStill(E2eHarness &h, const QRect &rect) {
+    const QImage first = h.screenshot();
+    E2eHarness::letTimePass(700ms);
+    const QImage second = h.screenshot();
+    return nonBlackPixels(second, rect) > 1000 &&
+           E2eHarness::differingPixels(first, second, rect) == 0;
+}
+
+class Playback : public E2eFixture {
 protected:
     void startWith(const QString &clip) {
-        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
         const QString path = h.copyMedia(clip);
         ASSERT_FALSE(path.isEmpty()) << "no media " << clip.toStdString();
-        ASSERT_TRUE(h.startPlayer({path})) << h.error().toStdString();
-        main = h.windowGeometry(h.mainWindow());
-        ASSERT_FALSE(main.isEmpty());
+        ASSERT_NO_FATAL_FAILURE(startPlayer({path}));
         middle = videoMiddle(main);
     }
-    void press(const QString &keys) {
-        ASSERT_TRUE(h.sendKeys(h.mainWindow(), keys)) << h.error().toStdString();
-    }
 
-    E2eHarness h;
-    QRect main;
     QRect middle;
 };
 
@@ -59,33 +57,18 @@ TEST_F(Playback, PlayShowsTheVideoInTheMainWindowAndAltXEndsTheProgram) {
         [&] { return nonBlackPixels(h.screenshot(), middle) > area * 8 / 10; }, 5s))
         << "no picture in the middle of the main window after Ctrl+P";
 
-    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("alt+x")));
-    EXPECT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
 }
 
 TEST_F(Playback, PauseFreezesThePictureAndStopBlanksIt) {
     // The picture of this clip scrolls sideways, so consecutive screenshots differ.
     ASSERT_NO_FATAL_FAILURE(startWith(QStringLiteral("clip-mpeg4.avi")));
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
-    ASSERT_TRUE(E2eHarness::waitUntil(
-        [&] {
-            const QImage first = h.screenshot();
-            E2eHarness::letTimePass(200ms);
-            return differingPixels(first, h.screenshot(), middle) > 500;
-        },
-        5s))
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return pictureMoves(h, middle); }, 5s))
         << "the playing picture does not move";
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
-    EXPECT_TRUE(E2eHarness::waitUntil(
-        [&] {
-            const QImage first = h.screenshot();
-            E2eHarness::letTimePass(700ms);
-            const QImage second = h.screenshot();
-            return nonBlackPixels(second, middle) > 1000 &&
-                   differingPixels(first, second, middle) == 0;
-        },
-        5s))
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return pictureStandsStill(h, middle); }, 5s))
         << "the paused picture does not stand still";
 
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+s")));
@@ -93,21 +76,6 @@ TEST_F(Playback, PauseFreezesThePictureAndStopBlanksIt) {
         E2eHarness::waitUntil([&] { return nonBlackPixels(h.screenshot(), middle) == 0; }, 5s))
         << "the stopped graph still shows a picture";
     EXPECT_TRUE(h.playerRunning());
-}
-
-// Whether the picture inside `rect` changes within a short while (the clips scroll).
-bool pictureMoves(E2eHarness &h, const QRect &rect) {
-    const QImage first = h.screenshot();
-    E2eHarness::letTimePass(200ms);
-    return differingPixels(first, h.screenshot(), rect) > 500;
-}
-
-// Whether the picture inside `rect` shows and stands still.
-bool pictureStandsStill(E2eHarness &h, const QRect &rect) {
-    const QImage first = h.screenshot();
-    E2eHarness::letTimePass(700ms);
-    const QImage second = h.screenshot();
-    return nonBlackPixels(second, rect) > 1000 && differingPixels(first, second, rect) == 0;
 }
 
 TEST_F(Playback, SpacePlaysAndPausesAndTheKeypadsAltEnterGoesFullScreen) {
@@ -123,16 +91,12 @@ TEST_F(Playback, SpacePlaysAndPausesAndTheKeypadsAltEnterGoesFullScreen) {
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return pictureMoves(h, screenPicture); }, 5s))
         << "Alt with the keypad's Enter does not enter full screen";
 
-    QString fullScreen = h.mainWindow();
-    for (const QString &window : h.visibleWindows())
-        if (h.windowGeometry(window) ==
-            QRect(0, 0, E2eHarness::ScreenWidth, E2eHarness::ScreenHeight))
-            fullScreen = window;
-    ASSERT_TRUE(h.sendKeys(fullScreen, QStringLiteral("space")));
+    const QString fullScreen = h.fullScreenWindow();
+    ASSERT_NO_FATAL_FAILURE(press(fullScreen, QStringLiteral("space")));
     EXPECT_TRUE(E2eHarness::waitUntil([&] { return pictureStandsStill(h, screenPicture); }, 5s))
         << "Space does not pause in full screen";
 
-    ASSERT_TRUE(h.sendKeys(fullScreen, QStringLiteral("Escape")));
+    ASSERT_NO_FATAL_FAILURE(press(fullScreen, QStringLiteral("Escape")));
     EXPECT_TRUE(E2eHarness::waitUntil(
         [&] { return nonBlackPixels(h.screenshot(), screenPicture) == 0; }, 5s))
         << "Esc does not leave full screen";

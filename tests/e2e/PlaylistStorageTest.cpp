@@ -1,30 +1,13 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
-#include "e2e/E2eHarness.h"
+#include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
+#include "e2e/StoredFiles.h"
 
 namespace {
 
 using namespace std::chrono_literals;
-
-// The keys and values of one section of an INI file, in file order ("key=value").
-QStringList sectionLines(const QString &path, const QString &name) {
-    QFile file(path);
-    QStringList lines;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return lines;
-    bool inside = false;
-    for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('[')))
-            inside =
-                line.compare(QLatin1Char('[') + name + QLatin1Char(']'), Qt::CaseInsensitive) == 0;
-        else if (inside && !line.isEmpty())
-            lines << line;
-    }
-    return lines;
-}
 
 // The stored playlist as the file holds it: "Count=n" and the "Item<i>=" lines.
 QStringList storedList(const QStringList &paths) {
@@ -34,20 +17,16 @@ QStringList storedList(const QStringList &paths) {
     return lines;
 }
 
-class PlaylistStorage : public ::testing::Test {
+class PlaylistStorage : public E2eFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
         ball = h.copyMedia(QStringLiteral("short2.avi"));
         bars = h.copyMedia(QStringLiteral("short1.avi"));
         ASSERT_FALSE(ball.isEmpty() || bars.isEmpty());
     }
-    void start(const QStringList &arguments) {
-        ASSERT_TRUE(h.startPlayer(arguments)) << h.error().toStdString();
-    }
     // The playlist panel, which must be showing.
     QString shownPanel() {
-        const auto found = h.findPanel(QStringLiteral("Playlist"), E2eHarness::PlaylistSize, 10s);
+        const auto found = h.findPlaylist();
         EXPECT_TRUE(found) << "the playlist panel does not show";
         return found.value_or(QString());
     }
@@ -62,51 +41,43 @@ protected:
         }
         return rows;
     }
-    void press(const QString &window, const QString &keys) {
-        ASSERT_TRUE(h.sendKeys(window, keys)) << h.error().toStdString();
-    }
-    void quit() {
-        ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("alt+x")));
-        ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
-    }
     QStringList stored() const {
-        return sectionLines(h.settingsPath(), QStringLiteral("PLAYLIST.lstFiles_Items"));
+        return iniSection(h.settingsPath(), QStringLiteral("PLAYLIST.lstFiles_Items"));
     }
 
-    E2eHarness h;
     QString ball, bars;
 };
 
 TEST_F(PlaylistStorage, TheListComesBackAfterARestartWithoutTheFilesThatAreGone) {
     // First run: two files, the panel closed, then the program ended.
-    ASSERT_NO_FATAL_FAILURE(start({ball, bars}));
+    ASSERT_NO_FATAL_FAILURE(startPlayer({ball, bars}));
     QString panel = shownPanel();
     ASSERT_FALSE(panel.isEmpty());
     ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Escape")));
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 5s));
     EXPECT_EQ(stored(), storedList({ball, bars})) << "closing the panel writes the list";
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
 
     // Second run without files: the panel opens on the stored list, and again at Ctrl+L.
     // Ending the program with it open writes it once more, marked visible.
-    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_NO_FATAL_FAILURE(startPlayer({}));
     panel = shownPanel();
     ASSERT_FALSE(panel.isEmpty());
     ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Escape")));
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 5s));
-    ASSERT_NO_FATAL_FAILURE(press(h.mainWindow(), QStringLiteral("ctrl+l")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+l")));
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return h.isViewable(panel); }, 5s))
         << "Ctrl+L does not show the panel";
     EXPECT_TRUE(E2eHarness::waitUntil([&] { return rowsShown(panel) == 2; }, 3s))
         << "the panel shows " << rowsShown(panel) << " rows";
-    ASSERT_NO_FATAL_FAILURE(quit());
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
     EXPECT_EQ(stored(), storedList({ball, bars}));
-    EXPECT_TRUE(sectionLines(h.settingsPath(), QStringLiteral("PLAYLIST"))
+    EXPECT_TRUE(iniSection(h.settingsPath(), QStringLiteral("PLAYLIST"))
                     .contains(QStringLiteral("Visible=1")));
 
     // A stored file deleted between runs is gone at the next showing.
     ASSERT_TRUE(QFile::remove(bars));
-    ASSERT_NO_FATAL_FAILURE(start({}));
+    ASSERT_NO_FATAL_FAILURE(startPlayer({}));
     panel = shownPanel();
     ASSERT_FALSE(panel.isEmpty());
     EXPECT_TRUE(E2eHarness::waitUntil([&] { return rowsShown(panel) == 1; }, 3s))

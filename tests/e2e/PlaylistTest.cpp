@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "e2e/E2eHarness.h"
+#include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
 
 namespace {
@@ -10,25 +10,14 @@ using namespace std::chrono_literals;
 // The background of short2.avi: a ball moves over this blue.
 constexpr QRgb BallBackground = 0xff2050a0;
 
-int differingPixels(const QImage &a, const QImage &b, const QRect &rect) {
-    int count = 0;
-    for (int y = rect.top(); y <= rect.bottom(); ++y)
-        for (int x = rect.left(); x <= rect.right(); ++x)
-            count += E2eHarness::near(a.pixel(x, y), b.pixel(x, y), 24) ? 0 : 1;
-    return count;
-}
-
-class Playlist : public ::testing::Test {
+class Playlist : public E2eFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
         ball = h.copyMedia(QStringLiteral("short2.avi"));
         bars = h.copyMedia(QStringLiteral("short1.avi"));
         ASSERT_FALSE(ball.isEmpty() || bars.isEmpty());
-        ASSERT_TRUE(h.startPlayer({ball, bars})) << h.error().toStdString();
-        main = h.windowGeometry(h.mainWindow());
-        const std::optional<QString> found =
-            h.findPanel(QStringLiteral("Playlist"), E2eHarness::PlaylistSize, 10s);
+        ASSERT_NO_FATAL_FAILURE(startPlayer({ball, bars}));
+        const std::optional<QString> found = h.findPlaylist();
         ASSERT_TRUE(found) << "two files on the command line show no playlist panel";
         panel = *found;
     }
@@ -37,16 +26,14 @@ protected:
         return QRect(panelRect.left() + 30, panelRect.top() + 70, panelRect.width() - 60, 250);
     }
 
-    E2eHarness h;
     QString ball, bars, panel;
-    QRect main;
 };
 
 TEST_F(Playlist, TwoFilesShowTheBlackPanelDockedAtTheRightEdgeOfTheVideo) {
     const QRect panelRect = h.windowGeometry(panel);
     EXPECT_EQ(panelRect.size(), E2eHarness::PlaylistSize);
     const QImage shot = h.screenshot();
-    const QRect video = E2eHarness::videoArea(shot, main);
+    video = E2eHarness::videoArea(shot, main);
     ASSERT_GT(video.height(), 100);
     EXPECT_EQ(panelRect.right(), video.right()) << "not flush with the video's right edge";
     EXPECT_NEAR(panelRect.center().y(), video.center().y(), 1) << "not centred on the video";
@@ -63,7 +50,7 @@ TEST_F(Playlist, TwoFilesShowTheBlackPanelDockedAtTheRightEdgeOfTheVideo) {
 }
 
 TEST_F(Playlist, EnterPlaysTheFirstEntryThePanelShowsItThroughAndTheListAdvances) {
-    ASSERT_TRUE(h.sendKeys(panel, QStringLiteral("Return")));
+    ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Return")));
     EXPECT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(panel); }, 5s))
         << "OK leaves the panel open";
     const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
@@ -78,11 +65,11 @@ TEST_F(Playlist, EnterPlaysTheFirstEntryThePanelShowsItThroughAndTheListAdvances
 
     // Opened while a graph exists, the panel is painted in the colour key, so the moving
     // picture beneath it shows through the list.
-    ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+l")));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+l")));
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return h.isViewable(panel); }, 3s))
         << "Ctrl+L does not show the panel";
     const QImage shot = h.screenshot();
-    const QRect video = E2eHarness::videoArea(shot, main);
+    video = E2eHarness::videoArea(shot, main);
     // The part of the list over the picture (letter box: 4:3 centred in the video window).
     const int pictureWidth = video.height() * 4 / 3;
     const QRect picture(video.center().x() - pictureWidth / 2, video.top(), pictureWidth,
@@ -99,13 +86,8 @@ TEST_F(Playlist, EnterPlaysTheFirstEntryThePanelShowsItThroughAndTheListAdvances
             shot, seeThrough, [](QRgb p) { return E2eHarness::near(p, E2eHarness::ColourKey, 4); }),
         0)
         << "the colour key itself is on screen";
-    EXPECT_TRUE(E2eHarness::waitUntil(
-        [&] {
-            const QImage first = h.screenshot();
-            E2eHarness::letTimePass(150ms);
-            return differingPixels(first, h.screenshot(), seeThrough) > 30;
-        },
-        3s, 0ms))
+    EXPECT_TRUE(
+        E2eHarness::waitUntil([&] { return h.pictureChanges(seeThrough, 150ms, 30); }, 3s, 0ms))
         << "the picture through the panel does not move";
 
     // The end of the first entry opens and plays the second, which closes the panel;

@@ -5,8 +5,9 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
-#include "e2e/E2eHarness.h"
+#include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
+#include "e2e/StoredFiles.h"
 
 namespace {
 
@@ -15,21 +16,11 @@ using Section = std::vector<std::pair<QString, QString>>;
 
 // The keys and values of one section, in file order.
 Section readSection(const QString &path, const QString &name) {
-    QFile file(path);
     Section section;
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
-        return section;
-    bool inside = false;
-    for (const QString &raw : QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'))) {
-        const QString line = raw.trimmed();
-        if (line.startsWith(QLatin1Char('['))) {
-            inside =
-                line.compare(QLatin1Char('[') + name + QLatin1Char(']'), Qt::CaseInsensitive) == 0;
-        } else if (inside && line.contains(QLatin1Char('='))) {
+    for (const QString &line : iniSection(path, name))
+        if (line.contains(QLatin1Char('=')))
             section.emplace_back(line.section(QLatin1Char('='), 0, 0),
                                  line.section(QLatin1Char('='), 1));
-        }
-    }
     return section;
 }
 
@@ -67,64 +58,32 @@ int limePixels(const QImage &image, const QRect &rect) {
     return E2eHarness::countPixels(image, rect, &E2eHarness::lime);
 }
 
-class Settings : public ::testing::Test {
+class Settings : public E2eFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(h.startDisplay()) << h.error().toStdString();
         clip = h.copyMedia(QStringLiteral("clip-mjpeg.avi"));
         ASSERT_FALSE(clip.isEmpty());
-    }
-    void start() {
-        ASSERT_TRUE(h.startPlayer({clip})) << h.error().toStdString();
-        main = h.windowGeometry(h.mainWindow());
-        ASSERT_FALSE(main.isEmpty());
-    }
-    void press(const QString &keys) {
-        ASSERT_TRUE(h.sendKeys(h.mainWindow(), keys)) << h.error().toStdString();
-    }
-    // Plays until the picture shows and returns the video window.
-    QRect play() {
-        press(QStringLiteral("ctrl+p"));
-        if (HasFatalFailure())
-            return {};
-        const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
-        EXPECT_TRUE(E2eHarness::waitUntil(
-            [&] {
-                return E2eHarness::countPixels(h.screenshot(), middle, [](QRgb p) {
-                           return E2eHarness::nonBlack(p);
-                       }) > 5000;
-            },
-            5s))
-            << "no picture after Ctrl+P";
-        return E2eHarness::videoArea(h.screenshot(), main);
     }
     // Whether the status block stays on screen at every look over four ticks of play:
     // Ctrl+P alone leaves it for one, a switched-on display redraws it at each. The looks
     // end well before the end of the 5-second clip, whose stop draws it once more.
-    bool statusStays(const QRect &video) {
+    bool statusStays() {
         const QRect rows = E2eHarness::statusRows(video);
         return E2eHarness::holdsFor([&] { return limePixels(h.screenshot(), rows) >= 40; }, 2200ms,
                                     250ms);
     }
-    bool statusGone(const QRect &video) {
+    bool statusGone() {
         return E2eHarness::waitUntil(
             [&] { return limePixels(h.screenshot(), E2eHarness::statusRows(video)) == 0; }, 3s);
     }
-    void exitWithAltX() {
-        ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("alt+x")));
-        ASSERT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
-    }
 
-    E2eHarness h;
     QString clip;
-    QRect main;
 };
 
 TEST_F(Settings, AltXWritesTheMainWindowSectionInItsKeyOrder) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    const QRect video = play();
-    ASSERT_FALSE(video.isEmpty());
-    ASSERT_TRUE(statusGone(video)) << "the display is on before Ctrl+D on a first run";
+    ASSERT_NO_FATAL_FAILURE(startPlayer({clip}));
+    ASSERT_NO_FATAL_FAILURE(playUntilThePictureShows());
+    ASSERT_TRUE(statusGone()) << "the display is on before Ctrl+D on a first run";
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
     ASSERT_NO_FATAL_FAILURE(exitWithAltX());
 
@@ -155,8 +114,8 @@ TEST_F(Settings, AltXWritesTheMainWindowSectionInItsKeyOrder) {
 }
 
 TEST_F(Settings, NextStartRestoresThePlacementAndTheDisplaySwitch) {
-    ASSERT_NO_FATAL_FAILURE(start());
-    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(startPlayer({clip}));
+    ASSERT_NO_FATAL_FAILURE(playUntilThePictureShows());
     ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+d")));
     ASSERT_NO_FATAL_FAILURE(exitWithAltX());
     const QString suffix =
@@ -164,11 +123,10 @@ TEST_F(Settings, NextStartRestoresThePlacementAndTheDisplaySwitch) {
     ASSERT_TRUE(rewriteValues(
         h.settingsPath(), {{"NormPos" + suffix, "100,60,900,560"}, {"NormPos", "100,60,900,560"}}));
 
-    ASSERT_NO_FATAL_FAILURE(start());
+    ASSERT_NO_FATAL_FAILURE(startPlayer({clip}));
     EXPECT_EQ(main, QRect(100, 60, 800, 500)) << "the stored placement is not restored";
-    const QRect video = play();
-    ASSERT_FALSE(video.isEmpty());
-    EXPECT_TRUE(statusStays(video)) << "the display switch is not restored";
+    ASSERT_NO_FATAL_FAILURE(playUntilThePictureShows());
+    EXPECT_TRUE(statusStays()) << "the display switch is not restored";
     ASSERT_NO_FATAL_FAILURE(exitWithAltX());
     const Section section = readSection(h.settingsPath(), QStringLiteral("TfMain"));
     EXPECT_EQ(value(section, "a_OSD_Checked"), "True");

@@ -1,16 +1,13 @@
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <gtest/gtest.h>
 
+#include "fakes/ErrorBoxRecorder.h"
 #include "markers/MarkerControl.h"
 #include "markers/Markers.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelListBox.h"
-#include "platform/ErrorGuard.h"
 #include "unit/panels/FakePanelHost.h"
 
 namespace {
@@ -18,25 +15,14 @@ namespace {
 constexpr RefTime Second = 10'000'000;
 const QColor key(16, 0, 16);
 
-void press(QWidget *target, int qtKey) {
-    static quint64 time = 0;
-    QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier);
-    event.setTimestamp(++time); // the key preview tells presses apart by their time
-    QApplication::sendEvent(target, &event);
-}
-
 class MarkerControlFormTest : public ::testing::Test {
 protected:
     MarkerControlFormTest() {
         createMarkers();
         host.play(Qt::blue);
         host.timeFormat.hourLeadingZero = false;
-        setErrorBoxHook([this](const QString &message) { boxes << message; });
     }
-    ~MarkerControlFormTest() override {
-        setErrorBoxHook({});
-        destroyMarkers();
-    }
+    ~MarkerControlFormTest() override { destroyMarkers(); }
 
     QStringList lines() const {
         QStringList all;
@@ -45,22 +31,10 @@ protected:
             all << model->index(row, 0).data().toString();
         return all;
     }
-    void doubleClickAt(QPoint at) {
-        QWidget *viewport = form.lstMarker->viewport();
-        const QPointF global = viewport->mapToGlobal(QPointF(at));
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(at), global, Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        }
-    }
-    QStringList seeks() const { return host.calls.filter(QStringLiteral("SetPosition")); }
 
+    ErrorBoxRecorder boxes;
     FakePanelHost host;
     TMarkerControlForm form{host};
-    QStringList boxes;
 };
 
 TEST_F(MarkerControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
@@ -98,30 +72,30 @@ TEST_F(MarkerControlFormTest, ListsTheMarkersInListOrderWithNothingSelected) {
 
     // A marker above 9, which no key reaches, is reached here.
     form.lstMarker->setItemIndex(4);
-    press(form.lstMarker, Qt::Key_Return);
-    EXPECT_EQ(seeks(), QStringList{"SetPosition 37230000000"});
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_EQ(host.seeks(), QStringList{"SetPosition 37230000000"});
     EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(MarkerControlFormTest, OkAndEnterWithNothingSelectedOnlyClose) {
     SetMarker(2, QStringLiteral("0:00:02"), 2 * Second);
     for (auto close : {+[](TMarkerControlForm &f) { f.BtnOK->click(); },
-                       +[](TMarkerControlForm &f) { press(f.lstMarker, Qt::Key_Return); }}) {
+                       +[](TMarkerControlForm &f) { pressKey(f.lstMarker, Qt::Key_Return); }}) {
         form.showPanel();
         close(form);
         EXPECT_FALSE(form.isVisible());
     }
-    EXPECT_TRUE(seeks().isEmpty());
+    EXPECT_TRUE(host.seeks().isEmpty());
 }
 
 TEST_F(MarkerControlFormTest, DoubleClickOnALineSeeksBelowTheLinesDoesNothing) {
     SetMarker(0, QStringLiteral("Last Position"), 61 * Second);
     form.showPanel();
-    doubleClickAt(QPoint(20, 13 * 5));
+    doubleClickAt(form.lstMarker, QPoint(20, 13 * 5));
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(seeks().isEmpty());
-    doubleClickAt(QPoint(20, 6));
-    EXPECT_EQ(seeks(), QStringList{"SetPosition 610000000"});
+    EXPECT_TRUE(host.seeks().isEmpty());
+    doubleClickAt(form.lstMarker, QPoint(20, 6));
+    EXPECT_EQ(host.seeks(), QStringList{"SetPosition 610000000"});
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -130,23 +104,23 @@ TEST_F(MarkerControlFormTest, DownPicksTheFirstLineOfTheListJustOpened) {
     SetMarker(0, QStringLiteral("Last Position"), 4 * Second);
     form.showPanel();
     ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
-    press(form.lstMarker, Qt::Key_Down);
+    pressKey(form.lstMarker, Qt::Key_Down);
     EXPECT_EQ(form.lstMarker->itemIndex(), 0);
-    press(form.lstMarker, Qt::Key_Down);
+    pressKey(form.lstMarker, Qt::Key_Down);
     EXPECT_EQ(form.lstMarker->itemIndex(), 1);
-    press(form.lstMarker, Qt::Key_Up);
-    press(form.lstMarker, Qt::Key_Return);
-    EXPECT_EQ(seeks(), QStringList{"SetPosition 30000000"});
+    pressKey(form.lstMarker, Qt::Key_Up);
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_EQ(host.seeks(), QStringList{"SetPosition 30000000"});
 }
 
 TEST_F(MarkerControlFormTest, AnEmptyListOnlyCloses) {
     form.showPanel();
     EXPECT_TRUE(lines().isEmpty());
-    doubleClickAt(QPoint(20, 6));
+    doubleClickAt(form.lstMarker, QPoint(20, 6));
     EXPECT_TRUE(form.isVisible());
-    press(form.lstMarker, Qt::Key_Return);
+    pressKey(form.lstMarker, Qt::Key_Return);
     EXPECT_FALSE(form.isVisible());
-    EXPECT_TRUE(seeks().isEmpty());
+    EXPECT_TRUE(host.seeks().isEmpty());
 }
 
 TEST_F(MarkerControlFormTest, AMarkerWithoutATimeTextStopsTheFillingWithTheError) {
@@ -156,7 +130,7 @@ TEST_F(MarkerControlFormTest, AMarkerWithoutATimeTextStopsTheFillingWithTheError
     form.showPanel();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(lines(), QStringList{"1  0:00:01  a"});
-    EXPECT_EQ(boxes, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
+    EXPECT_EQ(boxes.messages, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
 }
 
 TEST_F(MarkerControlFormTest, OpenTheLinesStayUntilTheListIsReplaced) {
@@ -174,8 +148,8 @@ TEST_F(MarkerControlFormTest, OpenTheLinesStayUntilTheListIsReplaced) {
     form.MarkersReplaced();
     EXPECT_EQ(lines(), QStringList{"0  0:00:09  Last Position"});
     EXPECT_EQ(form.lstMarker->itemIndex(), -1) << "no line of the old file stays selected";
-    press(form.lstMarker, Qt::Key_Return);
-    EXPECT_TRUE(seeks().isEmpty()) << "OK sought a marker of the file that was left";
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_TRUE(host.seeks().isEmpty()) << "OK sought a marker of the file that was left";
 
     // A hidden panel fills only as it opens.
     ClearMarkers();
@@ -191,9 +165,9 @@ TEST_F(MarkerControlFormTest, ALineWithoutItsMarkerIsAnErrorAndThePanelStaysOpen
     form.lstMarker->setItemIndex(1);
     ClearMarkers();
     SetMarker(0, QStringLiteral("Last Position"), 9 * Second);
-    press(form.lstMarker, Qt::Key_Return);
-    EXPECT_EQ(boxes, QStringList{"List index out of bounds (1)"});
-    EXPECT_TRUE(seeks().isEmpty());
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_EQ(boxes.messages, QStringList{"List index out of bounds (1)"});
+    EXPECT_TRUE(host.seeks().isEmpty());
     EXPECT_TRUE(form.isVisible());
 }
 

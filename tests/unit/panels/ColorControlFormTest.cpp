@@ -1,8 +1,6 @@
 #include <functional>
 
-#include <QApplication>
 #include <QCheckBox>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QSlider>
 #include <gtest/gtest.h>
@@ -15,13 +13,6 @@
 namespace {
 
 const QColor key(16, 0, 16);
-
-void press(QWidget *target, int qtKey) {
-    static quint64 time = 0;
-    QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier);
-    event.setTimestamp(++time); // the key preview tells presses apart by their time
-    QApplication::sendEvent(target, &event);
-}
 
 class ColorControlFormTest : public ::testing::Test {
 protected:
@@ -184,10 +175,10 @@ TEST_F(ColorControlFormTest, ResetToDefaultBringsEveryValueBackAndShowsIt) {
 TEST_F(ColorControlFormTest, EscClosesAndEnterDoesNothing) {
     form.showPanel();
     const qsizetype before = writes();
-    press(form.TrackBar1, Qt::Key_Return);
+    pressKey(form.TrackBar1, Qt::Key_Return);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(writes(), before);
-    press(form.TrackBar1, Qt::Key_Escape);
+    pressKey(form.TrackBar1, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(colors().values(), ColorControl::Values{}) << "closing leaves the values alone";
 }

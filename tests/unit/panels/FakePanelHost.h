@@ -2,10 +2,13 @@
 
 #include <functional>
 
+#include <QAbstractItemView>
 #include <QColor>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QKeyEvent>
+#include <QMouseEvent>
 #include <QStringList>
 
 #include "app/TimeValues.h"
@@ -69,6 +72,8 @@ public:
         video.frames().post(frame);
         QCoreApplication::processEvents();
     }
+    // The seeks among the recorded commands.
+    QStringList seeks() const { return calls.filter(QStringLiteral("SetPosition")); }
 
     FakeMediaGraph graph;
     VideoWindow video;
@@ -98,6 +103,29 @@ inline int countPixels(const QImage &image, const QRect &rect, const QColor &col
         for (int x = rect.left(); x <= rect.right(); ++x)
             n += (image.pixel(x, y) & RGB_MASK) == (color.rgb() & RGB_MASK);
     return n;
+}
+
+// Sends `target` a key press as the keyboard would: each press has a later time
+// than the one before, which is how the key preview tells presses apart.
+inline void pressKey(QWidget *target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
+    static quint64 time = 0;
+    QKeyEvent event(QEvent::KeyPress, qtKey, modifiers);
+    event.setTimestamp(++time);
+    QCoreApplication::sendEvent(target, &event);
+}
+
+// A left-button double click at `at` in the viewport of `list`, with the
+// presses and releases a mouse sends around it.
+inline void doubleClickAt(QAbstractItemView *list, QPoint at) {
+    QWidget *viewport = list->viewport();
+    const QPointF global = viewport->mapToGlobal(QPointF(at));
+    for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
+                              QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(at), global, Qt::LeftButton,
+                          type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(viewport, &event);
+    }
 }
 
 // The controls of `window` that Tab visits, in order.

@@ -1,13 +1,12 @@
 #include "panels/OverlayPanel.h"
 
-#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include "fakes/ErrorBoxRecorder.h"
 #include "panels/FlatButton.h"
-#include "platform/ErrorGuard.h"
 #include "platform/Errors.h"
 #include "unit/panels/FakePanelHost.h"
 
@@ -29,6 +28,7 @@ public:
     }
     static Style centred() {
         Style style;
+        style.title = QStringLiteral("Test Panel");
         style.clientSize = QSize(164, 112);
         return style;
     }
@@ -60,16 +60,8 @@ public:
     QList<int> keys;
 };
 
-void press(QWidget *target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-    static quint64 time = 0;
-    QKeyEvent event(QEvent::KeyPress, qtKey, modifiers);
-    event.setTimestamp(++time); // the key preview tells presses apart by their time
-    QApplication::sendEvent(target, &event);
-}
-
 class OverlayPanelTest : public ::testing::Test {
 protected:
-    ~OverlayPanelTest() override { setErrorBoxHook({}); }
     QImage shot(QWidget &widget) {
         return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
@@ -77,13 +69,14 @@ protected:
     FakePanelHost host;
 };
 
-TEST_F(OverlayPanelTest, IsAFramelessStayOnTopToolWindowOfFixedSize) {
+TEST_F(OverlayPanelTest, IsAFramelessStayOnTopToolWindowOfFixedSizeAndTitle) {
     TestPanel panel(host);
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_EQ(panel.windowType(), Qt::Tool);
     EXPECT_EQ(panel.minimumSize(), QSize(164, 112));
     EXPECT_EQ(panel.maximumSize(), QSize(164, 112));
+    EXPECT_EQ(panel.windowTitle(), QStringLiteral("Test Panel"));
     EXPECT_FALSE(panel.isVisible());
 }
 
@@ -120,20 +113,19 @@ TEST_F(OverlayPanelTest, WithoutAColourKeyTheColoursStay) {
 }
 
 TEST_F(OverlayPanelTest, AFailingFillStepIsReportedAndThePanelShownAnyway) {
-    QStringList boxes;
-    setErrorBoxHook([&](const QString &message) { boxes << message; });
+    ErrorBoxRecorder boxes;
     TestPanel panel(host);
     panel.fillStep = [] { throw EConvertError(QStringLiteral("bad value")); };
     panel.showPanel();
     EXPECT_TRUE(panel.isVisible());
     EXPECT_EQ(panel.pos(), QPoint(338, 234));
-    EXPECT_EQ(boxes, QStringList{"bad value"});
+    EXPECT_EQ(boxes.messages, QStringList{"bad value"});
 
     panel.closePanel();
     panel.fillStep = [] { throw EAbort(); };
     panel.showPanel();
     EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(boxes.size(), 1) << "a silent abort shows nothing";
+    EXPECT_EQ(boxes.messages.size(), 1) << "a silent abort shows nothing";
 }
 
 TEST_F(OverlayPanelTest, EscClosesEnterClicksOkAndTheFocusedControlStillGetsTheKey) {
@@ -143,13 +135,13 @@ TEST_F(OverlayPanelTest, EscClosesEnterClicksOkAndTheFocusedControlStillGetsTheK
     panel.edit->installEventFilter(&recorder);
     panel.showPanel();
 
-    press(panel.edit, Qt::Key_Return);
+    pressKey(panel.edit, Qt::Key_Return);
     EXPECT_EQ(panel.okClicks, 1);
-    press(panel.edit, Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
+    pressKey(panel.edit, Qt::Key_Enter, Qt::KeypadModifier | Qt::ShiftModifier);
     EXPECT_EQ(panel.okClicks, 2) << "whatever modifiers are held";
-    press(panel.edit, Qt::Key_A);
+    pressKey(panel.edit, Qt::Key_A);
     EXPECT_TRUE(panel.isVisible());
-    press(panel.edit, Qt::Key_Escape, Qt::ControlModifier);
+    pressKey(panel.edit, Qt::Key_Escape, Qt::ControlModifier);
     EXPECT_FALSE(panel.isVisible());
     EXPECT_EQ(panel.closeSteps, 1);
     EXPECT_EQ(recorder.keys,
@@ -159,7 +151,7 @@ TEST_F(OverlayPanelTest, EscClosesEnterClicksOkAndTheFocusedControlStillGetsTheK
 TEST_F(OverlayPanelTest, EnterDoesNothingWithoutAnOkButton) {
     TestPanel panel(host);
     panel.showPanel();
-    press(panel.edit, Qt::Key_Return);
+    pressKey(panel.edit, Qt::Key_Return);
     EXPECT_EQ(panel.okClicks, 0);
     EXPECT_TRUE(panel.isVisible());
 }

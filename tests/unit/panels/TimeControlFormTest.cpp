@@ -1,26 +1,17 @@
-#include <QApplication>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include "fakes/ErrorBoxRecorder.h"
 #include "panels/FlatButton.h"
 #include "panels/TimeControl.h"
-#include "platform/ErrorGuard.h"
 #include "unit/panels/FakePanelHost.h"
 
 namespace {
 
 constexpr RefTime Second = 10'000'000;
 const QColor key(16, 0, 16);
-
-void press(QWidget *target, int qtKey) {
-    static quint64 time = 0;
-    QKeyEvent event(QEvent::KeyPress, qtKey, Qt::NoModifier);
-    event.setTimestamp(++time); // the key preview tells presses apart by their time
-    QApplication::sendEvent(target, &event);
-}
 
 // A file of 95.7 s standing at 42.9 s, time texts as "0:00:42".
 class TimeControlFormTest : public ::testing::Test {
@@ -30,9 +21,7 @@ protected:
         host.polledStop = 957 * Second / 10;
         host.polledPosition = 429 * Second / 10;
         host.timeFormat.hourLeadingZero = false;
-        setErrorBoxHook([this](const QString &message) { boxes << message; });
     }
-    ~TimeControlFormTest() override { setErrorBoxHook({}); }
 
     void open() {
         // The offscreen platform keeps a hidden window as its focus window and would
@@ -42,11 +31,10 @@ protected:
         form.showPanel();
         ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
     }
-    QStringList seeks() const { return host.calls.filter(QStringLiteral("SetPosition")); }
 
+    ErrorBoxRecorder boxes;
     FakePanelHost host;
     TTimeControlForm form{host};
-    QStringList boxes;
 };
 
 TEST_F(TimeControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
@@ -76,8 +64,8 @@ TEST_F(TimeControlFormTest, OpeningSpansTheFileInWholeSecondsAndEnterSeeksToTheS
     EXPECT_EQ(form.edTime->text(), QStringLiteral("0:00:42"));
     EXPECT_TRUE(form.ScrollTime->hasFocus()) << "the first opening focuses the scroll bar";
 
-    press(form.ScrollTime, Qt::Key_Return);
-    EXPECT_EQ(seeks(), QStringList{"SetPosition 420000000"});
+    pressKey(form.ScrollTime, Qt::Key_Return);
+    EXPECT_EQ(host.seeks(), QStringList{"SetPosition 420000000"});
     EXPECT_FALSE(form.isVisible());
 }
 
@@ -97,8 +85,8 @@ TEST_F(TimeControlFormTest, TypingMovesTheScrollBarCharacterByCharacter) {
     }
     EXPECT_EQ(form.edTime->text(), QString()) << "typing never rewrites the edit field";
     form.BtnOK->click();
-    EXPECT_EQ(seeks(), QStringList{"SetPosition 80000000"});
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(host.seeks(), QStringList{"SetPosition 80000000"});
+    EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
 TEST_F(TimeControlFormTest, EachStepOfTheFocusedScrollBarRewritesTheEditField) {
@@ -111,7 +99,7 @@ TEST_F(TimeControlFormTest, EachStepOfTheFocusedScrollBarRewritesTheEditField) {
                  {Qt::Key_PageDown, 43, "0:00:43"}, {Qt::Key_Left, 42, "0:00:42"},
                  {Qt::Key_End, 95, "0:01:35"},      {Qt::Key_Home, 0, "0:00:00"}};
     for (const auto &s : steps) {
-        press(form.ScrollTime, s.qtKey);
+        pressKey(form.ScrollTime, s.qtKey);
         EXPECT_EQ(form.ScrollTime->value(), s.second);
         EXPECT_EQ(form.edTime->text(), QLatin1String(s.text));
     }
@@ -120,26 +108,26 @@ TEST_F(TimeControlFormTest, EachStepOfTheFocusedScrollBarRewritesTheEditField) {
 TEST_F(TimeControlFormTest, EscAndLosingActivationCloseWithoutSeeking) {
     ASSERT_NO_FATAL_FAILURE(open());
     form.edTime->setText(QStringLiteral("0:00:10"));
-    press(form.edTime, Qt::Key_Escape);
+    pressKey(form.edTime, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
 
     ASSERT_NO_FATAL_FAILURE(open());
     form.edTime->setText(QStringLiteral("0:00:10"));
     host.video.activateWindow();
     EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
-    EXPECT_TRUE(seeks().isEmpty());
+    EXPECT_TRUE(host.seeks().isEmpty());
 }
 
 TEST_F(TimeControlFormTest, TheFocusReturnsToTheControlThatHadItAtClosing) {
     ASSERT_NO_FATAL_FAILURE(open());
     form.edTime->setFocus();
-    press(form.edTime, Qt::Key_Escape);
+    pressKey(form.edTime, Qt::Key_Escape);
     host.polledPosition = 30 * Second;
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(form.edTime->hasFocus());
     EXPECT_EQ(form.edTime->text(), QStringLiteral("0:00:30"));
     form.ScrollTime->setFocus();
-    press(form.ScrollTime, Qt::Key_Escape);
+    pressKey(form.ScrollTime, Qt::Key_Escape);
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_TRUE(form.ScrollTime->hasFocus());
 }
@@ -148,13 +136,13 @@ TEST_F(TimeControlFormTest, APositionWithoutATimeTextIsReportedAndThePanelStillO
     host.polledStop = 25 * 3600 * Second;
     host.polledPosition = 24 * 3600 * Second;
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_EQ(boxes, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
+    EXPECT_EQ(boxes.messages, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
     EXPECT_EQ(form.ScrollTime->maximum(), 25 * 3600);
     EXPECT_EQ(form.ScrollTime->value(), 24 * 3600) << "set before the failing step";
     EXPECT_TRUE(form.ScrollTime->hasFocus());
 
-    press(form.ScrollTime, Qt::Key_Right);
-    EXPECT_EQ(boxes.size(), 2);
+    pressKey(form.ScrollTime, Qt::Key_Right);
+    EXPECT_EQ(boxes.messages.size(), 2);
     EXPECT_EQ(form.ScrollTime->value(), 24 * 3600 + 1);
 }
 

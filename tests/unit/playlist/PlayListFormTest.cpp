@@ -1,17 +1,14 @@
-#include <QApplication>
 #include <QDir>
 #include <QFile>
-#include <QKeyEvent>
 #include <QLabel>
-#include <QMouseEvent>
 #include <QScreen>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "fakes/ErrorBoxRecorder.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelListBox.h"
-#include "platform/ErrorGuard.h"
 #include "platform/Errors.h"
 #include "playlist/PlayListControl.h"
 #include "playlist/PlayListModel.h"
@@ -33,45 +30,24 @@ protected:
             files << file.fileName();
         }
         form.setStorageSteps([this] { ++restores; }, [this] { saves << form.isVisible(); });
-        setErrorBoxHook([this](const QString &message) { boxes << message; });
     }
-    ~PlayListFormTest() override {
-        setErrorBoxHook({});
-        OpenDialog::setScript({});
-    }
+    ~PlayListFormTest() override { OpenDialog::setScript({}); }
 
     void fill() {
         for (const QString &file : files)
             form.AddFile(file);
     }
-    void pressOn(QWidget *target, int qtKey, Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        static quint64 time = 0;
-        QKeyEvent event(QEvent::KeyPress, qtKey, modifiers);
-        event.setTimestamp(++time); // the key preview tells presses apart by their time
-        QApplication::sendEvent(target, &event);
-    }
-    void doubleClickAt(QPoint at) {
-        QWidget *viewport = form.lstFiles->viewport();
-        const QPointF global = viewport->mapToGlobal(QPointF(at));
-        for (QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease,
-                                  QEvent::MouseButtonDblClick, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(at), global, Qt::LeftButton,
-                              type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton,
-                              Qt::NoModifier);
-            QApplication::sendEvent(viewport, &event);
-        }
-    }
     QImage listShot() {
         return form.lstFiles->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
+    ErrorBoxRecorder boxes;
     QTemporaryDir m_dir;
     QStringList files;
     FakePanelHost host;
     TPlayListForm form{host};
     int restores = 0;
     QList<bool> saves; // visibility at each save
-    QStringList boxes;
 };
 
 TEST_F(PlayListFormTest, ControlsSitWhereTheLayoutPutsThem) {
@@ -170,24 +146,24 @@ TEST_F(PlayListFormTest, AFailedOpenEndsTheCommandAndThePanelStaysOpen) {
     form.BtnOK->click();
     EXPECT_EQ(host.calls, QStringList({"OpenMedia " + files[0]}));
     EXPECT_TRUE(form.isVisible());
-    EXPECT_TRUE(boxes.isEmpty()) << "a silent abort shows nothing";
+    EXPECT_TRUE(boxes.messages.isEmpty()) << "a silent abort shows nothing";
 
     host.onOpenMedia = [](const QString &) { throw EInOutError(QStringLiteral("E/A-Fehler"), 5); };
     form.BtnOK->click();
     EXPECT_TRUE(form.isVisible());
-    EXPECT_EQ(boxes, QStringList{"E/A-Fehler"});
+    EXPECT_EQ(boxes.messages, QStringList{"E/A-Fehler"});
     EXPECT_TRUE(saves.isEmpty());
 }
 
 TEST_F(PlayListFormTest, EnterOpensAndEscCloses) {
     fill();
     form.showPanel();
-    pressOn(form.lstFiles, Qt::Key_Return);
+    pressKey(form.lstFiles, Qt::Key_Return);
     EXPECT_EQ(host.calls, QStringList({"OpenMedia " + files[0], "PlayPause"}));
     EXPECT_FALSE(form.isVisible());
 
     form.showPanel();
-    pressOn(form.lstFiles, Qt::Key_Escape);
+    pressKey(form.lstFiles, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(host.calls.size(), 2);
     EXPECT_EQ(saves.size(), 2);
@@ -208,7 +184,7 @@ TEST_F(PlayListFormTest, DoubleClickOpensOnlyWithASelection) {
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(form.isVisible());
 
-    doubleClickAt(QPoint(20, 13 + 6)); // the second row
+    doubleClickAt(form.lstFiles, QPoint(20, 13 + 6)); // the second row
     EXPECT_EQ(host.calls, QStringList({"OpenMedia " + files[1], "PlayPause"}));
     EXPECT_FALSE(form.isVisible());
 }
@@ -303,16 +279,16 @@ TEST_F(PlayListFormTest, KeysTheListDoesNotUseGoOnToTheList) {
     fill();
     form.showPanel();
     form.lstFiles->setItemIndex(0);
-    pressOn(form.lstFiles, Qt::Key_Down);
+    pressKey(form.lstFiles, Qt::Key_Down);
     EXPECT_EQ(form.lstFiles->itemIndex(), 1) << "plain Down moves the selection";
-    pressOn(form.lstFiles, Qt::Key_Down, Qt::ControlModifier);
+    pressKey(form.lstFiles, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(form.items().at(2), files[1]);
     EXPECT_EQ(form.lstFiles->itemIndex(), 2);
-    pressOn(form.lstFiles, Qt::Key_Down, Qt::ControlModifier); // on the last: not consumed
+    pressKey(form.lstFiles, Qt::Key_Down, Qt::ControlModifier); // on the last: not consumed
     EXPECT_EQ(form.lstFiles->itemIndex(), 2);
-    pressOn(form.lstFiles, Qt::Key_Up);
+    pressKey(form.lstFiles, Qt::Key_Up);
     EXPECT_EQ(form.lstFiles->itemIndex(), 1);
-    pressOn(form.lstFiles, Qt::Key_Delete);
+    pressKey(form.lstFiles, Qt::Key_Delete);
     EXPECT_EQ(form.items().entries(), QStringList({files[0], files[1]}));
 }
 

@@ -1,0 +1,54 @@
+# shellcheck shell=bash
+# Sourced by the benchmarks that run the real program on a private display.
+#
+# Sourcing makes a scratch folder, $work, and sets a trap that at exit ends the
+# player ($player_pid) and the display server and removes the folder. Then:
+#   start_display               starts Xvfb (1280x800) on a free display and
+#                               exports DISPLAY; fails when it does not come up
+#   start_player PROGRAM ARGS…  starts a copy of the program in the background on
+#                               that display with a private home in $work/home, no
+#                               session bus and a fake audio sink; its output goes
+#                               to $work/player.log, its id to $player_pid
+#   find_window TITLE_REGEX [TRIES]
+#                               the player's first visible window so titled,
+#                               looked for every 0.1 s, TRIES times (default 200);
+#                               empty when none shows
+
+work=$(mktemp -d)
+xvfb_pid=""
+player_pid=""
+cleanup() {
+  if [ -n "$player_pid" ]; then kill "$player_pid" 2>/dev/null || true; fi
+  if [ -n "$xvfb_pid" ]; then kill "$xvfb_pid" 2>/dev/null || true; fi
+  wait 2>/dev/null || true
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+start_display() {
+  # Xvfb picks a free number and writes it once it takes clients.
+  Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp -br 3>"$work/display" 2>/dev/null &
+  xvfb_pid=$!
+  for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+  [ -s "$work/display" ] || { echo "Xvfb does not start" >&2; return 1; }
+  DISPLAY=":$(cat "$work/display")"
+  export DISPLAY
+}
+
+start_player() {
+  mkdir -p "$work/home"
+  HOME="$work/home" XDG_CONFIG_HOME="$work/home/.config" QT_QPA_PLATFORM=xcb \
+    QIMS_AUDIO_SINK=fakesink DBUS_SESSION_BUS_ADDRESS="" "$@" >"$work/player.log" 2>&1 &
+  player_pid=$!
+}
+
+find_window() {
+  local window=""
+  for _ in $(seq "${2:-200}"); do
+    window=$(xdotool search --all --onlyvisible --pid "$player_pid" --name "$1" 2>/dev/null |
+      head -n 1) || true
+    [ -n "$window" ] && break
+    sleep 0.1
+  done
+  echo "$window"
+}
