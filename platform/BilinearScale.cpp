@@ -1,6 +1,7 @@
 #include "platform/BilinearScale.h"
 
 #include <algorithm>
+#include <cassert>
 #include <libyuv/planar_functions.h>
 
 #if defined(__x86_64__) || defined(__i386__)
@@ -61,8 +62,11 @@ RowTable::RowTable(int from, int to, int channels)
         }
         // The 16 bytes read lie inside the row where it has that many.
         group.start = std::max(0, std::min(source[0], sourceBytes - 16));
-        for (int k = 0; k < 16; ++k)
+        for (int k = 0; k < 16; ++k) {
+            // Eight outputs span at most 16 bytes while the row shrinks to no less than half.
+            assert(source[k] - group.start < 16);
             group.pairs[k] = std::uint8_t(source[k] - group.start);
+        }
     }
 }
 

@@ -81,6 +81,12 @@ Subsampling subsamplingOf(Format format) {
     return {};
 }
 
+// Samples of a plane subsampled by `shift` across `pixels`: the last covers
+// what is left.
+int samplesOf(int pixels, int shift) {
+    return (pixels + (1 << shift) - 1) >> shift;
+}
+
 bool isPacked(Format format) {
     return format == Format::BGRx || format == Format::BGRA;
 }
@@ -159,8 +165,8 @@ Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
                 std::vector<std::uint8_t> &scratch) {
     const Subsampling sub = subsamplingOf(format);
     const int lumaStride = to.width();
-    const int chromaWidth = (to.width() + (1 << sub.x) - 1) >> sub.x;
-    const int chromaHeight = (to.height() + (1 << sub.y) - 1) >> sub.y;
+    const int chromaWidth = samplesOf(to.width(), sub.x);
+    const int chromaHeight = samplesOf(to.height(), sub.y);
     const bool semiPlanar = isSemiPlanar(format);
     const int chromaStride = semiPlanar ? 2 * chromaWidth : chromaWidth;
     const std::size_t lumaBytes = std::size_t(lumaStride) * to.height();
@@ -217,8 +223,7 @@ bool shrinksByThreeToTwo(Format format, QSize from, QSize to) {
 // scaler: growing, or shrinking to no less than half.
 bool scalesAcrossInBands(Format format, int from, int to) {
     const int shift = subsamplingOf(format).x;
-    const int half = (1 << shift) - 1;
-    return bilinear::fits(from, to) && bilinear::fits((from + half) >> shift, (to + half) >> shift);
+    return bilinear::fits(from, to) && bilinear::fits(samplesOf(from, shift), samplesOf(to, shift));
 }
 
 // Output rows scaled and converted at a time: their planes stay in the cache
@@ -236,7 +241,7 @@ void bandsToRgb(Format format, QSize to, const libyuv::YuvConstants *constants, 
     const bool semiPlanar = isSemiPlanar(format);
     const int chromaPlanes = semiPlanar ? 1 : 2;
     const int lumaBytes = to.width();
-    const int chromaBytes = ((to.width() + (1 << sub.x) - 1) >> sub.x) * (semiPlanar ? 2 : 1);
+    const int chromaBytes = samplesOf(to.width(), sub.x) * (semiPlanar ? 2 : 1);
     const int chromaBandRows = kBandRows >> sub.y;
     scratch.resize(std::size_t(kBandRows) * lumaBytes +
                    std::size_t(chromaPlanes) * chromaBandRows * chromaBytes);
@@ -251,7 +256,7 @@ void bandsToRgb(Format format, QSize to, const libyuv::YuvConstants *constants, 
         const int rows = std::min(kBandRows, to.height() - row);
         fill(0, row, rows, lumaBytes, bandPlanes[0], lumaBytes);
         // A last band of odd rows still takes the chroma row its last row shares.
-        const int chromaRows = (rows + (1 << sub.y) - 1) >> sub.y;
+        const int chromaRows = samplesOf(rows, sub.y);
         for (int plane = 1; plane <= chromaPlanes; ++plane)
             fill(plane, row >> sub.y, chromaRows, chromaBytes, bandPlanes[plane], chromaBytes);
         toRgb(format, band, QSize(to.width(), rows), constants,
@@ -285,11 +290,10 @@ void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to
                        std::array<bilinear::RowTable, 2> &tables,
                        std::vector<std::uint8_t> &rowBuffer) {
     const Subsampling sub = subsamplingOf(format);
-    const auto samples = [](int pixels, int shift) { return (pixels + (1 << shift) - 1) >> shift; };
     const std::array<QSize, 2> fromSamples{
-        from, QSize(samples(from.width(), sub.x), samples(from.height(), sub.y))};
+        from, QSize(samplesOf(from.width(), sub.x), samplesOf(from.height(), sub.y))};
     const std::array<QSize, 2> toSamples{
-        to, QSize(samples(to.width(), sub.x), samples(to.height(), sub.y))};
+        to, QSize(samplesOf(to.width(), sub.x), samplesOf(to.height(), sub.y))};
     for (int i = 0; i < 2; ++i) {
         const int channels = i && isSemiPlanar(format) ? 2 : 1;
         if (!tables[i].isFor(fromSamples[i].width(), toSamples[i].width(), channels))
