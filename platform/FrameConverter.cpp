@@ -7,6 +7,7 @@
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
 
+#include "platform/BilinearScale.h"
 #include "platform/ThreeToTwoShrink.h"
 
 namespace {
@@ -78,6 +79,12 @@ Subsampling subsamplingOf(Format format) {
         break;
     }
     return {};
+}
+
+// Samples of a plane subsampled by `shift` across `pixels`: the last covers
+// what is left.
+int samplesOf(int pixels, int shift) {
+    return (pixels + (1 << shift) - 1) >> shift;
 }
 
 bool isPacked(Format format) {
@@ -158,8 +165,8 @@ Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
                 std::vector<std::uint8_t> &scratch) {
     const Subsampling sub = subsamplingOf(format);
     const int lumaStride = to.width();
-    const int chromaWidth = (to.width() + (1 << sub.x) - 1) >> sub.x;
-    const int chromaHeight = (to.height() + (1 << sub.y) - 1) >> sub.y;
+    const int chromaWidth = samplesOf(to.width(), sub.x);
+    const int chromaHeight = samplesOf(to.height(), sub.y);
     const bool semiPlanar = isSemiPlanar(format);
     const int chromaStride = semiPlanar ? 2 * chromaWidth : chromaWidth;
     const std::size_t lumaBytes = std::size_t(lumaStride) * to.height();
@@ -212,21 +219,29 @@ bool shrinksByThreeToTwo(Format format, QSize from, QSize to) {
            exact(from.width(), to.width(), sub.x) && exact(from.height(), to.height(), sub.y);
 }
 
-// Output rows shrunk and converted at a time: their planes stay in the cache
+// Whether every plane's rows of `from` pixels scale to `to` through the band
+// scaler: growing, or shrinking to no less than half.
+bool scalesAcrossInBands(Format format, int from, int to) {
+    const int shift = subsamplingOf(format).x;
+    return bilinear::fits(from, to) && bilinear::fits(samplesOf(from, shift), samplesOf(to, shift));
+}
+
+// Output rows scaled and converted at a time: their planes stay in the cache
 // between the two steps.
 constexpr int kBandRows = 16;
 
-// Shrinks the YUV `planes` (see shrinksByThreeToTwo) to `to` pixels and writes
-// them as 32-bit RGB to `out`, a band of rows at a time through `scratch`.
-void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to,
-                           const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride,
-                           std::vector<std::uint8_t> &scratch) {
+// Writes the YUV planes of `format` scaled to `to` pixels as 32-bit RGB to
+// `out`, a band of rows at a time through `scratch`. fill(plane, firstRow,
+// rows, bytes, dst, dstStride) writes rows firstRow .. firstRow + rows - 1 of
+// the scaled plane, `bytes` long each, to `dst`.
+template <typename Fill>
+void bandsToRgb(Format format, QSize to, const libyuv::YuvConstants *constants, std::uint8_t *out,
+                int outStride, std::vector<std::uint8_t> &scratch, const Fill &fill) {
     const Subsampling sub = subsamplingOf(format);
     const bool semiPlanar = isSemiPlanar(format);
-    const int chromaChannels = semiPlanar ? 2 : 1;
     const int chromaPlanes = semiPlanar ? 1 : 2;
     const int lumaBytes = to.width();
-    const int chromaBytes = (to.width() >> sub.x) * chromaChannels;
+    const int chromaBytes = samplesOf(to.width(), sub.x) * (semiPlanar ? 2 : 1);
     const int chromaBandRows = kBandRows >> sub.y;
     scratch.resize(std::size_t(kBandRows) * lumaBytes +
                    std::size_t(chromaPlanes) * chromaBandRows * chromaBytes);
@@ -237,22 +252,60 @@ void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to,
         luma, chroma, chroma + std::ptrdiff_t{chromaBandRows} * chromaBytes};
     const Planes band{{bandPlanes[0], bandPlanes[1], bandPlanes[2]},
                       {lumaBytes, chromaBytes, chromaBytes}};
-    // Every band but the last is whole; the last still holds whole 3 x 3
-    // blocks of every plane, since each plane's height is even.
     for (int row = 0; row < to.height(); row += kBandRows) {
         const int rows = std::min(kBandRows, to.height() - row);
-        const auto shrink = [&](int plane, int bandRow, int bandRows, int bytes, int channels) {
-            const std::uint8_t *src =
-                planes.data[plane] + std::ptrdiff_t{bandRow} / 2 * 3 * planes.strides[plane];
-            threetotwo::shrinkPlane(src, planes.strides[plane], bandPlanes[plane],
-                                    band.strides[plane], bytes, bandRows, channels);
-        };
-        shrink(0, row, rows, lumaBytes, 1);
+        fill(0, row, rows, lumaBytes, bandPlanes[0], lumaBytes);
+        // A last band of odd rows still takes the chroma row its last row shares.
+        const int chromaRows = samplesOf(rows, sub.y);
         for (int plane = 1; plane <= chromaPlanes; ++plane)
-            shrink(plane, row >> sub.y, rows >> sub.y, chromaBytes, chromaChannels);
+            fill(plane, row >> sub.y, chromaRows, chromaBytes, bandPlanes[plane], chromaBytes);
         toRgb(format, band, QSize(to.width(), rows), constants,
               out + std::ptrdiff_t{row} * outStride, outStride);
     }
+}
+
+// Shrinks the YUV `planes` (see shrinksByThreeToTwo) to `to` pixels and writes
+// them as 32-bit RGB to `out`.
+void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to,
+                           const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride,
+                           std::vector<std::uint8_t> &scratch) {
+    // Every band but the last is whole; the last still holds whole 3 x 3
+    // blocks of every plane, since each plane's height is even.
+    const int chromaChannels = isSemiPlanar(format) ? 2 : 1;
+    bandsToRgb(format, to, constants, out, outStride, scratch,
+               [&](int plane, int firstRow, int rows, int bytes, std::uint8_t *dst, int dstStride) {
+                   const std::uint8_t *src = planes.data[plane] + std::ptrdiff_t{firstRow} / 2 * 3 *
+                                                                      planes.strides[plane];
+                   threetotwo::shrinkPlane(src, planes.strides[plane], dst, dstStride, bytes, rows,
+                                           plane ? chromaChannels : 1);
+               });
+}
+
+// Scales the YUV `planes` of `from` pixels (see scalesAcrossInBands) to `to`
+// pixels and writes them as 32-bit RGB to `out`. `tables` keeps the luma and
+// the chroma row tables from one picture to the next.
+void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to,
+                       const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride,
+                       std::vector<std::uint8_t> &scratch,
+                       std::array<bilinear::RowTable, 2> &tables,
+                       std::vector<std::uint8_t> &rowBuffer) {
+    const Subsampling sub = subsamplingOf(format);
+    const std::array<QSize, 2> fromSamples{
+        from, QSize(samplesOf(from.width(), sub.x), samplesOf(from.height(), sub.y))};
+    const std::array<QSize, 2> toSamples{
+        to, QSize(samplesOf(to.width(), sub.x), samplesOf(to.height(), sub.y))};
+    for (int i = 0; i < 2; ++i) {
+        const int channels = i && isSemiPlanar(format) ? 2 : 1;
+        if (!tables[i].isFor(fromSamples[i].width(), toSamples[i].width(), channels))
+            tables[i] = bilinear::RowTable(fromSamples[i].width(), toSamples[i].width(), channels);
+    }
+    bandsToRgb(format, to, constants, out, outStride, scratch,
+               [&](int plane, int firstRow, int rows, int, std::uint8_t *dst, int dstStride) {
+                   const int i = plane ? 1 : 0;
+                   bilinear::scaleRows(planes.data[plane], planes.strides[plane],
+                                       fromSamples[i].height(), toSamples[i].height(), firstRow,
+                                       rows, tables[i], dst, dstStride, rowBuffer);
+               });
 }
 
 } // namespace
@@ -282,6 +335,11 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
     } else if (shrinksByThreeToTwo(picture.format, source.size(), size)) {
         // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
         shrinkThreeToTwoToRgb(picture.format, planes, size, constants, out, outStride, m_scaled);
+    } else if (scalesAcrossInBands(picture.format, source.width(), size.width())) {
+        // libyuv's scaler gathers each pixel across on its own, costing several
+        // times the colour conversion; a table of shuffles does eight at a time.
+        scaleInBandsToRgb(picture.format, planes, source.size(), size, constants, out, outStride,
+                          m_scaled, m_rowTables, m_rowBuffer);
     } else {
         // Scaling the planes first touches fewer bytes than scaling RGB pixels.
         const Planes scaled = scaleYuv(picture.format, planes, source.size(), size, m_scaled);

@@ -8,6 +8,8 @@
 #include <QRect>
 #include <QSize>
 
+#include "platform/BilinearScale.h"
+
 // A decoded picture as its planes lie in memory (not owned).
 struct PlanarPicture {
     enum class Format {
@@ -48,4 +50,6 @@ private:
     std::vector<QImage> m_pool;
     std::size_t m_nextEvicted = 0;
     std::vector<std::uint8_t> m_scaled; // planes scaled to the output size, or a band of them
+    std::array<bilinear::RowTable, 2> m_rowTables; // luma and chroma, for the band scaler
+    std::vector<std::uint8_t> m_rowBuffer;         // two source rows blended
 };

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <gtest/gtest.h>
 
+#include "platform/BilinearScale.h"
 #include "platform/ThreeToTwoShrink.h"
 
 namespace {
@@ -343,9 +344,9 @@ INSTANTIATE_TEST_SUITE_P(
              {500, 300}}),
     [](const ::testing::TestParamInfo<Case> &param) { return std::string(param.param.name); });
 
-// Shrinking by exactly 3:2 in every plane has a path of its own; it must give
-// what bilinear filtering with centred samples gives, rounded once.
-struct ShrinkCase {
+// Scaling planar pictures has paths of their own: shrinking by exactly 3:2 in
+// every plane, and bands of rows scaled across through a table.
+struct ScaleCase {
     const char *name;
     Format format;
     QSize picture;
@@ -354,7 +355,7 @@ struct ShrinkCase {
     int padding = 0;
 };
 
-void PrintTo(const ShrinkCase &c, std::ostream *os) {
+void PrintTo(const ScaleCase &c, std::ostream *os) {
     *os << c.name;
 }
 
@@ -389,11 +390,11 @@ Picture bilinearReference(const PlanarPicture &picture, QRect source, QSize out)
         std::vector<std::uint8_t> &plane = reference.planes[i];
         plane.resize(std::size_t(toW) * channels * toH);
         for (int y = 0; y < toH; ++y) {
-            const double sy = (y + 0.5) * fromH / toH - 0.5;
+            const double sy = std::clamp((y + 0.5) * fromH / toH - 0.5, 0.0, fromH - 1.0);
             const int y0 = int(std::floor(sy));
             const double fy = sy - y0;
             for (int x = 0; x < toW; ++x) {
-                const double sx = (x + 0.5) * fromW / toW - 0.5;
+                const double sx = std::clamp((x + 0.5) * fromW / toW - 0.5, 0.0, fromW - 1.0);
                 const int x0 = int(std::floor(sx));
                 const double fx = sx - x0;
                 for (int c = 0; c < channels; ++c) {
@@ -410,20 +411,29 @@ Picture bilinearReference(const PlanarPicture &picture, QRect source, QSize out)
     return reference;
 }
 
-class ThreeToTwo : public ::testing::TestWithParam<ShrinkCase> {};
+// The picture of `c` with its part scaled by the converter, and the reference
+// planes converted unscaled, so any difference is the scaling's.
+struct Scaled {
+    QImage image;
+    QImage expected;
+};
 
-// The reference planes go through the converter unscaled, so any difference
-// is the shrinking's.
-TEST_P(ThreeToTwo, MatchesBilinearFilteringInDoubles) {
-    const ShrinkCase c = GetParam();
+Scaled scaleWithReference(const ScaleCase &c) {
     const Picture picture = makePicture(
         Case{c.name, c.format, Matrix::BT709, false, c.picture, texture, {}, {}, c.padding});
     const QRect source = c.source.isEmpty() ? QRect(QPoint(0, 0), c.picture) : c.source;
-
     FrameConverter converter;
-    const QImage shrunk = converter.convert(picture.picture, source, c.out);
+    const QImage image = converter.convert(picture.picture, source, c.out);
     const Picture reference = bilinearReference(picture.picture, source, c.out);
-    const QImage expected = converter.convert(reference.picture, QRect(QPoint(0, 0), c.out), c.out);
+    return {image, converter.convert(reference.picture, QRect(QPoint(0, 0), c.out), c.out)};
+}
+
+// Shrinking by exactly 3:2 gives what bilinear filtering gives, rounded once.
+class ThreeToTwo : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(ThreeToTwo, MatchesBilinearFilteringInDoubles) {
+    const ScaleCase c = GetParam();
+    const auto [shrunk, expected] = scaleWithReference(c);
     ASSERT_EQ(shrunk.size(), c.out);
     ASSERT_EQ(expected.size(), c.out);
     for (int y = 0; y < c.out.height(); ++y) {
@@ -434,29 +444,110 @@ TEST_P(ThreeToTwo, MatchesBilinearFilteringInDoubles) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, ThreeToTwo,
-                         ::testing::Values(
-                             // Every planar layout; 100 columns take the 16-byte steps and a tail.
-                             ShrinkCase{"I420", Format::I420, {150, 96}, {}, {100, 64}},
-                             ShrinkCase{"YV12", Format::YV12, {150, 96}, {}, {100, 64}},
-                             ShrinkCase{"NV12", Format::NV12, {150, 96}, {}, {100, 64}},
-                             ShrinkCase{"NV21", Format::NV21, {150, 96}, {}, {100, 64}},
-                             ShrinkCase{"I422", Format::I422, {150, 96}, {}, {100, 64}},
-                             ShrinkCase{"I444", Format::I444, {150, 96}, {}, {100, 64}},
-                             // More rows than one band, the last band part filled.
-                             ShrinkCase{"Tall", Format::I420, {96, 132}, {}, {64, 88}},
-                             // The smallest: one block of each plane.
-                             ShrinkCase{"ThreeByThree", Format::I444, {3, 3}, {}, {2, 2}},
-                             ShrinkCase{"SixBySix420", Format::I420, {6, 6}, {}, {4, 4}},
-                             // A zoomed or cropped part that happens to be 3:2.
-                             ShrinkCase{
-                                 "Part", Format::I420, {320, 240}, {42, 30, 96, 48}, {64, 32}},
-                             // Rows with odd padding, so that no row starts aligned.
-                             ShrinkCase{"PaddedStride", Format::NV12, {150, 96}, {}, {100, 64}, 13},
-                             ShrinkCase{"PaddedStride444", Format::I444, {51, 9}, {}, {34, 6}, 7}),
-                         [](const ::testing::TestParamInfo<ShrinkCase> &param) {
-                             return std::string(param.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Table, ThreeToTwo,
+    ::testing::Values(
+        // Every planar layout; 100 columns take the 16-byte steps and a tail.
+        ScaleCase{"I420", Format::I420, {150, 96}, {}, {100, 64}},
+        ScaleCase{"YV12", Format::YV12, {150, 96}, {}, {100, 64}},
+        ScaleCase{"NV12", Format::NV12, {150, 96}, {}, {100, 64}},
+        ScaleCase{"NV21", Format::NV21, {150, 96}, {}, {100, 64}},
+        ScaleCase{"I422", Format::I422, {150, 96}, {}, {100, 64}},
+        ScaleCase{"I444", Format::I444, {150, 96}, {}, {100, 64}},
+        // More rows than one band, the last band part filled.
+        ScaleCase{"Tall", Format::I420, {96, 132}, {}, {64, 88}},
+        // The smallest: one block of each plane.
+        ScaleCase{"ThreeByThree", Format::I444, {3, 3}, {}, {2, 2}},
+        ScaleCase{"SixBySix420", Format::I420, {6, 6}, {}, {4, 4}},
+        // A zoomed or cropped part that happens to be 3:2.
+        ScaleCase{"Part", Format::I420, {320, 240}, {42, 30, 96, 48}, {64, 32}},
+        // Rows with odd padding, so that no row starts aligned.
+        ScaleCase{"PaddedStride", Format::NV12, {150, 96}, {}, {100, 64}, 13},
+        ScaleCase{"PaddedStride444", Format::I444, {51, 9}, {}, {34, 6}, 7}),
+    [](const ::testing::TestParamInfo<ScaleCase> &param) { return std::string(param.param.name); });
+
+// Bands weigh each pair of samples across in 128ths and blend rows to 8 bits
+// first, so a plane sample may be off the exact value by one, and by two in
+// rare places where its neighbours differ by most of the range, as in this
+// texture; through the colour matrix that moves a channel by a few levels.
+constexpr int kBandTolerance = 5;
+
+class Bands : public ::testing::TestWithParam<ScaleCase> {};
+
+TEST_P(Bands, MatchBilinearFilteringInDoubles) {
+    const ScaleCase c = GetParam();
+    const auto [scaled, expected] = scaleWithReference(c);
+    ASSERT_EQ(scaled.size(), c.out);
+    ASSERT_EQ(expected.size(), c.out);
+    for (int y = 0; y < c.out.height(); ++y) {
+        for (int x = 0; x < c.out.width(); ++x) {
+            const QRgb got = scaled.pixel(x, y);
+            const QRgb want = expected.pixel(x, y);
+            const int error =
+                std::max({std::abs(qRed(got) - qRed(want)), std::abs(qGreen(got) - qGreen(want)),
+                          std::abs(qBlue(got) - qBlue(want))});
+            ASSERT_LE(error, kBandTolerance)
+                << "at (" << x << ", " << y << "): got " << qPrintable(QColor(got).name())
+                << ", expected " << qPrintable(QColor(want).name());
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Table, Bands,
+    ::testing::Values(
+        // 720p in the main window: odd sizes, shrunk to a little over half.
+        ScaleCase{"Shrunk", Format::I420, {150, 90}, {}, {81, 49}},
+        ScaleCase{"ShrunkNV12", Format::NV12, {150, 90}, {}, {81, 49}},
+        ScaleCase{"ShrunkNV21", Format::NV21, {150, 90}, {}, {81, 49}},
+        ScaleCase{"Shrunk422", Format::I422, {150, 90}, {}, {81, 49}},
+        ScaleCase{"Shrunk444", Format::I444, {150, 90}, {}, {81, 49}},
+        // Just under half, where every group reads nearly all of its 16 bytes.
+        ScaleCase{"JustOverHalf", Format::I420, {199, 40}, {}, {100, 21}},
+        ScaleCase{"JustOverHalfNV12", Format::NV12, {199, 40}, {}, {100, 21}},
+        ScaleCase{"JustOverHalf444", Format::I444, {199, 40}, {}, {100, 21}},
+        // Enlarged, and shrunk a little, both ways.
+        ScaleCase{"Enlarged", Format::I420, {40, 30}, {}, {107, 80}},
+        ScaleCase{"EnlargedNV12", Format::NV12, {40, 30}, {}, {107, 80}},
+        ScaleCase{"Enlarged422", Format::I422, {40, 30}, {}, {107, 80}},
+        ScaleCase{"Narrower", Format::I444, {64, 36}, {}, {57, 41}},
+        // Rows shorter than one 16-byte load.
+        ScaleCase{"Tiny", Format::I420, {9, 7}, {}, {13, 5}},
+        // A part of the picture, and rows with odd padding.
+        ScaleCase{"Part", Format::I420, {320, 240}, {42, 30, 97, 51}, {130, 70}},
+        ScaleCase{"PartNV12", Format::NV12, {320, 240}, {42, 30, 97, 51}, {130, 70}},
+        ScaleCase{"PaddedStride", Format::I420, {150, 90}, {}, {81, 49}, 13},
+        ScaleCase{"PaddedStrideNV12", Format::NV12, {150, 90}, {}, {81, 49}, 13}),
+    [](const ::testing::TestParamInfo<ScaleCase> &param) { return std::string(param.param.name); });
+
+// Rows of every length from a few bytes to several 16-byte steps, of planes and
+// of UV pairs, shrunk to just over half and enlarged, from bytes often 0 or
+// 255; the source ends at its last byte.
+TEST(Bands, SimdKernelGivesThePlainKernelsBytes) {
+    const bilinear::RowKernel simd = bilinear::simdRow();
+    if (!simd)
+        GTEST_SKIP() << "this processor has no SSSE3";
+    std::mt19937 random(7);
+    for (int channels : {1, 2}) {
+        for (int from = 1; from <= 70; ++from) {
+            for (int to : {(from + 1) / 2, from - 1, from + 3, 3 * from}) {
+                if (to < 1 || !bilinear::fits(from, to))
+                    continue;
+                const bilinear::RowTable table(from, to, channels);
+                std::vector<std::uint8_t> src(std::size_t(from * channels));
+                for (std::uint8_t &value : src) {
+                    const std::uint32_t r = random();
+                    value = std::uint8_t(r % 4 == 0 ? (r >> 2 & 1) * 255 : r >> 8);
+                }
+                std::vector<std::uint8_t> plain(std::size_t(to * channels + 3), 0xa5);
+                std::vector<std::uint8_t> fast = plain;
+                bilinear::plainRow(table, src.data(), plain.data());
+                simd(table, src.data(), fast.data());
+                EXPECT_EQ(fast, plain) << from << " to " << to << " of " << channels << " channels";
+            }
+        }
+    }
+}
 
 // Rows of every length up to a few 16-byte steps, of planes and of UV pairs,
 // from bytes that are often 0 or 255; the source ends right after the last row
