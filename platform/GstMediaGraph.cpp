@@ -214,9 +214,6 @@ GstElement *GstMediaGraph::createVideoSink() {
 
     gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
     gst_element_link(convert, sink);
-    GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
-    gstvideo::acceptPaddedFrames(sinkPad);
-    gst_object_unref(sinkPad);
     GstPad *pad = gst_element_get_static_pad(convert, "sink");
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Callbacks::converterEvent, this,
                       nullptr);

@@ -91,21 +91,4 @@ bool describe(const GstVideoFrame &frame, PlanarPicture &picture) {
     return true;
 }
 
-namespace {
-
-GstPadProbeReturn answerAllocation(GstPad *, GstPadProbeInfo *info, gpointer) {
-    GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
-    if (GST_QUERY_TYPE(query) != GST_QUERY_ALLOCATION)
-        return GST_PAD_PROBE_OK;
-    gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
-    return GST_PAD_PROBE_HANDLED;
-}
-
-} // namespace
-
-void acceptPaddedFrames(GstPad *pad) {
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM, &answerAllocation, nullptr,
-                      nullptr);
-}
-
 } // namespace gstvideo

@@ -5,7 +5,6 @@
 #include "platform/FrameConverter.h"
 
 typedef struct _GstCaps GstCaps;
-typedef struct _GstPad GstPad;
 typedef struct _GstVideoFrame GstVideoFrame;
 
 // What the media graph's frame sink takes from GStreamer: the raw pictures most
@@ -22,10 +21,5 @@ QSize displaySize(const GstCaps *caps);
 // The planes, format and colours of a mapped frame; false for a format the
 // sink does not take.
 bool describe(const GstVideoFrame &frame, PlanarPicture &picture);
-// Makes the sink behind `pad` say, when asked how to allocate, that it reads
-// frames with any strides and plane offsets (video meta): decoders then decode
-// straight into the buffers they hand on instead of copying every picture into
-// a tightly packed one.
-void acceptPaddedFrames(GstPad *pad);
 
 } // namespace gstvideo
