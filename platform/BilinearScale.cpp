@@ -4,10 +4,7 @@
 #include <cassert>
 #include <libyuv/planar_functions.h>
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
-#define QIMS_X86 1
-#endif
+#include "platform/Ssse3.h"
 
 namespace bilinear {
 
@@ -77,8 +74,6 @@ void plainRow(const RowTable &table, const std::uint8_t *src, std::uint8_t *dst)
 #ifdef QIMS_X86
 namespace {
 
-#define QIMS_SSSE3 __attribute__((target("ssse3")))
-
 // Eight outputs of `group`, as 16-bit values.
 QIMS_SSSE3 __m128i outputs(const std::uint8_t *src, const Group &group) {
     const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + group.start));
@@ -108,15 +103,12 @@ QIMS_SSSE3 void ssse3Row(const RowTable &table, const std::uint8_t *src, std::ui
     plainOutputs(table, src, dst, g * 8, bytes);
 }
 
-#undef QIMS_SSSE3
-
 } // namespace
 #endif
 
 RowKernel simdRow() {
 #ifdef QIMS_X86
-    static const bool hasSsse3 = __builtin_cpu_supports("ssse3");
-    if (hasSsse3)
+    if (processorHasSsse3())
         return ssse3Row;
 #endif
     return nullptr;

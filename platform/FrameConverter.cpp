@@ -212,8 +212,7 @@ Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
 bool shrinksByThreeToTwo(Format format, QSize from, QSize to) {
     const Subsampling sub = subsamplingOf(format);
     const auto exact = [](int source, int shown, int shift) {
-        const int half = (1 << shift) - 1;
-        return 2 * ((source + half) >> shift) == 3 * ((shown + half) >> shift);
+        return 2 * samplesOf(source, shift) == 3 * samplesOf(shown, shift);
     };
     return exact(from.width(), to.width(), 0) && exact(from.height(), to.height(), 0) &&
            exact(from.width(), to.width(), sub.x) && exact(from.height(), to.height(), sub.y);

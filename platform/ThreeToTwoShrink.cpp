@@ -1,9 +1,6 @@
 #include "platform/ThreeToTwoShrink.h"
 
-#if defined(__x86_64__) || defined(__i386__)
-#include <tmmintrin.h>
-#define QIMS_X86 1
-#endif
+#include "platform/Ssse3.h"
 
 namespace threetotwo {
 
@@ -34,8 +31,6 @@ void plainRows(const std::uint8_t *src, std::ptrdiff_t srcStride, std::uint8_t *
 
 #ifdef QIMS_X86
 namespace {
-
-#define QIMS_SSSE3 __attribute__((target("ssse3")))
 
 // Eight unrounded outputs across one row from the 16 bytes at `src`: pshufb
 // lines up the pair of bytes each output takes, pmaddubsw weighs them.
@@ -78,15 +73,12 @@ QIMS_SSSE3 void ssse3Rows(const std::uint8_t *src, std::ptrdiff_t srcStride, std
     plainRows(src + x / 2 * 3, srcStride, dst + x, dstStride, bytes - x, channels);
 }
 
-#undef QIMS_SSSE3
-
 } // namespace
 #endif
 
 RowKernel simdRows() {
 #ifdef QIMS_X86
-    static const bool hasSsse3 = __builtin_cpu_supports("ssse3");
-    if (hasSsse3)
+    if (processorHasSsse3())
         return ssse3Rows;
 #endif
     return nullptr;
