@@ -133,4 +133,40 @@ TEST_F(Settings, NextStartRestoresThePlacementAndTheDisplaySwitch) {
     EXPECT_EQ(value(section, "NormPos"), "100,60,900,560");
 }
 
+// A settings file and a marker file as an earlier build wrote them (the playlist's
+// folder left as @FOLDER@): this build reads them back and, with nothing changed,
+// writes both again byte for byte.
+TEST_F(Settings, EarlierFilesReadBackAndRewriteUnchanged) {
+    const QString first = h.copyMedia(QStringLiteral("short1.avi"));
+    ASSERT_FALSE(h.copyMedia(QStringLiteral("short2.avi")).isEmpty());
+    const QString markers = h.folder() + QStringLiteral("/short1.VMA");
+    const auto fixture = [](const QString &name) {
+        QFile file(QStringLiteral(QIMS_FIXTURE_DIR "/stored/") + name);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    const QByteArray settings =
+        fixture(QStringLiteral("qimsplayer.INI")).replace("@FOLDER@", h.folder().toUtf8());
+    const QByteArray markerRecords = fixture(QStringLiteral("short1.VMA"));
+    ASSERT_FALSE(settings.isEmpty());
+    ASSERT_FALSE(markerRecords.isEmpty());
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(h.settingsPath(), settings));
+    ASSERT_TRUE(write(markers, markerRecords));
+
+    ASSERT_NO_FATAL_FAILURE(startPlayer({first}));
+    // The 500 ms tick reads the resumed position, which leaving the file records again.
+    E2eHarness::letTimePass(1500ms);
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
+
+    const auto read = [](const QString &path) {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    EXPECT_EQ(read(h.settingsPath()).toStdString(), settings.toStdString());
+    EXPECT_EQ(read(markers).toHex().toStdString(), markerRecords.toHex().toStdString());
+}
+
 } // namespace
