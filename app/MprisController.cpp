@@ -9,13 +9,13 @@
 #include <QUrl>
 
 #include "app/umain.h"
+#include "desktop/MprisService.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelListBox.h"
-#include "platform/Action.h"
-#include "platform/ErrorGuard.h"
-#include "platform/MprisService.h"
-#include "playlist/PlayListControl.h"
+#include "panels/PlayListControl.h"
 #include "playlist/PlayListModel.h"
+#include "widgets/Action.h"
+#include "widgets/ErrorGuard.h"
 
 namespace {
 

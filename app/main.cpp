@@ -7,17 +7,17 @@
 
 #include "app/MprisController.h"
 #include "app/umain.h"
-#include "markers/MarkerControl.h"
+#include "desktop/FontRegistry.h"
+#include "desktop/ProgramPaths.h"
+#include "desktop/TerminationSignals.h"
+#include "gst/GstMediaGraph.h"
 #include "panels/ColorControl.h"
+#include "panels/MarkerControl.h"
+#include "panels/PlayListControl.h"
 #include "panels/TimeControl.h"
-#include "platform/Action.h"
-#include "platform/ErrorGuard.h"
-#include "platform/FontRegistry.h"
-#include "platform/GstMediaGraph.h"
-#include "platform/ProgramPaths.h"
-#include "platform/TerminationSignals.h"
-#include "platform/VideoWindow.h"
-#include "playlist/PlayListControl.h"
+#include "widgets/Action.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/VideoWindow.h"
 
 int main(int argc, char **argv) {
     QApplication app(argc, argv);

@@ -14,16 +14,16 @@
 
 #include "app/ButtonImages.h"
 #include "app/WindowPlacement.h"
+#include "core/RegionalTimeFormat.h"
 #include "markers/Markers.h"
-#include "platform/Action.h"
-#include "platform/ErrorGuard.h"
-#include "platform/KeyPreview.h"
-#include "platform/RegionalTimeFormat.h"
-#include "platform/SeekBar.h"
-#include "platform/VideoWindow.h"
-#include "playlist/PlayListControl.h"
+#include "panels/PlayListControl.h"
 #include "playlist/PlayListModel.h"
 #include "settings/TFormStorage.h"
+#include "widgets/Action.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/KeyPreview.h"
+#include "widgets/SeekBar.h"
+#include "widgets/VideoWindow.h"
 
 TfMain *fMain = nullptr;
 

@@ -7,11 +7,11 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "media/MediaGraph.h"
 #include "panels/PanelHost.h"
-#include "platform/Canvas.h"
-#include "platform/MediaGraph.h"
-#include "platform/OpenDialog.h"
-#include "platform/VirtualKeys.h"
+#include "widgets/Canvas.h"
+#include "widgets/OpenDialog.h"
+#include "widgets/VirtualKeys.h"
 
 class Action;
 class FileDropTarget;

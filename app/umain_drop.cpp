@@ -1,8 +1,8 @@
 #include "app/umain.h"
-#include "platform/Action.h"
-#include "platform/FileDropTarget.h"
-#include "playlist/PlayListControl.h"
+#include "panels/PlayListControl.h"
 #include "playlist/PlayListModel.h"
+#include "widgets/Action.h"
+#include "widgets/FileDropTarget.h"
 
 void TfMain::createDropTarget() {
     // The whole window takes drops: the video, the tool bar, the seek bar.

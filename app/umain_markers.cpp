@@ -3,18 +3,18 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "app/TimeValues.h"
 #include "app/umain.h"
-#include "markers/MarkerControl.h"
+#include "core/TimeValues.h"
+#include "desktop/ProgramPaths.h"
 #include "markers/MarkerFile.h"
 #include "markers/MarkerFileLocation.h"
 #include "markers/Markers.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
-#include "platform/Action.h"
-#include "platform/ErrorGuard.h"
-#include "platform/ProgramPaths.h"
-#include "platform/SeekBar.h"
+#include "panels/MarkerControl.h"
+#include "widgets/Action.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/SeekBar.h"
 
 namespace {
 

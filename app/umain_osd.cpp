@@ -4,12 +4,12 @@
 
 #include "app/ButtonImages.h"
 #include "app/OsdGeometry.h"
-#include "app/TimeValues.h"
 #include "app/umain.h"
-#include "platform/Action.h"
-#include "platform/FilePaths.h"
-#include "platform/RegionalTimeFormat.h"
-#include "platform/VideoWindow.h"
+#include "core/FilePaths.h"
+#include "core/RegionalTimeFormat.h"
+#include "core/TimeValues.h"
+#include "widgets/Action.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

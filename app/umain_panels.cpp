@@ -1,10 +1,10 @@
 // The commands that open the colour control, goto-position and marker list panels.
-#include "app/TimeValues.h"
 #include "app/umain.h"
-#include "markers/MarkerControl.h"
+#include "core/TimeValues.h"
 #include "panels/ColorControl.h"
+#include "panels/MarkerControl.h"
 #include "panels/TimeControl.h"
-#include "platform/Action.h"
+#include "widgets/Action.h"
 
 void TfMain::CheckColorControlSupport() {
     // Once enabled, the command stays available for the rest of the run.

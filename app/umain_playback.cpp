@@ -1,12 +1,12 @@
 // Transport: opening, playing, pausing, stopping, stepping, the position poll,
 // the end of the media and the main window's key handler.
-#include "app/TimeValues.h"
 #include "app/umain.h"
-#include "platform/Action.h"
-#include "platform/FilePaths.h"
-#include "platform/SeekBar.h"
-#include "platform/VideoWindow.h"
-#include "playlist/PlayListControl.h"
+#include "core/FilePaths.h"
+#include "core/TimeValues.h"
+#include "panels/PlayListControl.h"
+#include "widgets/Action.h"
+#include "widgets/SeekBar.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

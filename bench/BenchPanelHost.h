@@ -5,8 +5,8 @@
 
 #include "fakes/FakeMediaGraph.h"
 #include "panels/PanelHost.h"
-#include "platform/OpenDialog.h"
-#include "platform/VideoWindow.h"
+#include "widgets/OpenDialog.h"
+#include "widgets/VideoWindow.h"
 
 // The main window as the panels see it in the benchmarks: a video window at (100, 50),
 // 640 x 480, over a fake graph holding one paused 320 x 240 picture.

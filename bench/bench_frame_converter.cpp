@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "platform/FrameConverter.h"
+#include "video/FrameConverter.h"
 
 namespace {
 

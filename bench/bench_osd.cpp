@@ -5,8 +5,8 @@
 
 #include "app/umain.h"
 #include "fakes/FakeMediaGraph.h"
-#include "platform/Action.h"
-#include "platform/VideoWindow.h"
+#include "widgets/Action.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

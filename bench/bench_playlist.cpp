@@ -8,9 +8,9 @@
 
 #include "bench/BenchPanelHost.h"
 #include "panels/PanelListBox.h"
-#include "platform/VideoWindow.h"
-#include "playlist/PlayListControl.h"
+#include "panels/PlayListControl.h"
 #include "playlist/PlayListModel.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchPanelHost.h"
-#include "playlist/PlayListControl.h"
+#include "panels/PlayListControl.h"
 #include "playlist/PlayListModel.h"
 #include "settings/TFormStorage.h"
 

@@ -4,9 +4,9 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include "desktop/FontRegistry.h"
 #include "fakes/FakeMediaGraph.h"
-#include "platform/FontRegistry.h"
-#include "platform/VideoWindow.h"
+#include "widgets/VideoWindow.h"
 
 // The cost of the on-screen display on a full-HD video window: one erase plus the
 // six status rows a timer tick draws, one composite paint of a new frame, and one

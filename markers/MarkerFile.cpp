@@ -13,10 +13,10 @@
 
 #include <QFile>
 
+#include "core/AtomicFile.h"
+#include "core/Errors.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
-#include "platform/AtomicFile.h"
-#include "platform/Errors.h"
 
 namespace {
 

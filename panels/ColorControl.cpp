@@ -8,9 +8,9 @@
 
 #include "panels/FlatButton.h"
 #include "panels/PanelHost.h"
-#include "platform/ColorControl.h"
-#include "platform/ErrorGuard.h"
-#include "platform/VideoWindow.h"
+#include "video/ColorControl.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/VideoWindow.h"
 
 TColorControlForm *ColorControlForm = nullptr;
 

@@ -3,7 +3,7 @@
 #include <QPainter>
 #include <QWidget>
 
-#include "platform/VideoWindow.h"
+#include "widgets/VideoWindow.h"
 
 OverlayEffect::OverlayEffect(QWidget *target, VideoWindow &video)
     : QGraphicsEffect(target), m_target(target), m_video(video) {}

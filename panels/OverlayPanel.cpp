@@ -11,9 +11,9 @@
 #include "panels/OverlayEffect.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelSurface.h"
-#include "platform/ErrorGuard.h"
-#include "platform/KeyPreview.h"
-#include "platform/VideoWindow.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/KeyPreview.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include <QWidget>
 
 #include "panels/PanelGeometry.h"
-#include "platform/VirtualKeys.h"
+#include "widgets/VirtualKeys.h"
 
 class PanelHost;
 class PanelSurface;

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-#include "platform/MediaGraph.h"
+#include "media/MediaGraph.h"
 
 class OpenDialog;
 class VideoWindow;

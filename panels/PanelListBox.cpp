@@ -4,7 +4,7 @@
 #include <QPainter>
 #include <QStyledItemDelegate>
 
-#include "platform/ErrorGuard.h"
+#include "widgets/ErrorGuard.h"
 
 namespace {
 

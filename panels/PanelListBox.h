@@ -6,7 +6,7 @@
 #include <QListView>
 #include <QStyle>
 
-#include "platform/VirtualKeys.h"
+#include "widgets/VirtualKeys.h"
 
 class QPainter;
 

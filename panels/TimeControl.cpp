@@ -7,11 +7,11 @@
 #include <QScopeGuard>
 #include <QScrollBar>
 
-#include "app/TimeValues.h"
+#include "core/Errors.h"
+#include "core/TimeValues.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelHost.h"
-#include "platform/ErrorGuard.h"
-#include "platform/Errors.h"
+#include "widgets/ErrorGuard.h"
 
 TTimeControlForm *TimeControlForm = nullptr;
 

@@ -6,8 +6,8 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include "platform/AtomicFile.h"
-#include "platform/Errors.h"
+#include "core/AtomicFile.h"
+#include "core/Errors.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <QWidget>
 #include <QWindow>
 
-#include "platform/ErrorGuard.h"
-#include "platform/Errors.h"
+#include "core/Errors.h"
 #include "settings/ProfileFile.h"
+#include "widgets/ErrorGuard.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 
 #include <QStringList>
 
-#include "platform/ErrorGuard.h"
+#include "widgets/ErrorGuard.h"
 
 // Stands in for the standard error box while it lives: the messages the box
 // would show are kept in `messages`, in order. The real box is back once the

@@ -3,7 +3,7 @@
 #include <QSet>
 #include <QStringList>
 
-#include "platform/MediaGraph.h"
+#include "media/MediaGraph.h"
 
 // A simulated media graph for tests of the player's rules. Its clock only moves
 // when the test calls advance(); reaching the duration while running (or running

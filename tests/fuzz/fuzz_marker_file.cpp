@@ -14,10 +14,10 @@
 #include <QFile>
 #include <QString>
 
+#include "core/Errors.h"
 #include "markers/MarkerFile.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
-#include "platform/Errors.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes/FakeMediaGraph.h"
-#include "platform/FrameMailbox.h"
-#include "platform/GstMediaGraph.h"
+#include "gst/GstMediaGraph.h"
+#include "video/FrameMailbox.h"
 
 namespace {
 

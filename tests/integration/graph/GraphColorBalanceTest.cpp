@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "GraphFixture.h"
-#include "platform/ColorControl.h"
+#include "video/ColorControl.h"
 
 namespace {
 

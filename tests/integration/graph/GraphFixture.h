@@ -5,8 +5,8 @@
 #include <QString>
 #include <gtest/gtest.h>
 
-#include "platform/FrameMailbox.h"
-#include "platform/GstMediaGraph.h"
+#include "gst/GstMediaGraph.h"
+#include "video/FrameMailbox.h"
 
 constexpr RefTime kSecond = 10'000'000;
 

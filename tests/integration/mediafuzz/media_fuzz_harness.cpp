@@ -21,8 +21,8 @@
 #include <QEventLoop>
 #include <QTimer>
 
-#include "platform/FrameMailbox.h"
-#include "platform/GstMediaGraph.h"
+#include "gst/GstMediaGraph.h"
+#include "video/FrameMailbox.h"
 
 namespace {
 

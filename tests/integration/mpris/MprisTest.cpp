@@ -6,9 +6,9 @@
 #include "PlayerFixture.h"
 #include "PrivateBus.h"
 #include "app/MprisController.h"
-#include "platform/Action.h"
-#include "platform/MprisService.h"
-#include "playlist/PlayListControl.h"
+#include "desktop/MprisService.h"
+#include "panels/PlayListControl.h"
+#include "widgets/Action.h"
 
 namespace {
 

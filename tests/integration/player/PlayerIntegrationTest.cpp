@@ -9,12 +9,12 @@
 #include <gtest/gtest.h>
 
 #include "app/umain.h"
+#include "gst/GstMediaGraph.h"
 #include "panels/PanelListBox.h"
-#include "platform/Action.h"
-#include "platform/ErrorGuard.h"
-#include "platform/GstMediaGraph.h"
-#include "platform/VideoWindow.h"
-#include "playlist/PlayListControl.h"
+#include "panels/PlayListControl.h"
+#include "widgets/Action.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 
 #include "PlayerFixture.h"
 #include "panels/OverlayPanel.h"
-#include "platform/Action.h"
-#include "platform/VideoWindow.h"
+#include "widgets/Action.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

@@ -4,9 +4,9 @@
 
 #include "PlayerFixture.h"
 #include "app/WindowPlacement.h"
-#include "platform/Action.h"
-#include "platform/SeekBar.h"
-#include "platform/VideoWindow.h"
+#include "widgets/Action.h"
+#include "widgets/SeekBar.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

@@ -6,9 +6,9 @@
 #include "PlayerFixture.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
-#include "platform/Action.h"
-#include "platform/ErrorGuard.h"
-#include "platform/SeekBar.h"
+#include "widgets/Action.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/SeekBar.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "PlayerFixture.h"
 #include "app/OsdGeometry.h"
-#include "platform/Action.h"
-#include "platform/VideoWindow.h"
+#include "widgets/Action.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

@@ -5,15 +5,15 @@
 #include <QSlider>
 
 #include "PlayerFixture.h"
-#include "markers/MarkerControl.h"
 #include "markers/Markers.h"
 #include "panels/ColorControl.h"
 #include "panels/FlatButton.h"
+#include "panels/MarkerControl.h"
 #include "panels/PanelListBox.h"
+#include "panels/PlayListControl.h"
 #include "panels/TimeControl.h"
-#include "platform/Action.h"
-#include "platform/VideoWindow.h"
-#include "playlist/PlayListControl.h"
+#include "widgets/Action.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <QFile>
 
-#include "platform/ErrorGuard.h"
-#include "platform/RegionalTimeFormat.h"
+#include "core/RegionalTimeFormat.h"
+#include "widgets/ErrorGuard.h"
 
 void PlayerFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());

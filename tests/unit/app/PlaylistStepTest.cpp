@@ -5,9 +5,9 @@
 #include <QUrl>
 
 #include "PlayerFixture.h"
-#include "platform/Action.h"
-#include "playlist/PlayListControl.h"
+#include "panels/PlayListControl.h"
 #include "playlist/PlayListModel.h"
+#include "widgets/Action.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 #include <QFile>
 
 #include "PlayerFixture.h"
-#include "platform/Action.h"
+#include "widgets/Action.h"
 
 namespace {
 

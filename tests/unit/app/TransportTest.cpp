@@ -1,8 +1,8 @@
 #include <QFileInfo>
 
 #include "PlayerFixture.h"
-#include "platform/Action.h"
-#include "platform/SeekBar.h"
+#include "widgets/Action.h"
+#include "widgets/SeekBar.h"
 
 namespace {
 

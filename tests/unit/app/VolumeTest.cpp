@@ -1,5 +1,5 @@
 #include "PlayerFixture.h"
-#include "platform/Action.h"
+#include "widgets/Action.h"
 
 namespace {
 

@@ -16,10 +16,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "core/Errors.h"
 #include "markers/Markers.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
-#include "platform/Errors.h"
 #include "unit/markers/HandRecords.h"
 
 namespace {

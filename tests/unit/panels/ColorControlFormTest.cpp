@@ -7,8 +7,8 @@
 
 #include "panels/ColorControl.h"
 #include "panels/FlatButton.h"
-#include "platform/ColorControl.h"
 #include "unit/panels/FakePanelHost.h"
+#include "video/ColorControl.h"
 
 namespace {
 

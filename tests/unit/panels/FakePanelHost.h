@@ -11,11 +11,11 @@
 #include <QMouseEvent>
 #include <QStringList>
 
-#include "app/TimeValues.h"
+#include "core/TimeValues.h"
 #include "fakes/FakeMediaGraph.h"
 #include "panels/PanelHost.h"
-#include "platform/OpenDialog.h"
-#include "platform/VideoWindow.h"
+#include "widgets/OpenDialog.h"
+#include "widgets/VideoWindow.h"
 
 // The main window as the panels see it: a real video window at (100, 50), 640 x
 // 480, on a fake graph, positions the test sets, time texts in `timeFormat`, and

@@ -5,9 +5,9 @@
 #include <QScreen>
 #include <gtest/gtest.h>
 
+#include "core/Errors.h"
 #include "fakes/ErrorBoxRecorder.h"
 #include "panels/FlatButton.h"
-#include "platform/Errors.h"
 #include "unit/panels/FakePanelHost.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include <QWidget>
 #include <gtest/gtest.h>
 
-#include "platform/Errors.h"
+#include "core/Errors.h"
 #include "settings/ProfileFile.h"
 #include "settings/TFormStorage.h"
 #include "unit/settings/SettingsTestSupport.h"

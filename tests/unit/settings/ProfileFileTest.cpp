@@ -10,7 +10,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "platform/Errors.h"
+#include "core/Errors.h"
 #include "unit/settings/SettingsTestSupport.h"
 
 namespace {

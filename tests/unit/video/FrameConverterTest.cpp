@@ -1,4 +1,4 @@
-#include "platform/FrameConverter.h"
+#include "video/FrameConverter.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,8 +10,8 @@
 #include <QColor>
 #include <gtest/gtest.h>
 
-#include "platform/BilinearScale.h"
-#include "platform/ThreeToTwoShrink.h"
+#include "video/BilinearScale.h"
+#include "video/ThreeToTwoShrink.h"
 
 namespace {
 

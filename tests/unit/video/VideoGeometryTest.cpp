@@ -1,4 +1,4 @@
-#include "platform/VideoGeometry.h"
+#include "video/VideoGeometry.h"
 
 #include <QRect>
 #include <gtest/gtest.h>

@@ -1,0 +1,6 @@
+#pragma once
+
+#include <cstdint>
+
+// A position or duration in 100 ns units (10,000,000 per second).
+using RefTime = std::int64_t;

@@ -1,0 +1,89 @@
+#include "gst/GstAudioOutput.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <gst/gst.h>
+
+// Debug messages show only when asked for (QT_LOGGING_RULES="qims.*.debug=true").
+Q_LOGGING_CATEGORY(lcAudio, "qims.graph.audio", QtWarningMsg)
+
+namespace gstaudio {
+
+namespace {
+
+// The first element of a bin (autoaudiosink holds exactly one once it is READY).
+GstElement *firstChild(GstElement *bin) {
+    GstIterator *it = gst_bin_iterate_elements(GST_BIN(bin));
+    GValue item = G_VALUE_INIT;
+    GstElement *child = nullptr;
+    if (gst_iterator_next(it, &item) == GST_ITERATOR_OK)
+        child = GST_ELEMENT(g_value_dup_object(&item));
+    g_value_unset(&item);
+    gst_iterator_free(it);
+    return child;
+}
+
+GstElement *makeNullAudioSink() {
+    if (GstElement *sink = gst_element_factory_make("fakeaudiosink", "audio-sink"))
+        return sink;
+    GstElement *sink = gst_element_factory_make("fakesink", "audio-sink");
+    g_object_set(sink, "sync", TRUE, nullptr);
+    return sink;
+}
+
+// A sound server or a sound card. Without either, probing the sound systems
+// only fills the terminal with each library's complaints.
+bool soundSystemPresent() {
+    if (qEnvironmentVariableIsSet("PULSE_SERVER"))
+        return true;
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty() && (QFileInfo::exists(runtime + QStringLiteral("/pulse/native")) ||
+                               QFileInfo::exists(runtime + QStringLiteral("/pipewire-0"))))
+        return true;
+    return !QDir(QStringLiteral("/dev/snd"))
+                .isEmpty(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot);
+}
+
+} // namespace
+
+GstElement *createSink() {
+    const QByteArray chosen = qgetenv("QIMS_AUDIO_SINK");
+    if (!chosen.isEmpty()) {
+        GError *error = nullptr;
+        GstElement *sink = gst_parse_launch(chosen.constData(), &error);
+        g_clear_error(&error);
+        if (sink) {
+            // A stand-in plays in real time, as a device does.
+            if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
+                g_object_set(sink, "sync", TRUE, nullptr);
+            return sink;
+        }
+        qCWarning(lcAudio) << "cannot make the audio sink" << chosen;
+    }
+    GstElement *probe =
+        soundSystemPresent() ? gst_element_factory_make("autoaudiosink", nullptr) : nullptr;
+    if (!probe) {
+        qCDebug(lcAudio) << "no sound system; playing sound into a null sink";
+        return makeNullAudioSink();
+    }
+    gst_object_ref_sink(probe);
+    GstElement *device = nullptr;
+    if (gst_element_set_state(probe, GST_STATE_READY) != GST_STATE_CHANGE_FAILURE) {
+        if (GstElement *kid = firstChild(probe)) {
+            GstElementFactory *factory = gst_element_get_factory(kid);
+            const gchar *name = factory ? GST_OBJECT_NAME(factory) : nullptr;
+            if (name && g_strcmp0(name, "fakesink") != 0)
+                device = gst_element_factory_make(name, "audio-sink");
+            gst_object_unref(kid);
+        }
+    }
+    gst_element_set_state(probe, GST_STATE_NULL);
+    gst_object_unref(probe);
+    if (device)
+        return device;
+    qCDebug(lcAudio) << "no sound device; playing sound into a null sink";
+    return makeNullAudioSink();
+}
+
+} // namespace gstaudio

@@ -1,0 +1,702 @@
+#include "gst/GstMediaGraph.h"
+
+#include <algorithm>
+#include <cmath>
+#include <utility>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+#include <QLoggingCategory>
+#include <QMetaObject>
+#include <QMutexLocker>
+#include <QThread>
+#include <gst/app/gstappsink.h>
+#include <gst/audio/streamvolume.h>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include "gst/GstAudioOutput.h"
+#include "gst/GstAviCodecMap.h"
+#include "gst/GstMidiCheck.h"
+#include "gst/GstSeeker.h"
+#include "gst/GstVideoFrames.h"
+#include "video/FrameMailbox.h"
+
+// Debug messages show only when asked for (QT_LOGGING_RULES="qims.*.debug=true").
+Q_LOGGING_CATEGORY(lcGraph, "qims.graph", QtWarningMsg)
+
+namespace {
+
+constexpr gint64 kPrerollWaitUs = 5 * G_USEC_PER_SEC;
+constexpr RefTime kNsPerRefTime = 100;
+constexpr int kSilence = -10000;
+// playbin's GST_PLAY_FLAG_NATIVE_VIDEO: no converters of its own before our sink,
+// which scales and converts in one pass (and must see the decoder's picture size).
+constexpr guint kPlayFlagNativeVideo = 1u << 6;
+
+GstMediaGraph::Failure classify(const GError *error) {
+    using Failure = GstMediaGraph::Failure;
+    if (error->domain == GST_RESOURCE_ERROR) {
+        switch (error->code) {
+        case GST_RESOURCE_ERROR_NOT_FOUND:
+        case GST_RESOURCE_ERROR_OPEN_READ:
+        case GST_RESOURCE_ERROR_READ:
+        case GST_RESOURCE_ERROR_NOT_AUTHORIZED:
+            return Failure::NotFound;
+        case GST_RESOURCE_ERROR_OPEN_WRITE:
+        case GST_RESOURCE_ERROR_OPEN_READ_WRITE:
+        case GST_RESOURCE_ERROR_WRITE:
+        case GST_RESOURCE_ERROR_BUSY:
+            return Failure::Output;
+        default:
+            return Failure::Other;
+        }
+    }
+    if (error->domain == GST_STREAM_ERROR) {
+        switch (error->code) {
+        case GST_STREAM_ERROR_TYPE_NOT_FOUND:
+        case GST_STREAM_ERROR_WRONG_TYPE:
+        case GST_STREAM_ERROR_CODEC_NOT_FOUND:
+        case GST_STREAM_ERROR_NOT_IMPLEMENTED:
+            return Failure::NotMedia;
+        default:
+            return Failure::Broken;
+        }
+    }
+    if (error->domain == GST_CORE_ERROR && error->code == GST_CORE_ERROR_MISSING_PLUGIN)
+        return Failure::NotMedia;
+    return Failure::Other;
+}
+
+GstMediaGraph::Failure takeError(GstMessage *message) {
+    GError *error = nullptr;
+    gchar *debug = nullptr;
+    gst_message_parse_error(message, &error, &debug);
+    const GstMediaGraph::Failure failure = classify(error);
+    qCDebug(lcGraph) << "error from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message)) << error->message
+                     << (debug ? debug : "");
+    g_clear_error(&error);
+    g_free(debug);
+    return failure;
+}
+
+// For streams that carry no length (MP3 without a Xing header) until enough of
+// them has been parsed: the file's size at the audio stream's bit rate.
+RefTime estimateDuration(GstElement *playbin, const QString &path) {
+    GstTagList *tags = nullptr;
+    g_signal_emit_by_name(playbin, "get-audio-tags", 0, &tags);
+    if (!tags)
+        return -1;
+    guint bitrate = 0;
+    if (!gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &bitrate))
+        gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &bitrate);
+    gst_tag_list_unref(tags);
+    const qint64 bytes = QFileInfo(path).size();
+    if (bitrate == 0 || bytes <= 0)
+        return -1;
+    return static_cast<RefTime>(gst_util_uint64_scale(static_cast<guint64>(bytes),
+                                                      8 * GST_SECOND / kNsPerRefTime, bitrate));
+}
+
+// A file GStreamer's MIDI parser would never finish with (see GstMidiCheck.h).
+bool midiParserWouldSpin(const QString &path) {
+    constexpr qint64 kLargestMidiFile = 16 * 1024 * 1024;
+    if (!QFileInfo(path).isFile())
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestMidiFile || file.peek(4) != "MThd")
+        return false;
+    return !gstmidi::tracksArePlayable(file.readAll());
+}
+
+} // namespace
+
+struct GstMediaGraph::Callbacks {
+    static gboolean busMessage(GstBus *, GstMessage *message, gpointer self) {
+        static_cast<GstMediaGraph *>(self)->handleBusMessage(message);
+        return G_SOURCE_CONTINUE;
+    }
+
+    static GstFlowReturn newSample(GstAppSink *sink, gpointer self) {
+        if (GstSample *sample = gst_app_sink_pull_sample(sink)) {
+            static_cast<GstMediaGraph *>(self)->deliver(sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    }
+
+    static GstFlowReturn newPreroll(GstAppSink *sink, gpointer self) {
+        if (GstSample *sample = gst_app_sink_pull_preroll(sink)) {
+            static_cast<GstMediaGraph *>(self)->deliver(sample);
+            gst_sample_unref(sample);
+        }
+        return GST_FLOW_OK;
+    }
+
+    static GstPadProbeReturn converterEvent(GstPad *, GstPadProbeInfo *info, gpointer self) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
+            GstCaps *caps = nullptr;
+            gst_event_parse_caps(event, &caps);
+            static_cast<GstMediaGraph *>(self)->setNativeCaps(caps);
+        }
+        return GST_PAD_PROBE_OK;
+    }
+};
+
+GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
+    if (!gst_is_initialized()) {
+        GError *error = nullptr;
+        if (!gst_init_check(nullptr, nullptr, &error))
+            qCWarning(lcGraph) << "GStreamer is unusable:" << (error ? error->message : "");
+        g_clear_error(&error);
+    }
+    if (gst_is_initialized())
+        gstavi::registerCodecMap();
+}
+
+GstMediaGraph::~GstMediaGraph() {
+    QObject::disconnect(m_viewConnection);
+    if (!m_playbin)
+        return;
+    unload();
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_remove_watch(bus);
+    gst_object_unref(bus);
+    m_seeker.reset();
+    gst_object_unref(m_playbin);
+}
+
+void GstMediaGraph::setVideoOutput(FrameMailbox *mailbox) {
+    QObject::disconnect(m_viewConnection);
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_mailbox = mailbox;
+    }
+    if (mailbox)
+        m_viewConnection =
+            connect(mailbox, &FrameMailbox::viewChanged, this, &GstMediaGraph::remakeFrame);
+}
+
+MediaGraph::State GstMediaGraph::state() const {
+    if (!m_playbin)
+        return NoGraph;
+    return m_rendered ? m_intent : Stopped;
+}
+
+// The appsink takes the decoders' own formats, so the converter in front of it
+// passes common media through untouched and converts only rare formats (10-bit,
+// packed 4:2:2, ...) to one of them. The appsink paces pictures by the clock
+// like a video sink.
+GstElement *GstMediaGraph::createVideoSink() {
+    GstElement *bin = gst_bin_new("video-sink");
+    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
+    GstElement *sink = gst_element_factory_make("appsink", nullptr);
+    if (!convert || !sink) {
+        qCWarning(lcGraph) << "videoconvert or appsink is missing";
+        for (GstElement *element : {bin, convert, sink})
+            if (element)
+                gst_object_unref(element);
+        return nullptr;
+    }
+    // Threads shorten the time a big picture spends in conversion, not its cost.
+    g_object_set(convert, "n-threads",
+                 static_cast<guint>(std::clamp(QThread::idealThreadCount(), 1, 4)), nullptr);
+    GstCaps *caps = gstvideo::sinkCaps();
+    g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "max-lateness",
+                 static_cast<gint64>(20 * GST_MSECOND), "enable-last-sample", FALSE, nullptr);
+    gst_caps_unref(caps);
+    GstAppSinkCallbacks callbacks{};
+    callbacks.new_preroll = &Callbacks::newPreroll;
+    callbacks.new_sample = &Callbacks::newSample;
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+
+    gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
+    gst_element_link(convert, sink);
+    GstPad *pad = gst_element_get_static_pad(convert, "sink");
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Callbacks::converterEvent, this,
+                      nullptr);
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
+    gst_object_unref(pad);
+    return bin;
+}
+
+void GstMediaGraph::setActive(bool active) {
+    if (active == this->active())
+        return;
+    if (active) {
+        // Named for whoever inspects the process's pipelines (debug logs, and the
+        // graph drawings GStreamer writes when GST_DEBUG_DUMP_DOT_DIR is set).
+        const QByteArray name = QStringLiteral("FilterGraph %1 pid %2")
+                                    .arg(reinterpret_cast<quintptr>(this), 0, 16)
+                                    .arg(QCoreApplication::applicationPid(), 0, 16)
+                                    .toUtf8();
+        m_playbin = gst_element_factory_make("playbin", name.constData());
+        if (!m_playbin) {
+            qCWarning(lcGraph) << "playbin is missing";
+            return;
+        }
+        gst_object_ref_sink(m_playbin);
+        GstElement *video = createVideoSink();
+        // Without our sink, playbin would open a window of its own.
+        if (!video)
+            video = gst_element_factory_make("fakesink", "video-sink");
+        guint flags = 0;
+        g_object_get(m_playbin, "flags", &flags, nullptr);
+        g_object_set(m_playbin, "video-sink", video, "flags", flags | kPlayFlagNativeVideo,
+                     nullptr);
+        GstElement *audio = gstaudio::createSink();
+        g_object_set(m_playbin, "audio-sink", audio, nullptr);
+        if (GstElement *balance = createColorBalance())
+            g_object_set(m_playbin, "video-filter", balance, nullptr);
+        m_seeker = std::make_unique<GstSeeker>(m_playbin);
+        for (GstElement *sink : {video, audio})
+            if (sink)
+                m_seeker->stampEnds(sink);
+        // Queued: the seeker reports from its own thread.
+        connect(m_seeker.get(), &GstSeeker::seekCompleted, this, &GstMediaGraph::finishSeek);
+        GstBus *bus = gst_element_get_bus(m_playbin);
+        gst_bus_add_watch(bus, &Callbacks::busMessage, this);
+        gst_object_unref(bus);
+        emit activeChanged(true);
+        emit stateChanged(state());
+        return;
+    }
+    unload();
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_remove_watch(bus);
+    gst_object_unref(bus);
+    m_seeker.reset();
+    gst_object_unref(m_playbin);
+    m_playbin = nullptr;
+    m_balance = nullptr;
+    emit activeChanged(false);
+    emit stateChanged(state());
+}
+
+// Back to an empty graph: no seek left to send, the pipeline in NULL (which
+// also drops every message still on the bus) and no picture.
+void GstMediaGraph::unload() {
+    m_seeker->cancel();
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_showPicture = false;
+    }
+    gst_element_set_state(m_playbin, GST_STATE_NULL);
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_nativeSize = QSize();
+        if (m_shownSample)
+            gst_sample_unref(std::exchange(m_shownSample, nullptr));
+        if (m_mailbox)
+            m_mailbox->reset();
+    }
+    ++m_generation;
+    m_rendered = false;
+    m_hasAudio = false;
+    m_intent = Stopped;
+    m_atEnd = false;
+    m_completionRaised = false;
+    m_completionOnRun = false;
+    m_latestSeek = GST_SEQNUM_INVALID;
+    m_seekPending = false;
+    m_streamStart = 0;
+    m_lastPosition = 0;
+    m_duration = -1;
+}
+
+void GstMediaGraph::clear() {
+    if (!m_playbin)
+        return;
+    const State before = state();
+    unload();
+    if (state() != before)
+        emit stateChanged(state());
+}
+
+bool GstMediaGraph::renderFile(const QString &path) {
+    if (!m_playbin)
+        return false;
+    const State before = state();
+    unload();
+    m_failure = Failure::None;
+    GError *error = nullptr;
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &error);
+    g_clear_error(&error);
+    if (!uri) {
+        m_failure = Failure::NotFound;
+    } else if (midiParserWouldSpin(path)) {
+        g_free(uri);
+        m_failure = Failure::NotMedia;
+    } else {
+        g_object_set(m_playbin, "uri", uri, nullptr);
+        g_free(uri);
+        // Each file starts at full level, as a newly built graph does.
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                     1.0);
+        m_rendered = waitForPreroll();
+    }
+    if (!m_rendered) {
+        qCDebug(lcGraph) << "cannot render" << path;
+        unload();
+        if (state() != before)
+            emit stateChanged(state());
+        return false;
+    }
+    // Program streams start at their first time stamp (half a second, say);
+    // positions count from the start of the media.
+    gint64 start = 0;
+    if (gst_element_query_position(m_playbin, GST_FORMAT_TIME, &start) && start > 0)
+        m_streamStart = start / kNsPerRefTime;
+    gint audioStreams = 0;
+    gint videoStreams = 0;
+    g_object_get(m_playbin, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
+    m_hasAudio = audioStreams > 0;
+    RefTime length = -1;
+    if (!stopPosition(length) && m_hasAudio && videoStreams == 0)
+        m_duration = estimateDuration(m_playbin, path);
+    GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(m_playbin), GST_DEBUG_GRAPH_SHOW_ALL,
+                              GST_OBJECT_NAME(m_playbin));
+    emit stateChanged(state());
+    const QSize size = videoSize();
+    if (!size.isEmpty())
+        emit videoRendered(size);
+    return true;
+}
+
+// Pauses the pipeline and waits, at most kPrerollWaitUs, for it to preroll or
+// fail. Errors are taken off the bus here (the watch never sees them), so that a
+// file nobody can play costs no more than its first error.
+bool GstMediaGraph::waitForPreroll() {
+    const GstStateChangeReturn change = gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    if (change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL)
+        return true;
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    const gint64 deadline = g_get_monotonic_time() + kPrerollWaitUs;
+    bool prerolled = false;
+    while (!prerolled && m_failure == Failure::None) {
+        const gint64 left = change == GST_STATE_CHANGE_FAILURE
+                                ? 0
+                                : std::max<gint64>(0, deadline - g_get_monotonic_time());
+        GstMessage *message = gst_bus_timed_pop_filtered(
+            bus, static_cast<GstClockTime>(left) * 1000,
+            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
+        if (!message) {
+            m_failure = change == GST_STATE_CHANGE_FAILURE ? Failure::Other : Failure::TimedOut;
+            break;
+        }
+        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
+            m_failure = takeError(message);
+        else if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
+            prerolled = true;
+        gst_message_unref(message);
+    }
+    gst_object_unref(bus);
+    return prerolled && m_failure == Failure::None;
+}
+
+void GstMediaGraph::setIntent(State intent) {
+    const State before = state();
+    m_intent = intent;
+    if (state() != before)
+        emit stateChanged(state());
+}
+
+void GstMediaGraph::run() {
+    if (!m_rendered)
+        return;
+    enterState(Running);
+    if (m_completionOnRun) {
+        // The stream failed while it was not running: it would never end now.
+        m_completionOnRun = false;
+        const unsigned generation = m_generation;
+        QMetaObject::invokeMethod(
+            this,
+            [this, generation] {
+                if (generation == m_generation && m_intent == Running)
+                    raiseCompletion();
+            },
+            Qt::QueuedConnection);
+    }
+}
+
+void GstMediaGraph::pause() {
+    if (m_rendered)
+        enterState(Paused);
+}
+
+// Stopped is intent: the pipeline stays paused so the position can still be
+// sought, but no picture is handed on.
+void GstMediaGraph::stop() {
+    if (m_rendered)
+        enterState(Stopped);
+}
+
+void GstMediaGraph::enterState(State intent) {
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        const bool wasShown = m_showPicture;
+        m_showPicture = intent != Stopped;
+        if (!m_showPicture && m_mailbox)
+            m_mailbox->reset();
+        // A stopped graph that is paused prerolls nothing new: show the picture it holds.
+        if (m_showPicture && !wasShown && m_mailbox && m_shownSample)
+            post(m_shownSample);
+    }
+    gst_element_set_state(m_playbin, intent == Running ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    setIntent(intent);
+}
+
+// Returns once the seek is queued: a flushing seek waits for the streaming
+// threads, which the seek thread does instead of the GUI thread.
+bool GstMediaGraph::setPositions(RefTime current) {
+    if (!m_rendered)
+        return false;
+    RefTime end = -1;
+    stopPosition(end);
+    RefTime target = std::max<RefTime>(current, 0);
+    if (end >= 0)
+        target = std::min(target, end);
+    GstEvent *seek =
+        gst_event_new_seek(1.0, GST_FORMAT_TIME,
+                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+                           GST_SEEK_TYPE_SET, (target + m_streamStart) * kNsPerRefTime,
+                           GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE));
+    m_latestSeek = gst_event_get_seqnum(seek);
+    m_seeker->queue(seek);
+    m_lastPosition = target;
+    m_seekPending = true;
+    // At (or clamped to) the end, the position is the end, whatever frame the
+    // demuxer found last; running from there completes at once.
+    m_atEnd = end >= 0 && target >= end;
+    m_completionRaised = false;
+    m_completionOnRun = false;
+    return true;
+}
+
+bool GstMediaGraph::currentPosition(RefTime &position) const {
+    if (!m_rendered)
+        return false;
+    RefTime end = -1;
+    stopPosition(end);
+    gint64 ns = -1;
+    if (m_atEnd && end >= 0)
+        m_lastPosition = end;
+    else if (!m_seekPending && gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) &&
+             ns >= 0)
+        m_lastPosition = ns / kNsPerRefTime - m_streamStart;
+    position = std::max<RefTime>(m_lastPosition, 0);
+    if (end >= 0)
+        position = std::min(position, end);
+    return true;
+}
+
+bool GstMediaGraph::stopPosition(RefTime &position) const {
+    if (!m_rendered)
+        return false;
+    gint64 ns = -1;
+    if (gst_element_query_duration(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
+        m_duration = ns / kNsPerRefTime;
+    if (m_duration < 0)
+        return false;
+    position = m_duration;
+    return true;
+}
+
+bool GstMediaGraph::volume(int &centibels) const {
+    if (!m_rendered || !m_hasAudio)
+        return false;
+    const double db =
+        gst_stream_volume_get_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_DB);
+    centibels = std::isfinite(db) ? std::clamp(static_cast<int>(std::lround(db * 100)), kSilence, 0)
+                                  : kSilence;
+    return true;
+}
+
+void GstMediaGraph::setVolume(int centibels) {
+    if (!m_rendered || !m_hasAudio)
+        return;
+    centibels = std::clamp(centibels, kSilence, 0);
+    if (centibels == kSilence)
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,
+                                     0.0);
+    else
+        gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_DB,
+                                     centibels / 100.0);
+}
+
+QSize GstMediaGraph::videoSize() const {
+    QMutexLocker lock(&m_sinkMutex);
+    return m_nativeSize;
+}
+
+void GstMediaGraph::handleBusMessage(GstMessage *message) {
+    switch (GST_MESSAGE_TYPE(message)) {
+    case GST_MESSAGE_EOS:
+        // An end stamped with another number ended a segment a later seek replaced.
+        if (m_rendered && (m_latestSeek == GST_SEQNUM_INVALID ||
+                           gst_message_get_seqnum(message) == m_latestSeek)) {
+            m_atEnd = true;
+            raiseCompletion();
+        }
+        break;
+    case GST_MESSAGE_ERROR: {
+        const Failure failure = takeError(message);
+        if (!m_rendered)
+            break;
+        if (m_failure == Failure::None)
+            m_failure = failure;
+        // Playback ends at the error, as at the end of the stream.
+        if (m_intent == Running)
+            raiseCompletion();
+        else
+            m_completionOnRun = true;
+        break;
+    }
+    case GST_MESSAGE_ASYNC_DONE:
+    case GST_MESSAGE_STATE_CHANGED:
+        // The pipeline posts one of these after each state change or preroll ends.
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
+            settleSeek();
+        break;
+    case GST_MESSAGE_CLOCK_LOST:
+        // The element that provided the clock lost it (a sound device went away,
+        // say); the pipeline chooses a new one on its way back to playing.
+        if (m_rendered && m_intent == Running) {
+            gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+            gst_element_set_state(m_playbin, GST_STATE_PLAYING);
+        }
+        break;
+    case GST_MESSAGE_WARNING: {
+        GError *error = nullptr;
+        gst_message_parse_warning(message, &error, nullptr);
+        qCDebug(lcGraph) << "warning from" << GST_OBJECT_NAME(GST_MESSAGE_SRC(message))
+                         << error->message;
+        g_clear_error(&error);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void GstMediaGraph::raiseCompletion() {
+    if (m_completionRaised)
+        return;
+    m_completionRaised = true;
+    emit graphCompleted();
+}
+
+void GstMediaGraph::finishSeek(quint32 seqnum, bool accepted) {
+    // A refused seek made no segment of its own: the present segment's end counts.
+    if (!accepted && seqnum == m_latestSeek)
+        m_latestSeek = GST_SEQNUM_INVALID;
+    settleSeek();
+}
+
+// A preroll that ends while a seek is still queued or being sent belongs to
+// something earlier, so only an idle seeker lets the target go. The pipeline
+// posts ASYNC_DONE or STATE_CHANGED after each preroll or state change ends, so
+// checking at those and at the seeker's report misses no end after the last seek.
+void GstMediaGraph::settleSeek() {
+    if (!m_seekPending || !m_seeker->idle())
+        return;
+    if (gst_element_get_state(m_playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC)
+        m_seekPending = false;
+}
+
+void GstMediaGraph::deliver(GstSample *sample) {
+    QMutexLocker lock(&m_sinkMutex);
+    gst_sample_ref(sample);
+    if (m_shownSample)
+        gst_sample_unref(m_shownSample);
+    m_shownSample = sample;
+    if (m_mailbox && m_showPicture)
+        post(sample);
+}
+
+void GstMediaGraph::remakeFrame() {
+    QMutexLocker lock(&m_sinkMutex);
+    if (m_mailbox && m_showPicture && m_shownSample)
+        post(m_shownSample);
+}
+
+// The view's part of the picture is in display pixels; the decoded picture may
+// have other than square pixels, which changes only the horizontal scale.
+void GstMediaGraph::post(GstSample *sample) {
+    GstVideoInfo info;
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
+        return;
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return;
+    PlanarPicture picture;
+    if (gstvideo::describe(frame, picture)) {
+        const FrameMailbox::View view = m_mailbox->view();
+        const QSize display = gstvideo::displaySize(caps);
+        const QRect shown = view.source.isEmpty() ? QRect(QPoint(0, 0), display) : view.source;
+        const double scale = double(info.width) / display.width();
+        const int left = static_cast<int>(std::lround(shown.x() * scale));
+        const int right = static_cast<int>(std::lround((shown.x() + shown.width()) * scale));
+        const QRect source(left, shown.y(), std::max(1, right - left), shown.height());
+        const QSize size = view.size.isEmpty() ? shown.size() : view.size;
+        const QImage image = m_converter.convert(picture, source, size);
+        if (!image.isNull())
+            m_mailbox->post(image, view.source);
+    }
+    gst_video_frame_unmap(&frame);
+}
+
+void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
+    QMutexLocker lock(&m_sinkMutex);
+    m_nativeSize = gstvideo::displaySize(caps);
+}
+
+// Sits between the decoder and our sink, so it works on the decoded picture in
+// its own format; at the neutral balance GstBaseTransform passes buffers through.
+GstElement *GstMediaGraph::createColorBalance() {
+    m_balance = gst_element_factory_make("videobalance", nullptr);
+    if (!m_balance)
+        qCWarning(lcGraph) << "videobalance is missing: colour controls have no effect";
+    return m_balance;
+}
+
+void GstMediaGraph::setColorBalance(const ColorBalance &balance) {
+    if (!m_balance)
+        return;
+    g_object_set(m_balance, "brightness", std::clamp(balance.brightness, -1., 1.), "contrast",
+                 std::clamp(balance.contrast, 0., 2.), "hue", std::clamp(balance.hue, -1., 1.),
+                 "saturation", std::clamp(balance.saturation, 0., 2.), nullptr);
+    if (m_rendered && m_intent == Paused)
+        redrawPausedPicture();
+}
+
+// A paused pipeline passes no new picture on: a flushing, accurate seek to where
+// it stands prerolls the same frame once more through the balance. A slider
+// moving fast asks many times before the event loop comes round; one seek serves.
+void GstMediaGraph::redrawPausedPicture() {
+    if (m_redrawQueued)
+        return;
+    m_redrawQueued = true;
+    const unsigned generation = m_generation;
+    QMetaObject::invokeMethod(
+        this,
+        [this, generation] {
+            m_redrawQueued = false;
+            RefTime position = 0;
+            if (generation == m_generation && m_rendered && m_intent == Paused &&
+                currentPosition(position))
+                setPositions(position);
+        },
+        Qt::QueuedConnection);
+}
+
+QString GstMediaGraph::frameworkName() const {
+    gchar *version = gst_version_string();
+    const QString name = QString::fromUtf8(version);
+    g_free(version);
+    return name;
+}

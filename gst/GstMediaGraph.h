@@ -1,0 +1,138 @@
+#pragma once
+
+#include <memory>
+
+#include <QMetaObject>
+#include <QMutex>
+#include <QSize>
+
+#include "media/MediaGraph.h"
+#include "video/FrameConverter.h"
+
+typedef struct _GstCaps GstCaps;
+typedef struct _GstElement GstElement;
+typedef struct _GstMessage GstMessage;
+typedef struct _GstSample GstSample;
+
+class FrameMailbox;
+class GstSeeker;
+
+// The media graph over GStreamer's playbin. Pictures leave the decoder in its
+// own format and are scaled and converted on the streaming thread to exactly
+// the mailbox's view, then posted to the video output; sound goes to the default audio device, or
+// to a null sink that keeps real time when there is none (the environment variable QIMS_AUDIO_SINK,
+// a gst-launch description such as "fakesink", overrides it).
+//
+// "Stopped" is the player's intent: the pipeline then sits paused, so the
+// position stays seekable, and no picture is posted. Bus messages arrive through
+// a watch on the default GLib main context, i.e. on the GUI thread under Qt's
+// event loop. Seeks are sent on a thread of the graph's own (see GstSeeker).
+// The constructor initialises GStreamer if nobody has yet.
+class GstMediaGraph : public MediaGraph {
+    Q_OBJECT
+public:
+    // Why the last render or the playback after it failed; errors are never shown.
+    enum class Failure {
+        None,
+        NotFound, // missing, unreadable, or a folder
+        NotMedia, // no demuxer or decoder recognises the content
+        Broken,   // the stream failed while decoding
+        Output,   // a sink could not be opened
+        TimedOut, // preroll did not finish within the render wait
+        Other,
+    };
+
+    explicit GstMediaGraph(QObject *parent = nullptr);
+    ~GstMediaGraph() override;
+
+    // GUI thread. Where decoded pictures go (not owned; null for nowhere). The
+    // mailbox must outlive the graph or be replaced before it goes away; once this
+    // returns, no post to the previous mailbox is in flight. A change of the
+    // mailbox's view remakes the frame on show at once (on the GUI thread).
+    void setVideoOutput(FrameMailbox *mailbox);
+    // The failure recorded since the last render; None while all is well.
+    Failure lastFailure() const { return m_failure; }
+
+    State state() const override;
+    bool active() const override { return m_playbin != nullptr; }
+    void setActive(bool active) override;
+    void clear() override;
+    // Blocks for at most five seconds while the file prerolls, so that on success
+    // the duration and the video size are known.
+    bool renderFile(const QString &path) override;
+    void run() override;
+    void pause() override;
+    void stop() override;
+    bool setPositions(RefTime current) override;
+    bool currentPosition(RefTime &position) const override;
+    bool stopPosition(RefTime &position) const override;
+    bool volume(int &centibels) const override;
+    void setVolume(int centibels) override;
+    QSize videoSize() const override;
+    QString frameworkName() const override;
+    // A videobalance ahead of the video sink; passthrough at the neutral balance.
+    void setColorBalance(const ColorBalance &balance) override;
+
+private:
+    // The C callbacks GStreamer calls; they forward to the members below.
+    struct Callbacks;
+
+    void handleBusMessage(GstMessage *message);
+    void raiseCompletion();
+    // The seek thread has sent the seek numbered `seqnum`.
+    void finishSeek(quint32 seqnum, bool accepted);
+    // Ends the target's hold on the position once no seek is left to send and
+    // the pipeline has prerolled after the last.
+    void settleSeek();
+    GstElement *createVideoSink();
+    GstElement *createColorBalance();
+    // Shows the paused picture again through the present colour balance.
+    void redrawPausedPicture();
+    void unload();
+    bool waitForPreroll();
+    void setIntent(State intent);
+    // Runs or pauses the pipeline for `intent`; a stopped graph hands on no picture.
+    void enterState(State intent);
+    // Streaming threads.
+    void deliver(GstSample *sample);
+    void setNativeCaps(const GstCaps *caps);
+    // GUI thread.
+    void remakeFrame();
+    // Converts `sample` to the mailbox's view and posts it; m_sinkMutex held.
+    void post(GstSample *sample);
+
+    GstElement *m_playbin = nullptr;
+    std::unique_ptr<GstSeeker> m_seeker; // exists with m_playbin
+    GstElement *m_balance = nullptr;     // videobalance, playbin's video filter
+    bool m_redrawQueued = false;
+    QMetaObject::Connection m_viewConnection;
+
+    bool m_rendered = false;
+    bool m_hasAudio = false;
+    State m_intent = Stopped;
+    Failure m_failure = Failure::None;
+    // The position is the end (the stream ended, or a seek went to the end) /
+    // completion was raised for the current segment; a render or seek resets both.
+    bool m_atEnd = false;
+    bool m_completionRaised = false;
+    // A failed stream reports completion at the next run.
+    bool m_completionOnRun = false;
+    // The sequence number of the latest seek; 0 (none) since the render. Only an
+    // end of stream stamped with it ends the segment the user sought to.
+    quint32 m_latestSeek = 0;
+    // A seek is queued, being sent or prerolling: positions read the target.
+    bool m_seekPending = false;
+    // Counts unloads, so that work queued for one file never touches the next.
+    unsigned m_generation = 0;
+    RefTime m_streamStart = 0;
+    mutable RefTime m_lastPosition = 0;
+    mutable RefTime m_duration = -1;
+
+    // Shared with the streaming threads.
+    mutable QMutex m_sinkMutex;
+    FrameMailbox *m_mailbox = nullptr;
+    bool m_showPicture = false;
+    QSize m_nativeSize;                 // display size of the decoded stream
+    GstSample *m_shownSample = nullptr; // the newest picture, also while stopped
+    FrameConverter m_converter;
+};

@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSize>
+
+#include "video/FrameConverter.h"
+
+typedef struct _GstCaps GstCaps;
+typedef struct _GstVideoFrame GstVideoFrame;
+
+// What the media graph's frame sink takes from GStreamer: the raw pictures most
+// decoders put out, left in their own format for FrameConverter. Any thread.
+namespace gstvideo {
+
+// Caps of every raw format FrameConverter reads, of any size and pixel aspect.
+// The caller owns them.
+GstCaps *sinkCaps();
+// The size a picture of `caps` is meant to be seen at: the height is kept and the
+// width carries the pixel aspect, as GStreamer's own scalers do. Empty when
+// `caps` describe no raw video.
+QSize displaySize(const GstCaps *caps);
+// The planes, format and colours of a mapped frame; false for a format the
+// sink does not take.
+bool describe(const GstVideoFrame &frame, PlanarPicture &picture);
+
+} // namespace gstvideo

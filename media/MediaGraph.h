@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <QSize>
+#include <QString>
+
+#include "core/RefTime.h"
+
+class FrameMailbox;
+
+// The media graph the player drives: one media file at a time, rendered into a
+// video surface and the default audio output. Every method is called on the GUI
+// thread and returns at once; nothing here blocks on the pipeline. Results of
+// operations that can fail are reported but the player's rules ignore them.
+class MediaGraph : public QObject {
+    Q_OBJECT
+public:
+    // The player's rules are written in these numbers, so they are kept.
+    enum class State { NoGraph = 0, Stopped = 1, Paused = 2, Running = 3 };
+    using enum State;
+
+    using QObject::QObject;
+
+    // NoGraph while inactive; Stopped (also when nothing is rendered), Paused or
+    // Running while active. Asking never fails and has no side effect.
+    virtual State state() const = 0;
+    virtual bool active() const = 0;
+    // Activating creates an empty graph (state 1); deactivating releases it (state 0).
+    virtual void setActive(bool active) = 0;
+    // Stops and removes everything rendered; stays active. Nothing happens when inactive.
+    virtual void clear() = 0;
+    // Builds playback for the file at `path` (any local path). Returns false when the
+    // file cannot be played; the graph then stays active and empty (state 1).
+    // Nothing happens when inactive.
+    virtual bool renderFile(const QString &path) = 0;
+    virtual void run() = 0;
+    virtual void pause() = 0;
+    // Stopped keeps a seekable position; a stopped graph shows no picture.
+    virtual void stop() = 0;
+
+    // Absolute seek of the current position; the stop position is unchanged. Targets
+    // outside 0..duration are clamped. False when inactive or nothing is rendered.
+    virtual bool setPositions(RefTime current) = 0;
+    // Last known current position, clamped to 0..duration. False when unavailable.
+    virtual bool currentPosition(RefTime &position) const = 0;
+    // The stop position is the duration. False when unavailable.
+    virtual bool stopPosition(RefTime &position) const = 0;
+
+    // Audio volume in hundredths of a decibel, -10000 (silence) .. 0 (full).
+    // False / nothing when no audio stream is rendered.
+    virtual bool volume(int &centibels) const = 0;
+    virtual void setVolume(int centibels) = 0;
+
+    // The decoded picture's display size (pixel aspect applied); empty when the
+    // rendered media has no video.
+    virtual QSize videoSize() const = 0;
+
+    // The picture's colour balance in the units of GStreamer's videobalance:
+    // brightness -1..1 (0 unchanged; 1 adds full scale to every level), contrast
+    // 0..2, hue -1..1 (half-turns of the colour wheel) and saturation 0..2 (1
+    // unchanged). Applies to every picture from now on; a paused picture is shown
+    // again with it. The neutral balance leaves pictures untouched at no cost.
+    struct ColorBalance {
+        double brightness = 0;
+        double contrast = 1;
+        double hue = 0;
+        double saturation = 1;
+        bool operator==(const ColorBalance &) const = default;
+    };
+    // Values outside the ranges are clamped. Nothing happens while inactive; a
+    // graph that cannot adjust pictures ignores it.
+    virtual void setColorBalance(const ColorBalance &balance) { Q_UNUSED(balance); }
+
+    // The media framework's name and version, for the About box.
+    virtual QString frameworkName() const { return {}; }
+
+signals:
+    // The media has played to its end (every stream ended). Raised on the GUI
+    // thread; the graph is still running when it arrives.
+    void graphCompleted();
+    void activeChanged(bool active);
+    // The reported state() changed (run, pause, stop, clear, render, activation).
+    void stateChanged(MediaGraph::State state);
+    // A file with a video stream was rendered; `size` is its display size.
+    void videoRendered(QSize size);
+};

@@ -1,0 +1,108 @@
+#include "panels/MarkerControl.h"
+
+#include <QLabel>
+#include <QPainter>
+#include <QStringListModel>
+
+#include "core/Errors.h"
+#include "markers/Markers.h"
+#include "markers/TMarker.h"
+#include "markers/TMarkerList.h"
+#include "panels/FlatButton.h"
+#include "panels/PanelHost.h"
+#include "panels/PanelListBox.h"
+#include "widgets/ErrorGuard.h"
+
+TMarkerControlForm *MarkerControlForm = nullptr;
+
+namespace {
+
+constexpr int RowHeight = 13;
+
+} // namespace
+
+TMarkerControlForm::TMarkerControlForm(PanelHost &host, QWidget *parent)
+    : OverlayPanel(host, {.title = QStringLiteral("Marker List"), .clientSize = QSize(318, 292)},
+                   parent),
+      Label1(new QLabel(QStringLiteral("Marker List"), surface())),
+      Label2(new QLabel(QStringLiteral("You can set Marker with CRTL+[NUMBER]-Key (Ex.:CTRL-1).\n"
+                                       "You can go to Marker position with then [NUMBER]-Key\n"
+                                       "The last Position is stored in Marker 0."),
+                        surface())),
+      lstMarker(new PanelListBox(surface())),
+      BtnOK(new FlatButton(QStringLiteral("OK"), surface())), m_lines(new QStringListModel(this)) {
+    setObjectName(QStringLiteral("MarkerControlForm"));
+    Label1->setFont(panelFont(QStringLiteral("Verdana"), 16));
+    placeCaption(Label1, 96, 8, 90, 18);
+    Label2->setGeometry(10, 28, 293, 39);
+    lstMarker->setGeometry(19, 72, 274, 171);
+    BtnOK->setGeometry(98, 254, 121, 25);
+
+    lstMarker->setModel(m_lines);
+    lstMarker->setOwnerDraw(
+        RowHeight, [this](QPainter &canvas, int index, const QRect &rect, QStyle::State state) {
+            lstMarkerDrawItem(canvas, index, rect, state);
+        });
+    lstMarker->setOnDblClick([this] { lstMarkerDblClick(); });
+    setInnerControl(lstMarker);
+    setOkButton(BtnOK);
+
+    connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
+}
+
+TMarkerControlForm::~TMarkerControlForm() = default;
+
+void TMarkerControlForm::FillList() {
+    m_lines->setStringList({});
+    lstMarker->setItemIndex(-1);
+    if (!Markers)
+        return;
+    for (int i = 0; i < Markers->count(); ++i) {
+        const TMarker &marker = Markers->at(i);
+        const QString line = QStringLiteral("%1  %2  %3")
+                                 .arg(marker.number())
+                                 .arg(host().TimeText(marker.position()), marker.name());
+        const int row = m_lines->rowCount();
+        m_lines->insertRows(row, 1);
+        m_lines->setData(m_lines->index(row), line);
+    }
+}
+
+void TMarkerControlForm::MarkersReplaced() {
+    if (isVisible())
+        FillList();
+}
+
+void TMarkerControlForm::BtnOKClick() {
+    const int selected = lstMarker->itemIndex();
+    if (selected >= 0) {
+        if (!Markers || selected >= Markers->count())
+            throw Exception(QStringLiteral("List index out of bounds (%1)").arg(selected));
+        host().SetPosition(Markers->at(selected).position());
+    }
+    closePanel();
+}
+
+void TMarkerControlForm::lstMarkerDblClick() {
+    if (lstMarker->itemIndex() >= 0)
+        BtnOK->click();
+}
+
+void TMarkerControlForm::lstMarkerDrawItem(QPainter &canvas, int index, const QRect &rect,
+                                           QStyle::State state) {
+    // A list box's own drawing: the selected line in the highlight colours.
+    const bool selected = state.testFlag(QStyle::State_Selected);
+    const QPalette &colours = lstMarker->palette();
+    canvas.fillRect(rect, selected ? colours.color(QPalette::Highlight) : color());
+    canvas.setFont(lstMarker->font());
+    canvas.setPen(selected ? colours.color(QPalette::HighlightedText)
+                           : colours.color(QPalette::Text));
+    canvas.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    m_lines->stringList().at(index));
+}
+
+void TMarkerControlForm::FormShow() {
+    OverlayPanel::FormShow();
+    lstMarker->setFocus();
+    FillList();
+}

@@ -1,0 +1,225 @@
+#include "panels/PlayListControl.h"
+
+#include <algorithm>
+
+#include <QLabel>
+#include <QPainter>
+
+#include "panels/FlatButton.h"
+#include "panels/PanelHost.h"
+#include "panels/PanelListBox.h"
+#include "playlist/PlayListModel.h"
+#include "settings/TFormStorage.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/FileDropTarget.h"
+#include "widgets/OpenDialog.h"
+#include "widgets/VideoWindow.h"
+
+TPlayListForm *PlayListForm = nullptr;
+
+namespace {
+
+const QColor Lime(0, 255, 0);
+const QColor Yellow(255, 255, 0);
+constexpr int RowHeight = 13;
+
+const OverlayPanel::Style PlayListStyle{.title = QStringLiteral("Playlist"),
+                                        .clientSize = QSize(412, 378),
+                                        .placement = PanelGeometry::Placement::RightEdge,
+                                        .closesOnDeactivation = false,
+                                        .initialColor = Qt::black,
+                                        .fontPixels = 13};
+
+} // namespace
+
+TPlayListForm::TPlayListForm(PanelHost &host, const QString &settingsFile, QWidget *parent)
+    : OverlayPanel(host, PlayListStyle, parent),
+      Label1(new QLabel(QStringLiteral("Playlist"), surface())),
+      BtnAdd(new FlatButton(QStringLiteral("Add Video"), surface())),
+      BtnClose(new FlatButton(QStringLiteral("X"), surface())),
+      lstFiles(new PanelListBox(surface())), BtnOK(new FlatButton(QStringLiteral("OK"), surface())),
+      FormStorage(new TFormStorage(this, TFormStorage::Trigger::Announced)),
+      DropFileTarget(new FileDropTarget(this)), m_items(new PlayListModel(this)) {
+    setObjectName(QStringLiteral("PlayListForm"));
+    Label1->setFont(panelFont(QStringLiteral("Verdana"), 16));
+    placeCaption(Label1, 182, 10, 60, 18);
+    BtnAdd->setGeometry(21, 10, 79, 25);
+    BtnClose->setGeometry(374, 14, 19, 16);
+    lstFiles->setGeometry(19, 35, 382, 280);
+    BtnOK->setGeometry(158, 330, 121, 25);
+
+    lstFiles->setModel(m_items);
+    lstFiles->setOwnerDraw(
+        RowHeight, [this](QPainter &canvas, int index, const QRect &rect, QStyle::State state) {
+            lstFilesDrawItem(canvas, index, rect, state);
+        });
+    lstFiles->setOnKeyDown(
+        [this](std::uint16_t &key, TShiftState shift) { lstFilesKeyDown(key, shift); });
+    lstFiles->setOnDblClick([this] { lstFilesDblClick(); });
+    setInnerControl(lstFiles);
+    setColor(Qt::black);
+    setOkButton(BtnOK);
+
+    connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
+    connectGuarded(BtnAdd, &QAbstractButton::clicked, this, [this] { BtnAddClick(); });
+    connectGuarded(BtnClose, &QAbstractButton::clicked, this, [this] { BtnCloseClick(); });
+
+    FormStorage->setIniSection(QStringLiteral("PLAYLIST"));
+    FormStorage->setSizeable(false);
+    FormStorage->addStoredProp(StoredProperty::textList(
+        QStringLiteral("lstFiles.Items"), [this] { return m_items->entries(); },
+        [this](const QStringList &entries) { m_items->setEntries(entries); }));
+    FormStorage->setOnRestorePlacement([this] { FormStorageRestorePlacement(); });
+    setStorageSteps([this] { FormStorage->restoreNow(); }, [this] { FormStorage->saveNow(); });
+    DropFileTarget->setOnDrop([this](const QStringList &paths) { DropFileTargetDrop(paths); });
+    FormCreate(settingsFile);
+}
+
+TPlayListForm::~TPlayListForm() {
+    // Written while the list still exists.
+    FormStorage->windowDestroying();
+}
+
+void TPlayListForm::FormCreate(const QString &settingsFile) {
+    if (!settingsFile.isEmpty()) {
+        FormStorage->setIniFileName(settingsFile);
+        FormStorage->setActive(true);
+    }
+    DropFileTarget->setTarget(lstFiles);
+}
+
+void TPlayListForm::AddFile(const QString &path) {
+    m_items->addFile(path);
+}
+
+int TPlayListForm::IndexOfFile(const QString &path) const {
+    return static_cast<int>(m_items->indexOf(path));
+}
+
+void TPlayListForm::PlayNext() {
+    const int i = IndexOfFile(host().currentFile());
+    const int n = static_cast<int>(m_items->count());
+    if (n == 0)
+        return;
+    if (i + 1 < n) {
+        lstFiles->setItemIndex(i + 1);
+        BtnOK->click();
+        return;
+    }
+    if (host().videoWindow().fullScreen())
+        host().executeFullscreen();
+    showPanel();
+}
+
+void TPlayListForm::PurgeMissing() {
+    m_items->purgeMissing();
+}
+
+void TPlayListForm::FormStorageRestorePlacement() {
+    PurgeMissing();
+}
+
+void TPlayListForm::DropFileTargetDrop(const QStringList &paths) {
+    for (const QString &path : paths)
+        AddFile(path);
+}
+
+void TPlayListForm::Dock() {
+    place();
+}
+
+void TPlayListForm::setStorageSteps(std::function<void()> restore, std::function<void()> save) {
+    m_restoreStep = std::move(restore);
+    m_saveStep = std::move(save);
+}
+
+void TPlayListForm::BtnOKClick() {
+    const int selected = lstFiles->itemIndex();
+    if (selected >= 0) {
+        // OpenMedia adds to the list, so the path is taken out first.
+        const QString path = m_items->at(selected);
+        host().OpenMedia(path);
+        host().executePlayPause();
+    }
+    closePanel();
+}
+
+void TPlayListForm::lstFilesDblClick() {
+    if (lstFiles->itemIndex() >= 0)
+        BtnOKClick();
+}
+
+void TPlayListForm::BtnAddClick() {
+    OpenDialog &dialog = host().openDialog();
+    if (!dialog.Execute(this))
+        return;
+    AddFile(dialog.FileName);
+    dialog.InitialDir = dialog.FileName.left(dialog.FileName.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+void TPlayListForm::BtnCloseClick() {
+    closePanel();
+}
+
+void TPlayListForm::lstFilesKeyDown(std::uint16_t &key, TShiftState shift) {
+    const int s = lstFiles->itemIndex();
+    if (s < 0)
+        return;
+    const int n = static_cast<int>(m_items->count());
+    const bool ctrl = shift.testFlag(ShiftKey::Ctrl);
+    switch (key) {
+    case VK::Up:
+        if (ctrl && s > 0) {
+            m_items->exchange(s, s - 1);
+            lstFiles->setItemIndex(s - 1);
+            key = 0;
+        }
+        break;
+    case VK::Down:
+        if (ctrl && s < n - 1) {
+            m_items->exchange(s, s + 1);
+            lstFiles->setItemIndex(s + 1);
+            key = 0;
+        }
+        break;
+    case VK::Delete:
+        if (ctrl) {
+            m_items->clear();
+        } else {
+            m_items->remove(s);
+            // The entry that moved into the place is selected, so Delete can repeat.
+            lstFiles->setItemIndex(std::min(s, n - 2));
+        }
+        key = 0;
+        break;
+    default:
+        break;
+    }
+}
+
+void TPlayListForm::lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect,
+                                     QStyle::State) {
+    canvas.fillRect(rect, color());
+    const bool current = index == IndexOfFile(host().currentFile());
+    QFont font = lstFiles->font();
+    font.setBold(current);
+    canvas.setFont(font);
+    canvas.setPen(current ? Yellow : Lime);
+    canvas.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
+                    PlayListModel::displayName(m_items->at(index)));
+}
+
+void TPlayListForm::FormShow() {
+    if (m_restoreStep)
+        m_restoreStep();
+    if (lstFiles->itemIndex() < 0 && m_items->count() > 0)
+        lstFiles->setItemIndex(0);
+    if (host().graphState() != MediaGraph::NoGraph)
+        applyColorKey();
+    Dock();
+}
+
+void TPlayListForm::closeStep() {
+    if (m_saveStep)
+        m_saveStep();
+}

@@ -1,0 +1,174 @@
+#include <QLabel>
+#include <gtest/gtest.h>
+
+#include "fakes/ErrorBoxRecorder.h"
+#include "markers/Markers.h"
+#include "markers/TMarker.h"
+#include "markers/TMarkerList.h"
+#include "panels/FlatButton.h"
+#include "panels/MarkerControl.h"
+#include "panels/PanelListBox.h"
+#include "unit/panels/FakePanelHost.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+const QColor key(16, 0, 16);
+
+class MarkerControlFormTest : public ::testing::Test {
+protected:
+    MarkerControlFormTest() {
+        createMarkers();
+        host.play(Qt::blue);
+        host.timeFormat.hourLeadingZero = false;
+    }
+    ~MarkerControlFormTest() override { destroyMarkers(); }
+
+    QStringList lines() const {
+        QStringList all;
+        QAbstractItemModel *model = form.lstMarker->model();
+        for (int row = 0; row < model->rowCount(); ++row)
+            all << model->index(row, 0).data().toString();
+        return all;
+    }
+
+    ErrorBoxRecorder boxes;
+    FakePanelHost host;
+    TMarkerControlForm form{host};
+};
+
+TEST_F(MarkerControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
+    EXPECT_EQ(form.size(), QSize(318, 292));
+    EXPECT_EQ(form.Label1->text(), QStringLiteral("Marker List"));
+    EXPECT_EQ(form.Label1->pos(), QPoint(96, 8));
+    EXPECT_EQ(form.Label1->font().pixelSize(), 16);
+    EXPECT_EQ(form.Label2->text(),
+              QStringLiteral("You can set Marker with CRTL+[NUMBER]-Key (Ex.:CTRL-1).\n"
+                             "You can go to Marker position with then [NUMBER]-Key\n"
+                             "The last Position is stored in Marker 0."));
+    EXPECT_EQ(form.Label2->geometry(), QRect(10, 28, 293, 39));
+    EXPECT_EQ(form.lstMarker->geometry(), QRect(19, 72, 274, 171));
+    EXPECT_EQ(form.lstMarker->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(form.BtnOK->text(), QStringLiteral("OK"));
+    EXPECT_EQ(form.BtnOK->geometry(), QRect(98, 254, 121, 25));
+    EXPECT_EQ(tabOrder(&form), QList<QWidget *>{form.lstMarker});
+}
+
+TEST_F(MarkerControlFormTest, ListsTheMarkersInListOrderWithNothingSelected) {
+    SetMarker(3, QStringLiteral("0:01:23"), 83 * Second);
+    SetMarker(1, QStringLiteral("intro"), 5 * Second + 4'000'000);
+    SetMarker(0, QStringLiteral("Last Position"), 61 * Second);
+    SetMarker(5, QStringLiteral("0:00:02"), 2 * Second);
+    SetMarker(12, QStringLiteral("from a file"), 3723 * Second);
+    form.showPanel();
+    EXPECT_EQ(form.pos(), QPoint(100 + 320 - 159, 50 + 240 - 146));
+    EXPECT_EQ(form.lstMarker->palette().color(QPalette::Base), key);
+    EXPECT_EQ(lines(),
+              QStringList({"3  0:01:23  0:01:23", "1  0:00:05  intro", "0  0:01:01  Last Position",
+                           "5  0:00:02  0:00:02", "12  1:02:03  from a file"}));
+    EXPECT_EQ(form.lstMarker->itemIndex(), -1);
+    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
+    EXPECT_TRUE(form.lstMarker->hasFocus());
+
+    // A marker above 9, which no key reaches, is reached here.
+    form.lstMarker->setItemIndex(4);
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_EQ(host.seeks(), QStringList{"SetPosition 37230000000"});
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MarkerControlFormTest, OkAndEnterWithNothingSelectedOnlyClose) {
+    SetMarker(2, QStringLiteral("0:00:02"), 2 * Second);
+    for (auto close : {+[](TMarkerControlForm &f) { f.BtnOK->click(); },
+                       +[](TMarkerControlForm &f) { pressKey(f.lstMarker, Qt::Key_Return); }}) {
+        form.showPanel();
+        close(form);
+        EXPECT_FALSE(form.isVisible());
+    }
+    EXPECT_TRUE(host.seeks().isEmpty());
+}
+
+TEST_F(MarkerControlFormTest, DoubleClickOnALineSeeksBelowTheLinesDoesNothing) {
+    SetMarker(0, QStringLiteral("Last Position"), 61 * Second);
+    form.showPanel();
+    doubleClickAt(form.lstMarker, QPoint(20, 13 * 5));
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_TRUE(host.seeks().isEmpty());
+    doubleClickAt(form.lstMarker, QPoint(20, 6));
+    EXPECT_EQ(host.seeks(), QStringList{"SetPosition 610000000"});
+    EXPECT_FALSE(form.isVisible());
+}
+
+TEST_F(MarkerControlFormTest, DownPicksTheFirstLineOfTheListJustOpened) {
+    SetMarker(3, QStringLiteral("0:00:03"), 3 * Second);
+    SetMarker(0, QStringLiteral("Last Position"), 4 * Second);
+    form.showPanel();
+    ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
+    pressKey(form.lstMarker, Qt::Key_Down);
+    EXPECT_EQ(form.lstMarker->itemIndex(), 0);
+    pressKey(form.lstMarker, Qt::Key_Down);
+    EXPECT_EQ(form.lstMarker->itemIndex(), 1);
+    pressKey(form.lstMarker, Qt::Key_Up);
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_EQ(host.seeks(), QStringList{"SetPosition 30000000"});
+}
+
+TEST_F(MarkerControlFormTest, AnEmptyListOnlyCloses) {
+    form.showPanel();
+    EXPECT_TRUE(lines().isEmpty());
+    doubleClickAt(form.lstMarker, QPoint(20, 6));
+    EXPECT_TRUE(form.isVisible());
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_TRUE(host.seeks().isEmpty());
+}
+
+TEST_F(MarkerControlFormTest, AMarkerWithoutATimeTextStopsTheFillingWithTheError) {
+    SetMarker(1, QStringLiteral("a"), Second);
+    SetMarker(2, QStringLiteral("b"), 24 * 3600 * Second);
+    SetMarker(3, QStringLiteral("c"), 3 * Second);
+    form.showPanel();
+    EXPECT_TRUE(form.isVisible());
+    EXPECT_EQ(lines(), QStringList{"1  0:00:01  a"});
+    EXPECT_EQ(boxes.messages, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
+}
+
+TEST_F(MarkerControlFormTest, OpenTheLinesStayUntilTheListIsReplaced) {
+    SetMarker(3, QStringLiteral("0:00:03"), 3 * Second);
+    SetMarker(0, QStringLiteral("Last Position"), 4 * Second);
+    form.showPanel();
+    form.lstMarker->setItemIndex(1);
+
+    SetMarker(7, QStringLiteral("0:00:07"), 7 * Second);
+    EXPECT_EQ(lines().size(), 2) << "a marker set meanwhile does not refresh the list";
+
+    // The playlist moves on: the next file's markers replace the list.
+    ClearMarkers();
+    SetMarker(0, QStringLiteral("Last Position"), 9 * Second);
+    form.MarkersReplaced();
+    EXPECT_EQ(lines(), QStringList{"0  0:00:09  Last Position"});
+    EXPECT_EQ(form.lstMarker->itemIndex(), -1) << "no line of the old file stays selected";
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_TRUE(host.seeks().isEmpty()) << "OK sought a marker of the file that was left";
+
+    // A hidden panel fills only as it opens.
+    ClearMarkers();
+    form.MarkersReplaced();
+    form.showPanel();
+    EXPECT_TRUE(lines().isEmpty());
+}
+
+TEST_F(MarkerControlFormTest, ALineWithoutItsMarkerIsAnErrorAndThePanelStaysOpen) {
+    SetMarker(3, QStringLiteral("0:00:03"), 3 * Second);
+    SetMarker(4, QStringLiteral("0:00:04"), 4 * Second);
+    form.showPanel();
+    form.lstMarker->setItemIndex(1);
+    ClearMarkers();
+    SetMarker(0, QStringLiteral("Last Position"), 9 * Second);
+    pressKey(form.lstMarker, Qt::Key_Return);
+    EXPECT_EQ(boxes.messages, QStringList{"List index out of bounds (1)"});
+    EXPECT_TRUE(host.seeks().isEmpty());
+    EXPECT_TRUE(form.isVisible());
+}
+
+} // namespace

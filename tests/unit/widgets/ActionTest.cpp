@@ -1,0 +1,72 @@
+#include "widgets/Action.h"
+
+#include <QAction>
+#include <QTest>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(ActionTest, LinkFollowsStateButKeepsItsOwnCaption) {
+    QWidget window;
+    Action action(QStringLiteral("a_Play_Pause"), QStringLiteral("Play"), &window);
+    QAction *button = action.link(&window);
+    QAction *entry = action.link(&window, QStringLiteral("Play/Pause"));
+    action.setCaption(QStringLiteral("Pause"));
+    action.setEnabled(false);
+    EXPECT_EQ(button->iconText(), QStringLiteral("Pause"));
+    EXPECT_EQ(entry->iconText(), QStringLiteral("Play/Pause"));
+    EXPECT_FALSE(entry->isEnabled());
+}
+
+TEST(ActionTest, ClickingACheckedLinkLeavesTheCheckedStateToTheHandler) {
+    QWidget window;
+    Action action(QStringLiteral("a_OSD"), QStringLiteral("On Screen Display"), &window);
+    int runs = 0;
+    action.setOnExecute([&] {
+        ++runs;
+        action.setChecked(!action.checked());
+    });
+    QAction *entry = action.link(&window);
+    entry->trigger();
+    EXPECT_EQ(runs, 1);
+    EXPECT_TRUE(action.checked());
+    EXPECT_TRUE(entry->isChecked());
+    entry->trigger();
+    EXPECT_FALSE(action.checked());
+    EXPECT_FALSE(entry->isChecked());
+}
+
+TEST(ActionTest, DisabledActionDoesNotExecute) {
+    Action action(QStringLiteral("a_ColorControl"), QStringLiteral("Color Control"), nullptr);
+    int runs = 0;
+    action.setOnExecute([&] { ++runs; });
+    action.setEnabled(false);
+    EXPECT_FALSE(action.Execute());
+    action.setEnabled(true);
+    EXPECT_TRUE(action.Execute());
+    EXPECT_EQ(runs, 1);
+}
+
+TEST(ActionTest, EveryShortcutExecutesAndMenusShowTheFirst) {
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "shortcuts need an active window";
+    Action action(QStringLiteral("a_fullscreen"), QStringLiteral("Full Screen"), &window);
+    int runs = 0;
+    action.setOnExecute([&] { ++runs; });
+    action.setShortcuts(
+        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)}, &window);
+    QTest::keyClick(&window, Qt::Key_Return, Qt::AltModifier);
+    EXPECT_EQ(runs, 1);
+    // The keypad's Enter comes with the keypad modifier.
+    QTest::keyClick(&window, Qt::Key_Enter, Qt::AltModifier | Qt::KeypadModifier);
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(action.shortcut(), QKeySequence(Qt::ALT | Qt::Key_Return));
+    QAction *entry = action.link(&window);
+    EXPECT_TRUE(entry->text().endsWith(QStringLiteral("\tAlt+Return")))
+        << entry->text().toStdString();
+}
+
+} // namespace

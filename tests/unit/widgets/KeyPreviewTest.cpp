@@ -1,0 +1,64 @@
+#include "widgets/KeyPreview.h"
+
+#include <vector>
+
+#include <QLineEdit>
+#include <QTest>
+#include <QVBoxLayout>
+#include <QWidget>
+#include <gtest/gtest.h>
+
+namespace {
+
+class KeyPreviewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        auto *layout = new QVBoxLayout(&window);
+        edit = new QLineEdit(&window);
+        layout->addWidget(edit);
+        preview = new KeyPreview(&window, [this](std::uint16_t &key, TShiftState shift) {
+            seen.push_back({key, shift});
+            if (key == VK::Right || key == VK::Key0 + 5)
+                key = 0;
+        });
+        window.show();
+        edit->setFocus();
+    }
+    struct Seen {
+        std::uint16_t key;
+        TShiftState shift;
+    };
+    QWidget window;
+    QLineEdit *edit = nullptr;
+    KeyPreview *preview = nullptr;
+    std::vector<Seen> seen;
+};
+
+TEST_F(KeyPreviewTest, HandlerSeesKeysBeforeTheFocusedControlAndConsumesThem) {
+    QTest::keyClick(edit, Qt::Key_5);
+    QTest::keyClick(edit, Qt::Key_6);
+    EXPECT_EQ(edit->text(), QStringLiteral("6")) << "5 was consumed, 6 passed on";
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[0].key, VK::Key0 + 5);
+}
+
+TEST_F(KeyPreviewTest, KeypadDigitsAndModifiersAreTranslated) {
+    QTest::keyClick(edit, Qt::Key_5, Qt::KeypadModifier);
+    QTest::keyClick(edit, Qt::Key_Right, Qt::ControlModifier | Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    ASSERT_EQ(seen.size(), 3u);
+    EXPECT_EQ(seen[0].key, VK::Numpad0 + 5);
+    EXPECT_EQ(seen[1].key, VK::Right);
+    EXPECT_EQ(seen[1].shift, ShiftKey::Ctrl | ShiftKey::Shift);
+    EXPECT_EQ(seen[2].key, VK::Back);
+}
+
+TEST_F(KeyPreviewTest, KeysOfOtherWindowsAreNotPreviewed) {
+    QLineEdit other;
+    other.show();
+    QTest::keyClick(&other, Qt::Key_5);
+    EXPECT_TRUE(seen.empty());
+    EXPECT_EQ(other.text(), QStringLiteral("5"));
+}
+
+} // namespace

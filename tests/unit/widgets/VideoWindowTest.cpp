@@ -1,0 +1,400 @@
+#include "widgets/VideoWindow.h"
+
+#include <memory>
+
+#include <QApplication>
+#include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QElapsedTimer>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QWheelEvent>
+#include <gtest/gtest.h>
+
+#include "core/Errors.h"
+#include "fakes/FakeMediaGraph.h"
+
+namespace {
+
+const QColor key(16, 0, 16);
+const QColor lime(0, 255, 0);
+const QColor video(Qt::blue);
+
+// Runs the event loop until `done` holds or a second has passed.
+template <typename Condition> bool waitFor(Condition done) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 1000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+// Counts the pixels of `image` inside `rect` that have colour `color`.
+int count(const QImage &image, const QRect &rect, const QColor &color) {
+    int n = 0;
+    for (int y = rect.top(); y <= rect.bottom(); ++y)
+        for (int x = rect.left(); x <= rect.right(); ++x)
+            n += image.pixel(x, y) == color.rgb();
+    return n;
+}
+
+bool all(const QImage &image, const QRect &rect, const QColor &color) {
+    return count(image, rect, color) == rect.width() * rect.height();
+}
+
+// A 500 x 300 video window showing a 320 x 240 video: in letter box the picture
+// takes (50, 0) to (449, 299) and the bars are 50 pixels wide.
+class VideoWindowTest : public ::testing::Test {
+protected:
+    const QRect picture{50, 0, 400, 300};
+
+    VideoWindowTest() {
+        window.resize(500, 300);
+        window.move(100, 80);
+        window.show();
+        window.setFilterGraph(&graph);
+    }
+
+    void render() {
+        graph.setActive(true);
+        graph.renderFile(QStringLiteral("/media/clip.avi"));
+    }
+
+    void play() {
+        render();
+        graph.run();
+        postFrame(video);
+    }
+
+    void postFrame(const QColor &color) {
+        QImage frame(320, 240, QImage::Format_RGB32);
+        frame.fill(color);
+        window.frames().post(frame);
+        QCoreApplication::processEvents();
+    }
+
+    void drawText(int x, int y, const QString &text) {
+        window.canvas().font() = {QStringLiteral("Tahoma"), 12, lime, false};
+        window.canvas().setBrushColor(window.colorKey());
+        window.canvas().textOut(x, y, text);
+    }
+
+    QImage shot() { return window.grab().toImage().convertToFormat(QImage::Format_RGB32); }
+
+    FakeMediaGraph graph;
+    VideoWindow window;
+};
+
+TEST_F(VideoWindowTest, ColourKeyIsKnownOnceAVideoIsRendered) {
+    int changes = 0;
+    QObject::connect(&window, &VideoWindow::colorKeyChanged, [&] { ++changes; });
+    EXPECT_FALSE(window.colorKey().isValid());
+
+    graph.setVideoSize(QSize());
+    render();
+    EXPECT_FALSE(window.colorKey().isValid()) << "sound only: no overlay, no key";
+    graph.run();
+    EXPECT_FALSE(window.overlayShown());
+    EXPECT_TRUE(all(shot(), window.rect(), Qt::black));
+
+    graph.setVideoSize({320, 240});
+    graph.clear();
+    render();
+    EXPECT_EQ(window.colorKey(), key);
+    graph.clear();
+    render();
+    EXPECT_EQ(window.colorKey(), key);
+    EXPECT_EQ(changes, 1);
+}
+
+TEST_F(VideoWindowTest, PlayingShowsTheFrameInTheVideoRectangleBetweenBlackBars) {
+    play();
+    ASSERT_TRUE(window.overlayShown());
+    EXPECT_EQ(window.videoRect(), picture);
+    const QImage image = shot();
+    EXPECT_TRUE(all(image, picture, video));
+    EXPECT_TRUE(all(image, QRect(0, 0, 50, 300), Qt::black));
+    EXPECT_TRUE(all(image, QRect(450, 0, 50, 300), Qt::black));
+
+    postFrame(Qt::red);
+    EXPECT_TRUE(all(shot(), picture, Qt::red)) << "a new frame replaces the picture";
+}
+
+TEST_F(VideoWindowTest, TextOnAKeyCellFloatsOverThePicture) {
+    play();
+    drawText(100, 100, QStringLiteral("Zoom 10 %"));
+    const QImage image = shot();
+    const QRect cell(100, 100, 60, 12);
+    EXPECT_GT(count(image, cell, lime), 0) << "the glyphs cover the picture";
+    EXPECT_GT(count(image, cell, video), 0) << "the picture shows between the glyphs";
+    EXPECT_EQ(count(image, window.rect(), key), 0) << "the key itself is never seen";
+
+    // A text over a bar shows its key-coloured cell: the picture is not there.
+    drawText(5, 200, QStringLiteral("M"));
+    EXPECT_GT(count(shot(), QRect(5, 200, 8, 10), key), 0);
+}
+
+TEST_F(VideoWindowTest, RepaintNowWipesEverythingDrawn) {
+    play();
+    drawText(100, 100, QStringLiteral("Position "));
+    QImage meter(104, 23, QImage::Format_RGB32);
+    meter.fill(lime);
+    window.canvas().copyRect(QRect(10, 235, 208, 38), meter, meter.rect());
+
+    window.repaintNow();
+    const QImage image = shot();
+    EXPECT_TRUE(all(image, picture, video));
+    EXPECT_TRUE(all(image, QRect(0, 0, 50, 300), Qt::black));
+    EXPECT_TRUE(all(window.canvas().image(), picture, key));
+}
+
+TEST_F(VideoWindowTest, StoppedShowsABlackWindow) {
+    play();
+    drawText(100, 100, QStringLiteral("Stop "));
+    graph.stop();
+    EXPECT_FALSE(window.overlayShown());
+    EXPECT_TRUE(all(shot(), window.rect(), Qt::black));
+
+    // Texts drawn while stopped show their key cells over black.
+    drawText(100, 100, QStringLiteral("Stop "));
+    EXPECT_GT(count(shot(), QRect(100, 100, 30, 12), key), 0);
+    window.repaintNow();
+    EXPECT_TRUE(all(shot(), window.rect(), Qt::black));
+
+    graph.pause();
+    EXPECT_TRUE(all(shot(), picture, video)) << "paused shows the picture again";
+}
+
+TEST_F(VideoWindowTest, OutOfRangeZoomAndAspectAreRefusedAndChangeNothing) {
+    EXPECT_THROW(window.setDigitalZoom(100), Exception);
+    EXPECT_THROW(window.setDigitalZoom(-1), Exception);
+    EXPECT_THROW(window.setAspectRatio(3), Exception);
+    EXPECT_EQ(window.digitalZoom(), 0);
+    EXPECT_EQ(window.aspectRatio(), rmLetterBox);
+    EXPECT_NO_THROW(window.setDigitalZoom(99));
+    EXPECT_EQ(window.digitalZoom(), 99);
+}
+
+TEST_F(VideoWindowTest, ModesSetWithoutAVideoApplyToTheNextOneAndKeepTheCanvas) {
+    window.setAspectRatio(rmStretched);
+    window.setDigitalZoom(10);
+    window.canvas().setBrushColor(Qt::red);
+    window.canvas().fillRect(QRect(0, 0, 10, 10), Qt::red);
+    window.setAspectRatio(rmCrop);
+    EXPECT_EQ(window.canvas().image().pixel(5, 5), QColor(Qt::red).rgb())
+        << "without a video nothing repaints";
+
+    play();
+    EXPECT_EQ(window.aspectRatio(), rmCrop);
+    EXPECT_EQ(window.videoRect(), window.rect());
+    // Zoom 10 keeps 288 x 216 of the picture; crop fills 500 x 300 from its middle
+    // 288 x 173: the producer is asked for exactly that part at exactly that size.
+    const FrameMailbox::View view{{16, 33, 288, 173}, {500, 300}};
+    EXPECT_EQ(window.frames().view(), view);
+}
+
+TEST_F(VideoWindowTest, ModeChangesWithAVideoRepaintAndMoveThePicture) {
+    play();
+    int frameChanges = 0;
+    QObject::connect(&window, &VideoWindow::frameChanged, [&] { ++frameChanges; });
+    drawText(100, 100, QStringLiteral("Display CROP"));
+    window.setAspectRatio(rmStretched);
+    EXPECT_EQ(window.videoRect(), window.rect());
+    EXPECT_EQ(frameChanges, 1);
+    EXPECT_TRUE(all(shot(), window.rect(), video)) << "the text was wiped";
+    EXPECT_EQ(window.frames().view(), (FrameMailbox::View{{0, 0, 320, 240}, {500, 300}}));
+
+    drawText(100, 100, QStringLiteral("Zoom 2 %"));
+    window.setDigitalZoom(2);
+    EXPECT_TRUE(all(shot(), window.rect(), video));
+    // 2 % of 320 x 240 leaves 314 x 236, stretched to 500 x 300.
+    EXPECT_EQ(window.frames().view(), (FrameMailbox::View{{3, 2, 314, 236}, {500, 300}}));
+}
+
+// A frame made for the view is drawn pixel for pixel, in the window and in the
+// overlay views; one made for an earlier view is scaled to fit until the next.
+TEST_F(VideoWindowTest, AFrameMadeForTheViewIsDrawnOneToOne) {
+    play();
+    window.setDigitalZoom(50);
+    const FrameMailbox::View view = window.frames().view();
+    ASSERT_EQ(view.size, picture.size());
+    QImage frame(view.size, QImage::Format_RGB32);
+    for (int y = 0; y < frame.height(); ++y)
+        for (int x = 0; x < frame.width(); ++x)
+            frame.setPixel(x, y, qRgb(x % 256, y % 256, (x * 7 + y * 3) % 256));
+    window.frames().post(frame, view.source);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shot().copy(picture), frame);
+    const QRect part(60, 40, 30, 20);
+    EXPECT_EQ(window.overlayAt(
+                  QRect(window.mapToGlobal(picture.topLeft() + part.topLeft()), part.size())),
+              frame.copy(part));
+
+    // After zooming back out, the frame (the middle quarter) fills the middle of
+    // the video rectangle until a frame for the new view arrives.
+    frame.fill(Qt::red);
+    window.frames().post(frame, view.source);
+    QCoreApplication::processEvents();
+    window.setDigitalZoom(0);
+    const QImage stale = shot();
+    EXPECT_EQ(stale.pixel(picture.center()), QColor(Qt::red).rgb());
+    EXPECT_EQ(stale.pixel(picture.topLeft() + QPoint(10, 10)), QColor(Qt::black).rgb());
+}
+
+TEST_F(VideoWindowTest, OverlayAtGivesThePictureWhereTheVideoLiesAndTheKeyElsewhere) {
+    play();
+    const QPoint corner = window.mapToGlobal(picture.topLeft());
+    // 40 x 40 around the picture's top-left corner: the left part lies over a bar.
+    const QImage view = window.overlayAt(QRect(corner - QPoint(20, 0), QSize(40, 40)));
+    ASSERT_EQ(view.size(), QSize(40, 40));
+    EXPECT_TRUE(all(view, QRect(0, 0, 20, 40), key));
+    EXPECT_TRUE(all(view, QRect(20, 0, 20, 40), video));
+
+    graph.stop();
+    EXPECT_TRUE(all(window.overlayAt(QRect(corner, QSize(40, 40))), QRect(0, 0, 40, 40), key));
+}
+
+TEST_F(VideoWindowTest, NewFramesAreAnnouncedOnlyWhileTheOverlayIsShown) {
+    int frameChanges = 0;
+    QObject::connect(&window, &VideoWindow::frameChanged, [&] { ++frameChanges; });
+    render();
+    postFrame(video);
+    EXPECT_EQ(frameChanges, 0);
+    graph.run();
+    EXPECT_EQ(frameChanges, 1) << "the video rectangle appeared";
+    postFrame(Qt::red);
+    EXPECT_EQ(frameChanges, 2);
+}
+
+TEST_F(VideoWindowTest, MovingTheWindowAnnouncesThePictureMovedOnScreen) {
+    play();
+    int frameChanges = 0;
+    QObject::connect(&window, &VideoWindow::frameChanged, [&] { ++frameChanges; });
+    window.move(window.pos() + QPoint(30, 20));
+    QCoreApplication::processEvents();
+    EXPECT_GE(frameChanges, 1) << "panels over the video must repaint";
+}
+
+TEST_F(VideoWindowTest, WheelNotchesAndDoubleClickAreReported) {
+    int down = 0;
+    int up = 0;
+    int doubleClicks = 0;
+    QObject::connect(&window, &VideoWindow::wheelDown, [&] { ++down; });
+    QObject::connect(&window, &VideoWindow::wheelUp, [&] { ++up; });
+    QObject::connect(&window, &VideoWindow::doubleClicked, [&] { ++doubleClicks; });
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(10, 10), window.mapToGlobal(QPointF(10, 10)), QPoint(),
+                          QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&window, &event);
+    };
+    wheel(-240);
+    EXPECT_EQ(down, 2) << "towards the user zooms in, one step per notch";
+    wheel(60);
+    wheel(60);
+    EXPECT_EQ(up, 1) << "two half notches make one";
+
+    QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(10, 10),
+                      window.mapToGlobal(QPointF(10, 10)), Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(&window, &click);
+    EXPECT_EQ(doubleClicks, 1);
+}
+
+TEST_F(VideoWindowTest, RightClickOpensThePopupMenuAtTheMouse) {
+    QMenu menu;
+    menu.addAction(QStringLiteral("Play/Pause"));
+    window.setPopupMenu(&menu);
+    const QPoint at = window.mapToGlobal(QPoint(30, 40));
+    QContextMenuEvent event(QContextMenuEvent::Mouse, QPoint(30, 40), at);
+    QApplication::sendEvent(&window, &event);
+    ASSERT_TRUE(menu.isVisible());
+    EXPECT_EQ(menu.pos(), at);
+    menu.hide();
+}
+
+TEST_F(VideoWindowTest, PointerHidesAfterTheSetTimeWithoutMovement) {
+    window.setAutoHideCursor(20);
+    const auto move = [&] {
+        QMouseEvent event(QEvent::MouseMove, QPointF(30, 30), window.mapToGlobal(QPointF(30, 30)),
+                          Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(&window, &event);
+    };
+    move();
+    EXPECT_NE(window.cursor().shape(), Qt::BlankCursor);
+    EXPECT_TRUE(waitFor([&] { return window.cursor().shape() == Qt::BlankCursor; }));
+    move();
+    EXPECT_NE(window.cursor().shape(), Qt::BlankCursor);
+}
+
+TEST_F(VideoWindowTest, NothingIsPrintedWithoutASessionBus) {
+    static int messages = 0;
+    messages = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext &, const QString &) { ++messages; });
+    window.setNoScreenSaver(true);
+    play();
+    graph.pause();
+    graph.run();
+    graph.stop();
+    QCoreApplication::processEvents();
+    qInstallMessageHandler(previous);
+    EXPECT_EQ(messages, 0);
+}
+
+TEST(VideoWindowGraph, AGraphThatGoesAwayLeavesABlackWindow) {
+    VideoWindow window;
+    window.resize(200, 100);
+    window.show();
+    auto graph = std::make_unique<FakeMediaGraph>();
+    window.setFilterGraph(graph.get());
+    graph->setActive(true);
+    graph->renderFile(QStringLiteral("/media/clip.avi"));
+    graph->run();
+    ASSERT_TRUE(window.overlayShown());
+    graph.reset();
+    EXPECT_FALSE(window.overlayShown());
+    EXPECT_TRUE(all(window.grab().toImage().convertToFormat(QImage::Format_RGB32), window.rect(),
+                    Qt::black));
+}
+
+// The window's home: between two labels in a box layout, with stretch 3.
+TEST(VideoWindowFullScreen, ReturnsToTheSamePlaceInTheLayout) {
+    QWidget home;
+    auto *layout = new QVBoxLayout(&home);
+    layout->addWidget(new QLabel(QStringLiteral("above")));
+    auto *window = new VideoWindow;
+    layout->addWidget(window, 3);
+    layout->addWidget(new QLabel(QStringLiteral("below")));
+    home.resize(600, 500);
+    home.show();
+    layout->activate();
+    const QRect before = window->geometry();
+
+    window->setFullScreen(true);
+    EXPECT_TRUE(window->fullScreen());
+    EXPECT_EQ(window->parentWidget(), window->fullScreenWindow());
+    EXPECT_TRUE(window->fullScreenWindow()->isVisible());
+    EXPECT_EQ(window->window()->geometry(), window->screen()->geometry());
+    EXPECT_EQ(layout->indexOf(window), -1);
+
+    window->setFullScreen(false);
+    layout->activate();
+    EXPECT_FALSE(window->fullScreen());
+    EXPECT_EQ(window->parentWidget(), &home);
+    EXPECT_EQ(layout->indexOf(window), 1);
+    EXPECT_EQ(layout->stretch(1), 3);
+    EXPECT_EQ(window->geometry(), before);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_FALSE(window->fullScreenWindow()->isVisible());
+}
+
+TEST(VideoWindowFullScreen, DestroyingTheWindowInFullScreenIsSafe) {
+    auto *window = new VideoWindow;
+    window->setFullScreen(true);
+    delete window;
+    SUCCEED();
+}
+
+} // namespace

@@ -1,0 +1,377 @@
+#include "video/FrameConverter.h"
+
+#include <cmath>
+#include <libyuv/convert_argb.h>
+#include <libyuv/planar_functions.h>
+#include <libyuv/row.h>
+#include <libyuv/scale.h>
+#include <libyuv/scale_argb.h>
+
+#include "video/BilinearScale.h"
+#include "video/ThreeToTwoShrink.h"
+
+namespace {
+
+using Format = PlanarPicture::Format;
+
+// One image on screen, one being painted, one being filled and one spare.
+constexpr std::size_t kPoolSize = 4;
+// Bilinear: averaging boxes (libyuv's kFilterBox) when shrinking to less than
+// half looks a little smoother but costs two and a half times as much.
+constexpr libyuv::FilterMode kFilter = libyuv::kFilterBilinear;
+
+// libyuv's limited-range tables cap the weight of Cb in blue at 2.0 (128/64),
+// which an old form of its SIMD code needed; under BT.709 that leaves saturated
+// blues and yellows up to 13 levels off. Its x86 code takes the true weight
+// (it builds so with LIBYUV_UNLIMITED_DATA), so these copies carry it.
+#ifdef KUVTOB
+libyuv::YuvConstants withBlueWeight(const libyuv::YuvConstants &table, double weight) {
+    libyuv::YuvConstants fixed = table;
+    const auto ub = static_cast<std::uint8_t>(std::lround(weight * 64));
+    for (std::size_t i = 0; i < sizeof fixed.kUVToB; i += 2)
+        fixed.kUVToB[i] = ub;
+    return fixed;
+}
+
+// 255/224 (limited chroma to full) times 2 (1 - Kb).
+const libyuv::YuvConstants kLimited601 =
+    withBlueWeight(libyuv::kYuvI601Constants, 255.0 / 224 * 2 * (1 - 0.114));
+const libyuv::YuvConstants kLimited709 =
+    withBlueWeight(libyuv::kYuvH709Constants, 255.0 / 224 * 2 * (1 - 0.0722));
+const libyuv::YuvConstants kLimited2020 =
+    withBlueWeight(libyuv::kYuv2020Constants, 255.0 / 224 * 2 * (1 - 0.0593));
+#else
+const libyuv::YuvConstants &kLimited601 = libyuv::kYuvI601Constants;
+const libyuv::YuvConstants &kLimited709 = libyuv::kYuvH709Constants;
+const libyuv::YuvConstants &kLimited2020 = libyuv::kYuv2020Constants;
+#endif
+
+const libyuv::YuvConstants *colourConstants(const PlanarPicture &picture) {
+    switch (picture.matrix) {
+    case PlanarPicture::Matrix::BT709:
+        return picture.fullRange ? &libyuv::kYuvF709Constants : &kLimited709;
+    case PlanarPicture::Matrix::BT2020:
+        return picture.fullRange ? &libyuv::kYuvV2020Constants : &kLimited2020;
+    case PlanarPicture::Matrix::BT601:
+        break;
+    }
+    return picture.fullRange ? &libyuv::kYuvJPEGConstants : &kLimited601;
+}
+
+// Chroma subsampling as shifts of the luma coordinates.
+struct Subsampling {
+    int x = 0;
+    int y = 0;
+};
+
+Subsampling subsamplingOf(Format format) {
+    switch (format) {
+    case Format::I420:
+    case Format::YV12:
+    case Format::NV12:
+    case Format::NV21:
+        return {1, 1};
+    case Format::I422:
+        return {1, 0};
+    case Format::I444:
+    case Format::BGRx:
+    case Format::BGRA:
+        break;
+    }
+    return {};
+}
+
+// Samples of a plane subsampled by `shift` across `pixels`: the last covers
+// what is left.
+int samplesOf(int pixels, int shift) {
+    return (pixels + (1 << shift) - 1) >> shift;
+}
+
+bool isPacked(Format format) {
+    return format == Format::BGRx || format == Format::BGRA;
+}
+
+bool isSemiPlanar(Format format) {
+    return format == Format::NV12 || format == Format::NV21;
+}
+
+// Planes of one picture in the layout the converters take: YV12 becomes I420
+// with its chroma planes swapped.
+struct Planes {
+    std::array<const std::uint8_t *, 3> data{};
+    std::array<int, 3> strides{};
+};
+
+// The planes of `picture` starting at the top-left corner of `part`, which lies
+// on whole chroma samples.
+Planes planesAt(const PlanarPicture &picture, const QRect &part) {
+    const Subsampling sub = subsamplingOf(picture.format);
+    Planes planes{picture.planes, picture.strides};
+    if (picture.format == Format::YV12) {
+        std::swap(planes.data[1], planes.data[2]);
+        std::swap(planes.strides[1], planes.strides[2]);
+    }
+    const int bytesPerLuma = isPacked(picture.format) ? 4 : 1;
+    planes.data[0] += std::ptrdiff_t{part.y()} * planes.strides[0] + part.x() * bytesPerLuma;
+    if (isPacked(picture.format))
+        return planes;
+    const int chromaX = part.x() >> sub.x;
+    const int chromaY = part.y() >> sub.y;
+    const int chromaPlanes = isSemiPlanar(picture.format) ? 1 : 2;
+    const int bytesPerChroma = isSemiPlanar(picture.format) ? 2 : 1;
+    for (int i = 1; i <= chromaPlanes; ++i)
+        planes.data[i] += std::ptrdiff_t{chromaY} * planes.strides[i] + chromaX * bytesPerChroma;
+    return planes;
+}
+
+// Writes `planes` (of `format`, `size` pixels) as 32-bit RGB to `out`.
+void toRgb(Format format, const Planes &planes, QSize size, const libyuv::YuvConstants *constants,
+           std::uint8_t *out, int outStride) {
+    const auto &[data, strides] = planes;
+    const int w = size.width();
+    const int h = size.height();
+    switch (format) {
+    case Format::I420:
+    case Format::YV12:
+        libyuv::I420ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::I422:
+        libyuv::I422ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::I444:
+        libyuv::I444ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::NV12:
+        libyuv::NV12ToARGBMatrix(data[0], strides[0], data[1], strides[1], out, outStride,
+                                 constants, w, h);
+        break;
+    case Format::NV21:
+        libyuv::NV21ToARGBMatrix(data[0], strides[0], data[1], strides[1], out, outStride,
+                                 constants, w, h);
+        break;
+    case Format::BGRx:
+    case Format::BGRA:
+        libyuv::ARGBCopy(data[0], strides[0], out, outStride, w, h);
+        break;
+    }
+}
+
+// Scales the YUV `planes` of `from` pixels into `scratch`, laid out as planes
+// of the same format at `to` pixels, and returns those.
+Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
+                std::vector<std::uint8_t> &scratch) {
+    const Subsampling sub = subsamplingOf(format);
+    const int lumaStride = to.width();
+    const int chromaWidth = samplesOf(to.width(), sub.x);
+    const int chromaHeight = samplesOf(to.height(), sub.y);
+    const bool semiPlanar = isSemiPlanar(format);
+    const int chromaStride = semiPlanar ? 2 * chromaWidth : chromaWidth;
+    const std::size_t lumaBytes = std::size_t(lumaStride) * to.height();
+    const std::size_t chromaBytes = std::size_t(chromaStride) * chromaHeight;
+    scratch.resize(lumaBytes + (semiPlanar ? 1 : 2) * chromaBytes);
+
+    std::uint8_t *y = scratch.data();
+    std::uint8_t *u = y + lumaBytes;
+    std::uint8_t *v = u + chromaBytes;
+    const auto &[data, strides] = planes;
+    const int w = from.width();
+    const int h = from.height();
+    const int tw = to.width();
+    const int th = to.height();
+    switch (format) {
+    case Format::I420:
+    case Format::YV12:
+        libyuv::I420Scale(data[0], strides[0], data[1], strides[1], data[2], strides[2], w, h, y,
+                          lumaStride, u, chromaStride, v, chromaStride, tw, th, kFilter);
+        break;
+    case Format::I422:
+        libyuv::I422Scale(data[0], strides[0], data[1], strides[1], data[2], strides[2], w, h, y,
+                          lumaStride, u, chromaStride, v, chromaStride, tw, th, kFilter);
+        break;
+    case Format::I444:
+        libyuv::I444Scale(data[0], strides[0], data[1], strides[1], data[2], strides[2], w, h, y,
+                          lumaStride, u, chromaStride, v, chromaStride, tw, th, kFilter);
+        break;
+    case Format::NV12:
+    case Format::NV21:
+        libyuv::NV12Scale(data[0], strides[0], data[1], strides[1], w, h, y, lumaStride, u,
+                          chromaStride, tw, th, kFilter);
+        return {{y, u, nullptr}, {lumaStride, chromaStride, 0}};
+    case Format::BGRx:
+    case Format::BGRA:
+        break;
+    }
+    return {{y, u, v}, {lumaStride, chromaStride, chromaStride}};
+}
+
+// Whether every plane of `format` shrinks by exactly 3:2 both ways from `from`
+// to `to` pixels, the chroma planes rounded up as libyuv sizes them.
+bool shrinksByThreeToTwo(Format format, QSize from, QSize to) {
+    const Subsampling sub = subsamplingOf(format);
+    const auto exact = [](int source, int shown, int shift) {
+        return 2 * samplesOf(source, shift) == 3 * samplesOf(shown, shift);
+    };
+    return exact(from.width(), to.width(), 0) && exact(from.height(), to.height(), 0) &&
+           exact(from.width(), to.width(), sub.x) && exact(from.height(), to.height(), sub.y);
+}
+
+// Whether every plane's rows of `from` pixels scale to `to` through the band
+// scaler: growing, or shrinking to no less than half.
+bool scalesAcrossInBands(Format format, int from, int to) {
+    const int shift = subsamplingOf(format).x;
+    return bilinear::fits(from, to) && bilinear::fits(samplesOf(from, shift), samplesOf(to, shift));
+}
+
+// Output rows scaled and converted at a time: their planes stay in the cache
+// between the two steps.
+constexpr int kBandRows = 16;
+
+// Writes the YUV planes of `format` scaled to `to` pixels as 32-bit RGB to
+// `out`, a band of rows at a time through `scratch`. fill(plane, firstRow,
+// rows, bytes, dst, dstStride) writes rows firstRow .. firstRow + rows - 1 of
+// the scaled plane, `bytes` long each, to `dst`.
+template <typename Fill>
+void bandsToRgb(Format format, QSize to, const libyuv::YuvConstants *constants, std::uint8_t *out,
+                int outStride, std::vector<std::uint8_t> &scratch, const Fill &fill) {
+    const Subsampling sub = subsamplingOf(format);
+    const bool semiPlanar = isSemiPlanar(format);
+    const int chromaPlanes = semiPlanar ? 1 : 2;
+    const int lumaBytes = to.width();
+    const int chromaBytes = samplesOf(to.width(), sub.x) * (semiPlanar ? 2 : 1);
+    const int chromaBandRows = kBandRows >> sub.y;
+    scratch.resize(std::size_t(kBandRows) * lumaBytes +
+                   std::size_t(chromaPlanes) * chromaBandRows * chromaBytes);
+
+    std::uint8_t *const luma = scratch.data();
+    std::uint8_t *const chroma = luma + std::ptrdiff_t{kBandRows} * lumaBytes;
+    const std::array<std::uint8_t *, 3> bandPlanes{
+        luma, chroma, chroma + std::ptrdiff_t{chromaBandRows} * chromaBytes};
+    const Planes band{{bandPlanes[0], bandPlanes[1], bandPlanes[2]},
+                      {lumaBytes, chromaBytes, chromaBytes}};
+    for (int row = 0; row < to.height(); row += kBandRows) {
+        const int rows = std::min(kBandRows, to.height() - row);
+        fill(0, row, rows, lumaBytes, bandPlanes[0], lumaBytes);
+        // A last band of odd rows still takes the chroma row its last row shares.
+        const int chromaRows = samplesOf(rows, sub.y);
+        for (int plane = 1; plane <= chromaPlanes; ++plane)
+            fill(plane, row >> sub.y, chromaRows, chromaBytes, bandPlanes[plane], chromaBytes);
+        toRgb(format, band, QSize(to.width(), rows), constants,
+              out + std::ptrdiff_t{row} * outStride, outStride);
+    }
+}
+
+// Shrinks the YUV `planes` (see shrinksByThreeToTwo) to `to` pixels and writes
+// them as 32-bit RGB to `out`.
+void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to,
+                           const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride,
+                           std::vector<std::uint8_t> &scratch) {
+    // Every band but the last is whole; the last still holds whole 3 x 3
+    // blocks of every plane, since each plane's height is even.
+    const int chromaChannels = isSemiPlanar(format) ? 2 : 1;
+    bandsToRgb(format, to, constants, out, outStride, scratch,
+               [&](int plane, int firstRow, int rows, int bytes, std::uint8_t *dst, int dstStride) {
+                   const std::uint8_t *src = planes.data[plane] + std::ptrdiff_t{firstRow} / 2 * 3 *
+                                                                      planes.strides[plane];
+                   threetotwo::shrinkPlane(src, planes.strides[plane], dst, dstStride, bytes, rows,
+                                           plane ? chromaChannels : 1);
+               });
+}
+
+// Scales the YUV `planes` of `from` pixels (see scalesAcrossInBands) to `to`
+// pixels and writes them as 32-bit RGB to `out`. `tables` keeps the luma and
+// the chroma row tables from one picture to the next.
+void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to,
+                       const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride,
+                       std::vector<std::uint8_t> &scratch,
+                       std::array<bilinear::RowTable, 2> &tables,
+                       std::vector<std::uint8_t> &rowBuffer) {
+    const Subsampling sub = subsamplingOf(format);
+    const std::array<QSize, 2> fromSamples{
+        from, QSize(samplesOf(from.width(), sub.x), samplesOf(from.height(), sub.y))};
+    const std::array<QSize, 2> toSamples{
+        to, QSize(samplesOf(to.width(), sub.x), samplesOf(to.height(), sub.y))};
+    for (int i = 0; i < 2; ++i) {
+        const int channels = i && isSemiPlanar(format) ? 2 : 1;
+        if (!tables[i].isFor(fromSamples[i].width(), toSamples[i].width(), channels))
+            tables[i] = bilinear::RowTable(fromSamples[i].width(), toSamples[i].width(), channels);
+    }
+    bandsToRgb(format, to, constants, out, outStride, scratch,
+               [&](int plane, int firstRow, int rows, int, std::uint8_t *dst, int dstStride) {
+                   const int i = plane ? 1 : 0;
+                   bilinear::scaleRows(planes.data[plane], planes.strides[plane],
+                                       fromSamples[i].height(), toSamples[i].height(), firstRow,
+                                       rows, tables[i], dst, dstStride, rowBuffer);
+               });
+}
+
+} // namespace
+
+QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize size) {
+    source &= QRect(QPoint(0, 0), picture.size);
+    if (source.isEmpty() || size.isEmpty() || !picture.planes[0])
+        return {};
+    // Start on a whole chroma sample: at most one picture pixel more on the left
+    // and top, so the chroma planes stay aligned with the luma plane.
+    const Subsampling sub = subsamplingOf(picture.format);
+    const int left = source.x() & ~((1 << sub.x) - 1);
+    const int top = source.y() & ~((1 << sub.y) - 1);
+    source.setLeft(left);
+    source.setTop(top);
+
+    QImage &image = takeImage(size);
+    std::uint8_t *out = image.bits();
+    const int outStride = static_cast<int>(image.bytesPerLine());
+    const Planes planes = planesAt(picture, source);
+    const libyuv::YuvConstants *constants = colourConstants(picture);
+    if (source.size() == size) {
+        toRgb(picture.format, planes, size, constants, out, outStride);
+    } else if (isPacked(picture.format)) {
+        libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,
+                          outStride, size.width(), size.height(), kFilter);
+    } else if (shrinksByThreeToTwo(picture.format, source.size(), size)) {
+        // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
+        shrinkThreeToTwoToRgb(picture.format, planes, size, constants, out, outStride, m_scaled);
+    } else if (scalesAcrossInBands(picture.format, source.width(), size.width())) {
+        // libyuv's scaler gathers each pixel across on its own, costing several
+        // times the colour conversion; a table of shuffles does eight at a time.
+        scaleInBandsToRgb(picture.format, planes, source.size(), size, constants, out, outStride,
+                          m_scaled, m_rowTables, m_rowBuffer);
+    } else {
+        // Scaling the planes first touches fewer bytes than scaling RGB pixels.
+        const Planes scaled = scaleYuv(picture.format, planes, source.size(), size, m_scaled);
+        toRgb(picture.format, scaled, size, constants, out, outStride);
+    }
+    if (isPacked(picture.format)) {
+        // QImage::Format_RGB32 wants an opaque alpha byte; BGRx leaves it undefined.
+        for (int row = 0; row < size.height(); ++row) {
+            auto *pixel = reinterpret_cast<QRgb *>(image.scanLine(row));
+            for (int x = 0; x < size.width(); ++x)
+                pixel[x] |= 0xff000000u;
+        }
+    }
+    return image;
+}
+
+// A pool image of `size` that nobody else holds, so writing to it copies nothing.
+QImage &FrameConverter::takeImage(QSize size) {
+    for (QImage &image : m_pool) {
+        if (image.size() == size && image.isDetached())
+            return image;
+    }
+    for (QImage &image : m_pool) {
+        if (image.isNull() || image.isDetached()) {
+            image = QImage(size, QImage::Format_RGB32);
+            return image;
+        }
+    }
+    if (m_pool.size() < kPoolSize)
+        return m_pool.emplace_back(size, QImage::Format_RGB32);
+    // Every image is still held elsewhere: its holders keep it, the pool moves on.
+    m_pool[m_nextEvicted] = QImage(size, QImage::Format_RGB32);
+    QImage &image = m_pool[m_nextEvicted];
+    m_nextEvicted = (m_nextEvicted + 1) % kPoolSize;
+    return image;
+}

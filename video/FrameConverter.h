@@ -1,0 +1,55 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include <QImage>
+#include <QRect>
+#include <QSize>
+
+#include "video/BilinearScale.h"
+
+// A decoded picture as its planes lie in memory (not owned).
+struct PlanarPicture {
+    enum class Format {
+        I420, // Y, U, V; chroma halved both ways
+        YV12, // Y, V, U; chroma halved both ways
+        NV12, // Y, interleaved UV; chroma halved both ways
+        NV21, // Y, interleaved VU; chroma halved both ways
+        I422, // Y, U, V; chroma halved across
+        I444, // Y, U, V; full chroma
+        BGRx, // one plane of 32-bit pixels, B G R x in memory
+        BGRA, // the same with alpha, which is dropped (the picture is opaque)
+    };
+    enum class Matrix { BT601, BT709, BT2020 };
+
+    Format format = Format::I420;
+    QSize size; // in pixels of the first plane
+    std::array<const std::uint8_t *, 3> planes{};
+    std::array<int, 3> strides{};
+    Matrix matrix = Matrix::BT601;
+    // Y, Cb and Cr use the whole 0..255 range (JPEG) instead of 16..235/240.
+    bool fullRange = false;
+};
+
+// Scales a part of a decoded picture to exactly the size it is shown at and
+// converts it to 32-bit RGB (QImage::Format_RGB32) in one pass over the
+// picture, with the picture's own colour matrix and range. The images come from
+// a small pool and are reused once nobody holds them any more, so playing
+// allocates only when the size changes. One thread at a time.
+class FrameConverter {
+public:
+    // The part `source` of `picture` (in picture pixels, cut to the picture)
+    // scaled to `size`. Null for an empty picture, part or size.
+    QImage convert(const PlanarPicture &picture, QRect source, QSize size);
+
+private:
+    QImage &takeImage(QSize size);
+
+    std::vector<QImage> m_pool;
+    std::size_t m_nextEvicted = 0;
+    std::vector<std::uint8_t> m_scaled; // planes scaled to the output size, or a band of them
+    std::array<bilinear::RowTable, 2> m_rowTables; // luma and chroma, for the band scaler
+    std::vector<std::uint8_t> m_rowBuffer;         // two source rows blended
+};

@@ -1,0 +1,152 @@
+#include "widgets/SeekBar.h"
+
+#include <cmath>
+
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QTimer>
+#include <QToolTip>
+
+#include "media/MediaGraph.h"
+#include "widgets/ErrorGuard.h"
+
+SeekBar::SeekBar(QWidget *parent) : QSlider(Qt::Horizontal, parent), m_timer(new QTimer(this)) {
+    setTickPosition(QSlider::TicksBelow);
+    setTickInterval(1);
+    setRange(0, 0);
+    m_timer->setInterval(1000);
+    connectGuarded(m_timer, &QTimer::timeout, this, [this] { refresh(); });
+}
+
+void SeekBar::setFilterGraph(MediaGraph *graph) {
+    m_graph = graph;
+    connect(graph, &MediaGraph::stateChanged, this, &SeekBar::graphStateChanged);
+}
+
+void SeekBar::graphStateChanged(MediaGraph::State state) {
+    if (state == MediaGraph::Running) {
+        m_timer->start();
+    } else {
+        m_timer->stop();
+        // Stopped (rewound), paused, or a file opened or cleared: show where it stands.
+        refresh();
+    }
+}
+
+void SeekBar::refresh() {
+    if (!m_graph || m_leftButtonDown)
+        return;
+    RefTime duration = 0;
+    RefTime current = 0;
+    if (!m_graph->stopPosition(duration) || !m_graph->currentPosition(current))
+        duration = current = 0;
+    // Milliseconds divided by the one-second refresh interval.
+    const int max = static_cast<int>(duration / 10'000 / 1000);
+    const int pos = static_cast<int>(current / 10'000 / 1000);
+    const QSignalBlocker block(this);
+    setRange(0, max);
+    setValue(pos);
+}
+
+void SeekBar::mousePressEvent(QMouseEvent *event) {
+    if (event->button() == Qt::LeftButton) {
+        m_leftButtonDown = true;
+        // Jump to the clicked place, as a track bar does, instead of paging.
+        setValue(QStyle::sliderValueFromPosition(minimum(), maximum(),
+                                                 static_cast<int>(event->position().x()), width()));
+    }
+    QSlider::mousePressEvent(event);
+}
+
+void SeekBar::mouseReleaseEvent(QMouseEvent *event) {
+    QSlider::mouseReleaseEvent(event);
+    if (event->button() != Qt::LeftButton)
+        return;
+    m_leftButtonDown = false;
+    guarded([this] {
+        RefTime duration = 0;
+        // With a maximum of 0 (media shorter than a second) there is nothing to seek to.
+        if (!m_graph || maximum() <= 0 || !m_graph->stopPosition(duration))
+            return;
+        m_graph->setPositions(duration * value() / maximum());
+    });
+}
+
+namespace {
+
+// Marker 0, where playback was left, stands out from the numbered markers.
+const QColor lastPositionColour(224, 64, 0);
+const QColor markColour(0, 0, 160);
+constexpr int tickWidth = 7;
+constexpr int tickHeight = 5;
+
+} // namespace
+
+void SeekBar::setMarks(std::int64_t duration, const QList<Mark> &marks) {
+    if (duration == m_markDuration && marks == m_marks)
+        return;
+    m_markDuration = duration;
+    m_marks = marks;
+    update();
+}
+
+int SeekBar::markX(int index) const {
+    const std::int64_t position = m_marks.at(index).position;
+    if (m_markDuration <= 0 || position < 0 || position > m_markDuration)
+        return -1;
+    // The thumb's centre travels the groove less half a thumb at either end.
+    QStyleOptionSlider option;
+    initStyleOption(&option);
+    const QRect groove =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderGroove, this);
+    const QRect handle =
+        style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, this);
+    const int span = groove.width() - handle.width();
+    // Rounded as the style places the thumb; x is the thumb's middle pixel.
+    const auto offset = static_cast<int>(
+        std::lround(span * (static_cast<double>(position) / static_cast<double>(m_markDuration))));
+    return groove.left() + offset + handle.width() / 2;
+}
+
+QRect SeekBar::markRect(int index) const {
+    const int x = markX(index);
+    if (x < 0)
+        return {};
+    return QRect(x - tickWidth / 2 - 1, 0, tickWidth + 2, tickHeight + 2);
+}
+
+void SeekBar::paintEvent(QPaintEvent *event) {
+    QSlider::paintEvent(event);
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    for (int i = 0; i < m_marks.size(); ++i) {
+        const int x = markX(i);
+        if (x < 0)
+            continue;
+        painter.setBrush(m_marks.at(i).number == 0 ? lastPositionColour : markColour);
+        // A small triangle pointing down at the track.
+        const QPointF corners[] = {{x - tickWidth / 2.0, 0.0},
+                                   {x + tickWidth / 2.0, 0.0},
+                                   {static_cast<double>(x), static_cast<double>(tickHeight)}};
+        painter.drawPolygon(corners, 3);
+    }
+}
+
+bool SeekBar::event(QEvent *event) {
+    if (event->type() != QEvent::ToolTip)
+        return QSlider::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    for (int i = 0; i < m_marks.size(); ++i) {
+        if (markRect(i).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), m_marks.at(i).text, this, markRect(i));
+            return true;
+        }
+    }
+    QToolTip::hideText();
+    event->ignore();
+    return true;
+}

@@ -1,0 +1,62 @@
+#pragma once
+
+#include <cstdint>
+
+#include <QList>
+#include <QSlider>
+#include <QString>
+
+#include "media/MediaGraph.h"
+
+class QTimer;
+
+// The seek bar bound to the media graph. While the graph runs it refreshes itself
+// every second (range 0 .. duration in whole seconds, position the current second),
+// except while the left button is held on it; releasing the button seeks to
+// stop position × bar position ÷ bar maximum. Keys do not reach it through the
+// main window's key handler. GUI thread only.
+class SeekBar : public QSlider {
+    Q_OBJECT
+public:
+    // A position shown as a tick above the track; hovering it shows `text`.
+    struct Mark {
+        std::int64_t position = 0; // 100 ns units
+        int number = 0;
+        QString text;
+        bool operator==(const Mark &) const = default;
+    };
+
+    explicit SeekBar(QWidget *parent = nullptr);
+    void setFilterGraph(MediaGraph *graph);
+    // Reads the range and position from the graph once (an empty range when it has
+    // none), unless the left button is held on the bar. Done by itself while the
+    // graph runs and whenever its state changes.
+    void refresh();
+
+    // Shows `marks` as ticks above the track, placed in proportion to `duration`
+    // (100 ns units) where the thumb stands at that time; mark 0 has a colour of
+    // its own. Marks outside 0..duration, and all marks while the duration is 0,
+    // are not shown. Repaints only when something changed.
+    void setMarks(std::int64_t duration, const QList<Mark> &marks);
+    const QList<Mark> &marks() const { return m_marks; }
+    // The x coordinate of the tick of marks()[index]; -1 when it is not shown.
+    int markX(int index) const;
+
+protected:
+    bool event(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    void graphStateChanged(MediaGraph::State state);
+
+    // The rectangle of a shown tick, a little wider than drawn for the mouse.
+    QRect markRect(int index) const;
+
+    MediaGraph *m_graph = nullptr;
+    QTimer *m_timer = nullptr;
+    bool m_leftButtonDown = false;
+    std::int64_t m_markDuration = 0;
+    QList<Mark> m_marks;
+};

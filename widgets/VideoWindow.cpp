@@ -1,0 +1,522 @@
+#include "widgets/VideoWindow.h"
+
+#include <algorithm>
+
+#include <QBoxLayout>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPointer>
+#include <QRegion>
+#include <QScreen>
+#include <QTimer>
+#include <QVBoxLayout>
+#include <QWheelEvent>
+
+#include "core/Errors.h"
+#include "desktop/ScreenSaverInhibitor.h"
+#include "media/MediaGraph.h"
+
+using VideoGeometry::Placement;
+
+namespace {
+
+const QColor overlayColorKey(16, 0, 16);
+constexpr int wheelNotch = 120;
+
+// What the immediate repaint paints. A repaint with the same layout as the last
+// one only has to undo what was drawn since then.
+struct EraseLayout {
+    QSize size;
+    QRect keyRect;
+    QRgb key = 0;
+    bool operator==(const EraseLayout &) const = default;
+};
+
+// Where the window sat before full screen: its slot in a box layout of its parent
+// (as in the main window), or else its place on the parent.
+struct HomePlace {
+    QPointer<QWidget> parent;
+    QPointer<QBoxLayout> layout;
+    int index = 0;
+    int stretch = 0;
+    Qt::Alignment alignment;
+    QRect geometry;
+};
+
+// The layout (the parent's own or one nested in it) that holds `widget` directly.
+QLayout *containingLayout(QLayout *layout, QWidget *widget) {
+    if (!layout)
+        return nullptr;
+    if (layout->indexOf(widget) >= 0)
+        return layout;
+    for (int i = 0; i < layout->count(); ++i) {
+        if (QLayout *found = containingLayout(layout->itemAt(i)->layout(), widget))
+            return found;
+    }
+    return nullptr;
+}
+
+// Puts `widget` back where `home` recorded it; a vanished layout leaves it with
+// whatever parent is left.
+void restoreHome(QWidget *widget, const HomePlace &home) {
+    if (home.layout) {
+        home.layout->insertWidget(home.index, widget, home.stretch, home.alignment);
+    } else {
+        widget->setParent(home.parent);
+        widget->setGeometry(home.geometry);
+    }
+}
+
+// Draws `frame` so that the picture part `source` (in pixels of the `video`-sized
+// picture) fills `target`. A frame made for exactly that is copied 1:1; one made
+// for an earlier view (until the producer catches up with a resize or a zoom) is
+// scaled.
+void drawFrame(QPainter &painter, const QRect &target, const QRect &source, QSize video,
+               const FrameMailbox::Frame &frame) {
+    const QRect shows = frame.source.isEmpty() ? QRect(QPoint(0, 0), video) : frame.source;
+    if (shows == source && frame.image.size() == target.size()) {
+        painter.drawImage(target.topLeft(), frame.image);
+        return;
+    }
+    if (!shows.contains(source))
+        painter.fillRect(target, Qt::black);
+    const qreal sx = qreal(frame.image.width()) / shows.width();
+    const qreal sy = qreal(frame.image.height()) / shows.height();
+    const QRectF part((source.x() - shows.x()) * sx, (source.y() - shows.y()) * sy,
+                      source.width() * sx, source.height() * sy);
+    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+    painter.drawImage(QRectF(target), frame.image, part);
+}
+
+} // namespace
+
+struct VideoWindow::Private {
+    QPointer<MediaGraph> graph;
+    // The top-level window holding the video: when it moves, the picture moves
+    // under the overlay panels.
+    QPointer<QWidget> watchedWindow;
+    QList<QMetaObject::Connection> graphConnections;
+    // Display size of the rendered video; empty while none is rendered.
+    QSize videoSize;
+    int aspect = rmLetterBox;
+    int zoom = 0;
+    bool shown = false;
+    Placement placement;
+
+    EraseLayout lastErase;
+    // Canvas parts changed since the last erase: everywhere else the canvas holds
+    // exactly what the erase painted (the key all over the video rectangle).
+    QRegion drawn;
+    // The canvas with key pixels transparent, valid where drawn and not stale.
+    QImage keyed;
+    QRegion keyedStale;
+    bool erasing = false;
+
+    std::unique_ptr<QWidget> fullScreenWindow;
+    bool fullScreen = false;
+    HomePlace home;
+
+    QTimer pointerTimer;
+    int autoHideMs = 0;
+    bool pointerHidden = false;
+
+    ScreenSaverInhibitor inhibitor;
+    bool noScreenSaver = false;
+    QPointer<QMenu> popupMenu;
+    int wheelRemainder = 0;
+};
+
+VideoWindow::VideoWindow(QWidget *parent)
+    : QWidget(parent), m_canvas([this](const QRect &rect) { canvasChanged(rect); }),
+      d(std::make_unique<Private>()) {
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setMouseTracking(true);
+    setFocusPolicy(Qt::ClickFocus);
+
+    d->fullScreenWindow = std::make_unique<QWidget>(nullptr, Qt::Window | Qt::FramelessWindowHint);
+    d->fullScreenWindow->setWindowTitle(QCoreApplication::applicationName());
+    auto *fullScreenLayout = new QVBoxLayout(d->fullScreenWindow.get());
+    fullScreenLayout->setContentsMargins(0, 0, 0, 0);
+    fullScreenLayout->setSpacing(0);
+
+    d->pointerTimer.setSingleShot(true);
+    connect(&d->pointerTimer, &QTimer::timeout, this, [this] {
+        setCursor(Qt::BlankCursor);
+        d->pointerHidden = true;
+    });
+    connect(&m_frames, &FrameMailbox::frameArrived, this, &VideoWindow::frameArrived);
+
+    m_canvas.resize(size());
+    repaintNow();
+}
+
+VideoWindow::~VideoWindow() {
+    // In full screen this window is a child of the full-screen window, which
+    // would otherwise delete it a second time.
+    if (d->fullScreen)
+        setParent(nullptr);
+}
+
+void VideoWindow::setFilterGraph(MediaGraph *graph) {
+    for (const QMetaObject::Connection &connection : std::as_const(d->graphConnections))
+        disconnect(connection);
+    d->graphConnections.clear();
+    d->graph = graph;
+    d->videoSize = QSize();
+    m_colorControl.setFilterGraph(graph);
+    if (graph) {
+        d->graphConnections
+            << connect(graph, &MediaGraph::videoRendered, this, &VideoWindow::videoRendered)
+            << connect(graph, &MediaGraph::stateChanged, this, &VideoWindow::graphStateChanged)
+            << connect(graph, &MediaGraph::activeChanged, this, &VideoWindow::graphStateChanged)
+            << connect(graph, &QObject::destroyed, this, [this] { setFilterGraph(nullptr); });
+        if (graph->active() && !graph->videoSize().isEmpty()) {
+            videoRendered(graph->videoSize());
+            return;
+        }
+    }
+    refreshOverlay(false);
+}
+
+void VideoWindow::repaintNow() {
+    const EraseLayout layout{m_canvas.image().size(), d->shown ? d->placement.target : QRect(),
+                             m_colorKey.rgb()};
+    d->erasing = true;
+    if (layout == d->lastErase) {
+        const QRegion drawn = d->drawn;
+        for (const QRect &rect : drawn) {
+            m_canvas.fillRect(rect, Qt::black);
+            m_canvas.fillRect(rect & layout.keyRect, m_colorKey);
+        }
+    } else {
+        m_canvas.fillRect(m_canvas.image().rect(), Qt::black);
+        m_canvas.fillRect(layout.keyRect, m_colorKey);
+    }
+    d->erasing = false;
+    d->drawn = QRegion();
+    d->lastErase = layout;
+}
+
+int VideoWindow::aspectRatio() const {
+    return d->aspect;
+}
+
+void VideoWindow::setAspectRatio(int mode) {
+    if (mode < rmStretched || mode > rmCrop)
+        throw Exception(QStringLiteral("Aspect ratio mode %1 is not one of 0, 1 and 2").arg(mode));
+    d->aspect = mode;
+    refreshOverlay(!d->videoSize.isEmpty());
+}
+
+int VideoWindow::digitalZoom() const {
+    return d->zoom;
+}
+
+void VideoWindow::setDigitalZoom(int zoom) {
+    if (zoom < 0 || zoom > 99)
+        throw Exception(QStringLiteral("Digital zoom %1 is outside 0..99").arg(zoom));
+    d->zoom = zoom;
+    refreshOverlay(!d->videoSize.isEmpty());
+}
+
+bool VideoWindow::fullScreen() const {
+    return d->fullScreen;
+}
+
+void VideoWindow::setFullScreen(bool on) {
+    if (on == d->fullScreen)
+        return;
+    if (on)
+        enterFullScreen();
+    else
+        leaveFullScreen();
+}
+
+QWidget *VideoWindow::fullScreenWindow() const {
+    return d->fullScreenWindow.get();
+}
+
+void VideoWindow::setAutoHideCursor(int ms) {
+    d->autoHideMs = std::max(0, ms);
+    if (d->autoHideMs == 0) {
+        d->pointerTimer.stop();
+        showPointer();
+    }
+}
+
+int VideoWindow::autoHideCursor() const {
+    return d->autoHideMs;
+}
+
+void VideoWindow::setNoScreenSaver(bool on) {
+    d->noScreenSaver = on;
+    refreshOverlay(false);
+}
+
+bool VideoWindow::noScreenSaver() const {
+    return d->noScreenSaver;
+}
+
+void VideoWindow::setPopupMenu(QMenu *menu) {
+    d->popupMenu = menu;
+}
+
+QRect VideoWindow::videoRect() const {
+    return d->placement.target;
+}
+
+bool VideoWindow::overlayShown() const {
+    return d->shown;
+}
+
+QImage VideoWindow::overlayAt(const QRect &screenRect) const {
+    QImage image(screenRect.size(), QImage::Format_RGB32);
+    if (image.isNull())
+        return image;
+    image.fill(m_colorKey.isValid() ? m_colorKey : QColor(Qt::black));
+    if (!d->shown)
+        return image;
+    const QRect &target = d->placement.target;
+    const QRect globalVideo(mapToGlobal(target.topLeft()), target.size());
+    const QRect meet = globalVideo & screenRect;
+    if (meet.isEmpty())
+        return image;
+
+    QPainter painter(&image);
+    const FrameMailbox::Frame frame = m_frames.latestFrame();
+    if (frame.image.isNull()) {
+        painter.fillRect(meet.translated(-screenRect.topLeft()), Qt::black);
+        return image;
+    }
+    // Only the part of the frame under the rectangle is touched: the painter
+    // clips to the image.
+    drawFrame(painter, globalVideo.translated(-screenRect.topLeft()), d->placement.source,
+              d->videoSize, frame);
+    return image;
+}
+
+void VideoWindow::paintEvent(QPaintEvent *event) {
+    QPainter painter(this);
+    const QRegion region = event->region();
+    const QImage &canvas = m_canvas.image();
+    const QRect video = d->shown ? d->placement.target : QRect();
+    for (const QRect &rect : region - QRegion(video))
+        painter.drawImage(rect.topLeft(), canvas, rect);
+    const QRegion inside = region & video;
+    if (inside.isEmpty())
+        return;
+
+    painter.save();
+    painter.setClipRegion(inside);
+    const FrameMailbox::Frame frame = m_frames.latestFrame();
+    if (frame.image.isNull())
+        painter.fillRect(video, Qt::black);
+    else
+        drawFrame(painter, video, d->placement.source, d->videoSize, frame);
+    painter.restore();
+
+    // Only what was drawn since the last erase differs from the key in the video
+    // rectangle, so only that part of the canvas floats over the picture.
+    const QRegion floating = inside & d->drawn;
+    refreshKeyedCanvas(floating);
+    for (const QRect &rect : floating)
+        painter.drawImage(rect.topLeft(), d->keyed, rect);
+}
+
+void VideoWindow::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    if (window() == d->watchedWindow)
+        return;
+    if (d->watchedWindow)
+        d->watchedWindow->removeEventFilter(this);
+    d->watchedWindow = window();
+    d->watchedWindow->installEventFilter(this);
+}
+
+bool VideoWindow::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == d->watchedWindow && event->type() == QEvent::Move && overlayShown())
+        emit frameChanged();
+    return QWidget::eventFilter(watched, event);
+}
+
+void VideoWindow::resizeEvent(QResizeEvent *event) {
+    QWidget::resizeEvent(event);
+    m_canvas.resize(size());
+    refreshOverlay(true);
+}
+
+void VideoWindow::mouseDoubleClickEvent(QMouseEvent *event) {
+    event->accept();
+    emit doubleClicked();
+}
+
+void VideoWindow::mouseMoveEvent(QMouseEvent *event) {
+    showPointer();
+    if (d->autoHideMs > 0)
+        d->pointerTimer.start(d->autoHideMs);
+    QWidget::mouseMoveEvent(event);
+}
+
+void VideoWindow::mousePressEvent(QMouseEvent *event) {
+    showPointer();
+    if (d->autoHideMs > 0)
+        d->pointerTimer.start(d->autoHideMs);
+    QWidget::mousePressEvent(event);
+}
+
+void VideoWindow::leaveEvent(QEvent *event) {
+    d->pointerTimer.stop();
+    showPointer();
+    QWidget::leaveEvent(event);
+}
+
+void VideoWindow::wheelEvent(QWheelEvent *event) {
+    event->accept();
+    // High-resolution wheels report parts of a notch; whole notches count.
+    d->wheelRemainder += event->angleDelta().y();
+    while (d->wheelRemainder >= wheelNotch) {
+        d->wheelRemainder -= wheelNotch;
+        emit wheelUp();
+    }
+    while (d->wheelRemainder <= -wheelNotch) {
+        d->wheelRemainder += wheelNotch;
+        emit wheelDown();
+    }
+}
+
+void VideoWindow::contextMenuEvent(QContextMenuEvent *event) {
+    if (!d->popupMenu)
+        return;
+    event->accept();
+    d->popupMenu->popup(event->globalPos());
+}
+
+void VideoWindow::canvasChanged(const QRect &rect) {
+    d->keyedStale += rect;
+    if (!d->erasing)
+        d->drawn += rect;
+    update(rect);
+}
+
+void VideoWindow::videoRendered(QSize size) {
+    d->videoSize = size;
+    const bool keyNew = !m_colorKey.isValid() && !size.isEmpty();
+    if (keyNew) {
+        m_colorKey = overlayColorKey;
+        d->keyedStale = QRegion(m_canvas.image().rect());
+    }
+    refreshOverlay(false);
+    if (keyNew)
+        emit colorKeyChanged();
+}
+
+void VideoWindow::graphStateChanged() {
+    // Clearing, deactivating or rendering media without video removes the picture.
+    if (!d->graph || !d->graph->active() || d->graph->videoSize().isEmpty())
+        d->videoSize = QSize();
+    refreshOverlay(false);
+}
+
+void VideoWindow::refreshOverlay(bool forceRepaint) {
+    const MediaGraph::State state = d->graph ? d->graph->state() : MediaGraph::NoGraph;
+    const bool playing = state == MediaGraph::Running;
+    const bool shown = !d->videoSize.isEmpty() && (playing || state == MediaGraph::Paused);
+    const Placement placement =
+        d->videoSize.isEmpty()
+            ? Placement{}
+            : VideoGeometry::place(size(), VideoGeometry::zoomSourceRect(d->videoSize, d->zoom),
+                                   d->aspect);
+    const bool moved = shown != d->shown || placement != d->placement;
+    // Overlay views only see a change when the overlay was or is shown.
+    const bool viewsChanged = moved && (shown || d->shown);
+    d->shown = shown;
+    d->placement = placement;
+    m_frames.setView({placement.source, placement.target.size()});
+    d->inhibitor.setInhibited(d->noScreenSaver && shown && playing);
+    if (moved || forceRepaint)
+        repaintNow();
+    if (viewsChanged)
+        emit frameChanged();
+}
+
+void VideoWindow::frameArrived() {
+    if (!d->shown)
+        return;
+    update(d->placement.target);
+    emit frameChanged();
+}
+
+void VideoWindow::refreshKeyedCanvas(const QRegion &region) {
+    const QImage &canvas = m_canvas.image();
+    if (d->keyed.size() != canvas.size()) {
+        d->keyed = QImage(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+        d->keyedStale = QRegion(canvas.rect());
+    }
+    const QRegion stale = region & d->keyedStale;
+    if (stale.isEmpty())
+        return;
+    const bool keyed = m_colorKey.isValid();
+    const QRgb key = m_colorKey.rgb() & RGB_MASK;
+    for (const QRect &rect : stale) {
+        for (int row = rect.top(); row <= rect.bottom(); ++row) {
+            const auto *from = reinterpret_cast<const QRgb *>(canvas.constScanLine(row));
+            auto *to = reinterpret_cast<QRgb *>(d->keyed.scanLine(row));
+            for (int x = rect.left(); x <= rect.right(); ++x) {
+                const QRgb pixel = from[x] & RGB_MASK;
+                to[x] = keyed && pixel == key ? 0 : (pixel | ~RGB_MASK);
+            }
+        }
+    }
+    d->keyedStale -= stale;
+}
+
+void VideoWindow::showPointer() {
+    if (!d->pointerHidden)
+        return;
+    d->pointerHidden = false;
+    unsetCursor();
+}
+
+void VideoWindow::enterFullScreen() {
+    QScreen *screen = QGuiApplication::screenAt(mapToGlobal(rect().center()));
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+
+    HomePlace &home = d->home;
+    home = HomePlace{};
+    home.parent = parentWidget();
+    home.geometry = geometry();
+    if (auto *box = qobject_cast<QBoxLayout *>(
+            containingLayout(parentWidget() ? parentWidget()->layout() : nullptr, this))) {
+        home.layout = box;
+        home.index = box->indexOf(this);
+        home.stretch = box->stretch(home.index);
+        home.alignment = box->itemAt(home.index)->alignment();
+        box->removeWidget(this);
+    }
+
+    d->fullScreen = true;
+    QWidget *window = d->fullScreenWindow.get();
+    window->layout()->addWidget(this);
+    show();
+    window->setScreen(screen);
+    window->setGeometry(screen->geometry());
+    window->showFullScreen();
+    window->activateWindow();
+    setFocus(Qt::OtherFocusReason);
+}
+
+void VideoWindow::leaveFullScreen() {
+    d->fullScreen = false;
+    QWidget *window = d->fullScreenWindow.get();
+    window->layout()->removeWidget(this);
+    restoreHome(this, d->home);
+    show();
+    window->hide();
+    repaintNow();
+}
