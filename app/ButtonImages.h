@@ -12,7 +12,7 @@ constexpr int Count = 14;
 // imgButtons[index]; a null icon for an index outside 0..13.
 QIcon icon(int index);
 
-// imgVol: image 0 the empty meter (green bars), image 1 the full one (lime bars),
+// m_volumeMeter: image 0 the empty meter (green bars), image 1 the full one (lime bars),
 // with the transparent pixels filled with `background` (no colour: black).
 QImage volumeMeter(int index, const QColor &background);
 

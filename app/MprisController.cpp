@@ -8,11 +8,11 @@
 #include <QFileInfo>
 #include <QUrl>
 
-#include "app/umain.h"
+#include "app/MainWindow.h"
 #include "desktop/MprisService.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelListBox.h"
-#include "panels/PlayListControl.h"
+#include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
@@ -37,7 +37,7 @@ MprisService::Identity playerIdentity() {
 
 // The playlist entry of the loaded file and the number of entries; -1 when the
 // loaded file is not listed (its next entry is then the first).
-std::pair<int, int> playlistPlace(const TfMain &window) {
+std::pair<int, int> playlistPlace(const MainWindow &window) {
     if (!PlayListForm)
         return {-1, 0};
     return {PlayListForm->IndexOfFile(window.currentFile()),
@@ -46,7 +46,7 @@ std::pair<int, int> playlistPlace(const TfMain &window) {
 
 } // namespace
 
-MprisController::MprisController(TfMain &window, const QDBusConnection &bus, QObject *parent)
+MprisController::MprisController(MainWindow &window, const QDBusConnection &bus, QObject *parent)
     : QObject(parent), m_window(window),
       m_service(new MprisService(bus, QStringLiteral("qimsplayer"), playerIdentity(), this)) {
     m_service->setPositionSource([this] {
@@ -73,7 +73,7 @@ MprisController::MprisController(TfMain &window, const QDBusConnection &bus, QOb
     request(&MprisService::openUriRequested, &MprisController::openUri);
     request(&MprisService::raiseRequested, &MprisController::raise);
     request(&MprisService::quitRequested, &MprisController::quit);
-    connect(&window, &TfMain::playerStateChanged, this, &MprisController::refresh);
+    connect(&window, &MainWindow::playerStateChanged, this, &MprisController::refresh);
     connect(&window.filterGraph(), &MediaGraph::stateChanged, this, &MprisController::refresh);
     refresh();
 }
@@ -120,21 +120,21 @@ void MprisController::refresh() {
 }
 
 void MprisController::playPause() {
-    m_window.a_Play_Pause->Execute();
+    m_window.playPauseAction->Execute();
 }
 
 void MprisController::play() {
     if (m_window.graphState() != MediaGraph::Running)
-        m_window.a_Play_Pause->Execute();
+        m_window.playPauseAction->Execute();
 }
 
 void MprisController::pause() {
     if (m_window.graphState() == MediaGraph::Running)
-        m_window.a_Play_Pause->Execute();
+        m_window.playPauseAction->Execute();
 }
 
 void MprisController::stop() {
-    m_window.a_stop->Execute();
+    m_window.stopAction->Execute();
 }
 
 void MprisController::next() {
@@ -183,7 +183,7 @@ void MprisController::openUri(const QString &uri) {
         return;
     // As the playlist's OK opens an entry: open, then play.
     m_window.OpenMedia(url.toLocalFile());
-    m_window.a_Play_Pause->Execute();
+    m_window.playPauseAction->Execute();
 }
 
 void MprisController::raise() {

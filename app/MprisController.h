@@ -7,7 +7,7 @@
 
 class MprisService;
 class QDBusObjectPath;
-class TfMain;
+class MainWindow;
 
 // Lets the desktop's media controls and media keys drive the player. Every request
 // runs what the tool bar, the keys or the playlist run: Play is the play command
@@ -18,7 +18,7 @@ class TfMain;
 class MprisController : public QObject {
     Q_OBJECT
 public:
-    MprisController(TfMain &window, const QDBusConnection &bus, QObject *parent = nullptr);
+    MprisController(MainWindow &window, const QDBusConnection &bus, QObject *parent = nullptr);
     ~MprisController() override;
 
     MprisService &service() { return *m_service; }
@@ -40,6 +40,6 @@ private:
     void raise();
     void quit();
 
-    TfMain &m_window;
+    MainWindow &m_window;
     MprisService *m_service;
 };

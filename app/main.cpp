@@ -5,16 +5,16 @@
 #include <QDBusConnection>
 #include <QTimer>
 
+#include "app/MainWindow.h"
 #include "app/MprisController.h"
-#include "app/umain.h"
 #include "desktop/FontRegistry.h"
 #include "desktop/ProgramPaths.h"
 #include "desktop/TerminationSignals.h"
 #include "gst/GstMediaGraph.h"
-#include "panels/ColorControl.h"
-#include "panels/MarkerControl.h"
-#include "panels/PlayListControl.h"
-#include "panels/TimeControl.h"
+#include "panels/ColorControlPanel.h"
+#include "panels/GotoPositionPanel.h"
+#include "panels/MarkerListPanel.h"
+#include "panels/PlayListPanel.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/VideoWindow.h"
@@ -30,12 +30,12 @@ int main(int argc, char **argv) {
 
     auto graph = std::make_unique<GstMediaGraph>();
     GstMediaGraph *gstGraph = graph.get();
-    fMain = new TfMain(std::move(graph), settingsFile);
+    fMain = new MainWindow(std::move(graph), settingsFile);
     gstGraph->setVideoOutput(&fMain->videoWindow().frames());
-    PlayListForm = new TPlayListForm(*fMain, settingsFile);
-    ColorControlForm = new TColorControlForm(*fMain);
-    TimeControlForm = new TTimeControlForm(*fMain);
-    MarkerControlForm = new TMarkerControlForm(*fMain);
+    PlayListForm = new PlayListPanel(*fMain, settingsFile);
+    ColorControlForm = new ColorControlPanel(*fMain);
+    TimeControlForm = new GotoPositionPanel(*fMain);
+    MarkerControlForm = new MarkerListPanel(*fMain);
 
     // A logout, a shutdown or Ctrl+C closes the main window as its close box would.
     TerminationSignals termination;
@@ -48,7 +48,7 @@ int main(int argc, char **argv) {
     fMain->show();
     // The demo start of scripts/run: play what the command line loaded.
     if (qEnvironmentVariable("QIMS_PLAY_AT_START") == QLatin1String("1"))
-        QTimer::singleShot(0, fMain, [] { guarded([] { fMain->a_Play_Pause->Execute(); }); });
+        QTimer::singleShot(0, fMain, [] { guarded([] { fMain->playPauseAction->Execute(); }); });
     const int result = QApplication::exec();
 
     delete MarkerControlForm;

@@ -3,7 +3,7 @@
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 
-#include "app/umain.h"
+#include "app/MainWindow.h"
 #include "fakes/FakeMediaGraph.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
@@ -15,17 +15,17 @@ struct Player {
         auto graph = std::make_unique<FakeMediaGraph>();
         graph->setVideoSize(QSize(1920, 1080));
         fake = graph.get();
-        window = std::make_unique<TfMain>(std::move(graph), dir.filePath("bench.INI"));
+        window = std::make_unique<MainWindow>(std::move(graph), dir.filePath("bench.INI"));
         window->show();
         window->videoWindow().setFixedSize(1920, 1080);
         window->OpenMedia(QStringLiteral("/nonexistent/clip.avi"));
-        window->a_OSD->setChecked(true);
-        window->a_Play_Pause->Execute();
-        window->Timer1Timer();
+        window->osdAction->setChecked(true);
+        window->playPauseAction->Execute();
+        window->pollPosition();
     }
     QTemporaryDir dir;
     FakeMediaGraph *fake = nullptr;
-    std::unique_ptr<TfMain> window;
+    std::unique_ptr<MainWindow> window;
 };
 
 void BM_TickEraseAndStatus(benchmark::State &state) {

@@ -8,7 +8,7 @@
 
 #include "bench/BenchPanelHost.h"
 #include "panels/PanelListBox.h"
-#include "panels/PlayListControl.h"
+#include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/VideoWindow.h"
 
@@ -35,7 +35,7 @@ const QStringList &mediaFiles() {
 
 void BM_AddFileTenThousand(benchmark::State &state) {
     BenchPanelHost host;
-    TPlayListForm form(host);
+    PlayListPanel form(host);
     const QStringList &files = mediaFiles();
     for (auto _ : state) {
         form.items().clear();
@@ -49,7 +49,7 @@ BENCHMARK(BM_AddFileTenThousand)->Unit(benchmark::kMillisecond);
 
 void BM_IndexOfFileLast(benchmark::State &state) {
     BenchPanelHost host;
-    TPlayListForm form(host);
+    PlayListPanel form(host);
     form.items().setEntries(mediaFiles());
     const QString last = mediaFiles().last().toUpper();
     for (auto _ : state)
@@ -60,7 +60,7 @@ BENCHMARK(BM_IndexOfFileLast);
 // A removal shifts the rows; the first look-up afterwards rebuilds the index.
 void BM_IndexOfFileAfterDelete(benchmark::State &state) {
     BenchPanelHost host;
-    TPlayListForm form(host);
+    PlayListPanel form(host);
     form.items().setEntries(mediaFiles());
     const QString last = mediaFiles().last();
     for (auto _ : state) {
@@ -78,7 +78,7 @@ BENCHMARK(BM_IndexOfFileAfterDelete)->Unit(benchmark::kMicrosecond);
 void BM_RepaintVisibleRows(benchmark::State &state) {
     BenchPanelHost host;
     host.current = mediaFiles().at(Entries / 2 + 3);
-    TPlayListForm form(host);
+    PlayListPanel form(host);
     form.items().setEntries(mediaFiles());
     form.showPanel();
     form.lstFiles->setItemIndex(Entries / 2);
@@ -91,7 +91,7 @@ BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMicrosecond);
 void BM_RepaintPanelOverVideo(benchmark::State &state) {
     BenchPanelHost host;
     host.showPicture();
-    TPlayListForm form(host);
+    PlayListPanel form(host);
     form.items().setEntries(mediaFiles());
     form.showPanel();
     if (form.color() != host.video.colorKey())

@@ -5,9 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include "bench/BenchPanelHost.h"
-#include "panels/PlayListControl.h"
+#include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
-#include "settings/TFormStorage.h"
+#include "settings/WindowStorage.h"
 
 namespace {
 
@@ -30,7 +30,7 @@ struct PlaylistWindow {
 
     QTemporaryDir dir;
     QWidget window;
-    TFormStorage *storage = new TFormStorage(&window);
+    WindowStorage *storage = new WindowStorage(&window);
     QStringList items;
 };
 
@@ -71,20 +71,20 @@ struct PlaylistPanel {
             entries << path;
         }
         form.items().setEntries(entries);
-        form.FormStorage->restoreNow(); // nothing stored yet: the entries stay
-        form.FormStorage->saveNow();
+        form.storage->restoreNow(); // nothing stored yet: the entries stay
+        form.storage->saveNow();
     }
 
     QTemporaryDir media;
     QTemporaryDir settings;
     BenchPanelHost host;
-    TPlayListForm form{host, settings.filePath(QStringLiteral("qimsplayer.INI"))};
+    PlayListPanel form{host, settings.filePath(QStringLiteral("qimsplayer.INI"))};
 };
 
 void BM_PlaylistPanelSave(benchmark::State &state) {
     PlaylistPanel panel;
     for (auto _ : state)
-        panel.form.FormStorage->saveNow();
+        panel.form.storage->saveNow();
 }
 BENCHMARK(BM_PlaylistPanelSave)->Unit(benchmark::kMillisecond);
 
@@ -94,7 +94,7 @@ void BM_PlaylistPanelRestoreAndPurge(benchmark::State &state) {
         state.PauseTiming();
         panel.form.items().clear();
         state.ResumeTiming();
-        panel.form.FormStorage->restoreNow();
+        panel.form.storage->restoreNow();
     }
     if (panel.form.items().count() != 10'000)
         state.SkipWithError("the list did not come back");

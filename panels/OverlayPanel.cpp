@@ -51,8 +51,7 @@ OverlayPanel::OverlayPanel(PanelHost &host, const Style &style, QWidget *parent)
     connect(&video, &VideoWindow::frameChanged, m_surface, repaint);
     connect(&video, &VideoWindow::colorKeyChanged, m_surface, repaint);
 
-    new KeyPreview(this,
-                   [this](std::uint16_t &key, TShiftState shift) { FormKeyDown(key, shift); });
+    new KeyPreview(this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
 }
 
 OverlayPanel::~OverlayPanel() = default;
@@ -118,7 +117,7 @@ void OverlayPanel::FormShow() {
     place();
 }
 
-void OverlayPanel::FormKeyDown(std::uint16_t &key, TShiftState) {
+void OverlayPanel::keyDown(std::uint16_t &key, TShiftState) {
     if (key == VK::Escape)
         closePanel();
     else if (key == VK::Return && m_okButton)

@@ -79,7 +79,7 @@ protected:
     // after these.
     virtual void FormShow();
     // Esc closes; Enter clicks the OK button. No key is consumed.
-    virtual void FormKeyDown(std::uint16_t &key, TShiftState shift);
+    virtual void keyDown(std::uint16_t &key, TShiftState shift);
     virtual void FormDeactivate();
     // Runs after each closing; nothing by default.
     virtual void closeStep() {}

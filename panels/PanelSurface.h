@@ -4,7 +4,7 @@
 #include <QWidget>
 
 // The client area of an overlay panel and the parent of its controls: the
-// panel's background with the lime rounded border (`Shape1`) on it. GUI thread only.
+// panel's background with the lime rounded border (`border`) on it. GUI thread only.
 class PanelSurface : public QWidget {
     Q_OBJECT
 public:

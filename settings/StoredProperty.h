@@ -5,7 +5,7 @@
 #include <QString>
 #include <QStringList>
 
-// One property of a window's component that a TFormStorage keeps in the settings
+// One property of a window's component that a WindowStorage keeps in the settings
 // file: its name ("OpenDialog1.InitialDir"), its kind, and how to get and set it.
 // The setter is the property's normal one, so that everything bound to it follows
 // (setting an action's Checked checks its menu entries and tool buttons).

@@ -7,7 +7,7 @@
 #include "PrivateBus.h"
 #include "app/MprisController.h"
 #include "desktop/MprisService.h"
-#include "panels/PlayListControl.h"
+#include "panels/PlayListPanel.h"
 #include "widgets/Action.h"
 
 namespace {
@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         ASSERT_TRUE(bus.start()) << bus.error().toStdString();
-        PlayListForm = new TPlayListForm(*window);
+        PlayListForm = new PlayListPanel(*window);
         controller = std::make_unique<MprisController>(*window, bus.serviceSide());
         graph->setDuration(60 * Second);
     }
@@ -98,7 +98,7 @@ TEST_F(MprisTest, PlayAndPauseRunThePlayCommandAndAnnounceTheStatus) {
     // Play while playing does not pause, as the play command would.
     call(QStringLiteral("Play"));
     EXPECT_EQ(graph->state(), MediaGraph::Running);
-    EXPECT_EQ(window->a_Play_Pause->caption(), QStringLiteral("Pause"));
+    EXPECT_EQ(window->playPauseAction->caption(), QStringLiteral("Pause"));
 
     call(QStringLiteral("Pause"));
     EXPECT_EQ(graph->state(), MediaGraph::Paused);
@@ -137,7 +137,7 @@ TEST_F(MprisTest, MetadataDescribesTheOpenedFile) {
 
 TEST_F(MprisTest, SeekAndSetPositionMoveThePlayPosition) {
     openAndPoll(mediaFile(QStringLiteral("film.avi")));
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(10 * Second);
     graph->clearCalls();
 
@@ -176,7 +176,7 @@ TEST_F(MprisTest, VolumeLandsOnTheFiveDecibelScaleAndEndsMute) {
         graph->volume(centibels);
         EXPECT_EQ(centibels, c.centibels) << "asked " << c.asked;
     }
-    window->a_volume_mute->Execute();
+    window->muteAction->Execute();
     bus.setProperty(service, path, player, QStringLiteral("Volume"), 0.25);
     EXPECT_FALSE(window->muted());
     EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.25);
@@ -220,7 +220,7 @@ TEST_F(MprisWithoutBus, StaysQuietAndHarmless) {
         MprisController quiet(*window, none);
         EXPECT_TRUE(quiet.service().serviceName().isEmpty());
         openAndPoll(mediaFile(QStringLiteral("film.avi")));
-        window->a_Play_Pause->Execute();
+        window->playPauseAction->Execute();
         playFor(Second);
         emit quiet.service().seekRequested(MicrosecondsPerSecond);
         EXPECT_EQ(graph->state(), MediaGraph::Running);

@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/umain.h"
+#include "app/MainWindow.h"
 #include "gst/GstMediaGraph.h"
 #include "panels/PanelListBox.h"
-#include "panels/PlayListControl.h"
+#include "panels/PlayListPanel.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/VideoWindow.h"
@@ -43,9 +43,9 @@ protected:
         setErrorBoxHook([this](const QString &m) { errors << m; });
         auto graph = std::make_unique<GstMediaGraph>();
         GstMediaGraph *gstGraph = graph.get();
-        fMain = new TfMain(std::move(graph), dir.filePath(QStringLiteral("qimsplayer.INI")));
+        fMain = new MainWindow(std::move(graph), dir.filePath(QStringLiteral("qimsplayer.INI")));
         gstGraph->setVideoOutput(&fMain->videoWindow().frames());
-        PlayListForm = new TPlayListForm(*fMain);
+        PlayListForm = new PlayListPanel(*fMain);
         fMain->resize(640, 480);
         fMain->show();
     }
@@ -73,23 +73,23 @@ protected:
 TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
     const QString first = copy("clip-mjpeg.avi", QStringLiteral("first.avi"));
     const QString second = copy("clip-mpeg4.avi", QStringLiteral("second.avi"));
-    fMain->a_save_marker->Execute();
+    fMain->saveMarkersAction->Execute();
     fMain->OpenMedia(first);
-    fMain->a_Play_Pause->Execute();
+    fMain->playPauseAction->Execute();
     ASSERT_TRUE(waitFor([&] { return fMain->position() >= 2 * Second; }, 15000));
     std::uint16_t key = VK::Key0 + 3;
-    fMain->FormKeyDown(key, ShiftKey::Ctrl);
+    fMain->keyDown(key, ShiftKey::Ctrl);
     const RefTime marker3 = fMain->position();
     ASSERT_TRUE(waitFor([&] { return fMain->position() >= marker3 + Second; }, 15000));
-    fMain->a_Play_Pause->Execute();
-    fMain->Timer1Timer();
+    fMain->playPauseAction->Execute();
+    fMain->pollPosition();
     const RefTime marker0 = fMain->position();
     fMain->OpenMedia(second);
     ASSERT_EQ(QFile(dir.filePath(QStringLiteral("first.VMA"))).size(), 80);
     fMain->OpenMedia(first);
     EXPECT_NEAR(graphPosition(), marker0, Second / 5);
     key = VK::Key0 + 3;
-    fMain->FormKeyDown(key, {});
+    fMain->keyDown(key, {});
     EXPECT_NEAR(graphPosition(), marker3, Second / 5);
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -98,7 +98,7 @@ TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLa
     for (const char *name : {"short1.avi", "short2.avi", "short3.avi"})
         PlayListForm->AddFile(media(name));
     fMain->OpenMedia(media("short1.avi"));
-    fMain->a_Play_Pause->Execute();
+    fMain->playPauseAction->Execute();
     ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
     EXPECT_EQ(fMain->graphState(), MediaGraph::Running);
     ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short3.avi"); }, 20000));
@@ -110,16 +110,16 @@ TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
     PlayListForm->AddFile(media("short1.avi"));
     PlayListForm->AddFile(media("short2.avi"));
     fMain->OpenMedia(media("short1.avi"));
-    fMain->a_vol_minus->Execute();
-    fMain->a_volume_mute->Execute();
-    fMain->a_Play_Pause->Execute();
+    fMain->volumeDownAction->Execute();
+    fMain->muteAction->Execute();
+    fMain->playPauseAction->Execute();
     ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
     EXPECT_EQ(fMain->graphState(), MediaGraph::Running);
     EXPECT_TRUE(fMain->muted());
     int centibels = 0;
     ASSERT_TRUE(fMain->filterGraph().volume(centibels));
     EXPECT_EQ(centibels, -10000) << "the new file plays at full level while muted";
-    fMain->a_volume_mute->Execute();
+    fMain->muteAction->Execute();
     EXPECT_EQ(fMain->GetVolume(), 9500) << "unmuting restores the level saved when muting";
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -133,7 +133,7 @@ TEST_F(PlayerIntegrationTest, FileNotInThePlaylistIsFollowedByTheFirstEntry) {
     std::uint16_t del = VK::Delete;
     PlayListForm->lstFilesKeyDown(del, {});
     ASSERT_EQ(PlayListForm->IndexOfFile(outside), -1);
-    fMain->a_Play_Pause->Execute();
+    fMain->playPauseAction->Execute();
     ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
 }
 
@@ -150,10 +150,10 @@ TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) 
         fMain->OpenMedia(path);
         EXPECT_EQ(fMain->currentFile(), path);
         EXPECT_EQ(fMain->graphState(), MediaGraph::Stopped) << path.toStdString();
-        fMain->a_Play_Pause->Execute();
-        fMain->a_FastForward->Execute();
-        fMain->a_stop->Execute();
-        fMain->Timer1Timer();
+        fMain->playPauseAction->Execute();
+        fMain->stepForwardAction->Execute();
+        fMain->stopAction->Execute();
+        fMain->pollPosition();
         // Let late bus messages of the failed render arrive.
         waitFor([] { return false; }, 300);
         EXPECT_NE(fMain->graphState(), MediaGraph::NoGraph);
@@ -166,10 +166,10 @@ TEST_F(PlayerIntegrationTest, PathsWithSpecialCharactersPlay) {
                                 QStringLiteral("-dash.avi")}) {
         const QString path = copy("short1.avi", name);
         fMain->OpenMedia(path);
-        fMain->a_Play_Pause->Execute();
+        fMain->playPauseAction->Execute();
         EXPECT_TRUE(waitFor([&] { return fMain->position() > Second / 2; }, 15000))
             << path.toStdString();
-        fMain->a_stop->Execute();
+        fMain->stopAction->Execute();
     }
 }
 

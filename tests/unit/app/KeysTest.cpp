@@ -26,11 +26,11 @@ TEST_P(KeyTableTest, KeyActsAndIsConsumedAsTheTableSays) {
     const KeyCase &c = GetParam();
     graph->setDuration(600 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(60 * Second);
     graph->clearCalls();
     std::uint16_t key = c.key;
-    window->FormKeyDown(key, c.shift);
+    window->keyDown(key, c.shift);
     EXPECT_EQ(key == 0, c.consumed);
     if (c.firstCall.isEmpty()) {
         EXPECT_TRUE(graph->calls().isEmpty()) << graph->calls().join(", ").toStdString();
@@ -85,8 +85,8 @@ private:
 
 TEST_F(PlayerFixture, SpaceAndEscActOnTheVideoButStayInsideAPanel) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
-    window->a_fullscreen->Execute();
+    window->playPauseAction->Execute();
+    window->fullScreenAction->Execute();
     ASSERT_TRUE(window->videoWindow().fullScreen());
 
     EditPanel panel(*window);
@@ -105,7 +105,7 @@ TEST_F(PlayerFixture, SpaceAndEscActOnTheVideoButStayInsideAPanel) {
     EXPECT_EQ(graph->state(), MediaGraph::Paused);
     QTest::keyClick(&window->videoWindow(), Qt::Key_Escape);
     EXPECT_FALSE(window->videoWindow().fullScreen());
-    EXPECT_FALSE(window->a_fullscreen->checked());
+    EXPECT_FALSE(window->fullScreenAction->checked());
 }
 
 } // namespace

@@ -43,15 +43,15 @@ TEST_F(LayoutTest, OpenDialogStartsInTheLoadedFilesFolderUntilAFileIsChosenInIt)
         startFolder = dialog.startFolder();
         return std::optional<QString>();
     });
-    window->a_open->Execute();
+    window->openAction->Execute();
     EXPECT_EQ(startFolder, dir.path() + QLatin1Char('/'));
 }
 
 TEST_F(LayoutTest, DesignSizeGivesBarsOfTheirHeightAndTheVideoTheRest) {
     window->resize(848, 478);
     QApplication::processEvents();
-    auto *toolBar = window->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
-    auto *panel = window->findChild<QWidget *>(QStringLiteral("Panel1"));
+    auto *toolBar = window->findChild<QToolBar *>(QStringLiteral("toolBar"));
+    auto *panel = window->findChild<QWidget *>(QStringLiteral("seekBarPanel"));
     ASSERT_TRUE(toolBar && panel);
     EXPECT_EQ(window->menuBar()->height(), 20);
     EXPECT_EQ(toolBar->height(), 37);
@@ -64,8 +64,8 @@ TEST_F(LayoutTest, BarsTakeTheSystemsColourNotTheWindowsLightBlue) {
     QApplication::processEvents();
     const QImage shot = window->grab().toImage();
     const QColor bar = QApplication::palette().color(QPalette::Button);
-    auto *toolBar = window->findChild<QToolBar *>(QStringLiteral("ToolBar1"));
-    auto *panel = window->findChild<QWidget *>(QStringLiteral("Panel1"));
+    auto *toolBar = window->findChild<QToolBar *>(QStringLiteral("toolBar"));
+    auto *panel = window->findChild<QWidget *>(QStringLiteral("seekBarPanel"));
     ASSERT_TRUE(toolBar && panel);
     // The styles shade bars a little; light blue is far from any shade of grey.
     const auto nearBar = [&](QPoint p) {

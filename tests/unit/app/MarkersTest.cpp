@@ -19,17 +19,17 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         graph->setDuration(600 * Second);
-        window->a_save_marker->Execute();
-        ASSERT_TRUE(window->a_save_marker->checked());
+        window->saveMarkersAction->Execute();
+        ASSERT_TRUE(window->saveMarkersAction->checked());
     }
     QByteArray markerFile(const QString &name) {
         QFile f(dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void playTo(RefTime position) {
-        window->a_Play_Pause->Execute();
+        window->playPauseAction->Execute();
         playFor(position - graph->position());
-        window->a_Play_Pause->Execute();
+        window->playPauseAction->Execute();
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(MarkersTest, CtrlZeroSetsNothingAndAbsentDigitsOnlyConsumeTheKey) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     playTo(5 * Second);
     std::uint16_t key = VK::Key0;
-    window->FormKeyDown(key, ShiftKey::Ctrl);
+    window->keyDown(key, ShiftKey::Ctrl);
     EXPECT_EQ(key, 0);
     EXPECT_EQ(Markers->count(), 0);
     graph->clearCalls();
@@ -85,7 +85,7 @@ TEST_F(MarkersTest, SwitchedOffNothingIsReadOrWritten) {
     playTo(30 * Second);
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     ASSERT_EQ(markerFile(QStringLiteral("a.VMA")).size(), 40);
-    window->a_save_marker->Execute();
+    window->saveMarkersAction->Execute();
     window->OpenMedia(a);
     EXPECT_EQ(graph->position(), 0) << "no resume while switched off";
     playTo(50 * Second);
@@ -107,7 +107,7 @@ TEST_F(MarkersTest, ShortMarkerFileAbortsTheOpenSilentlyAfterLoadingCompleteReco
     dialogAnswer = a;
     const QString before = window->openDialog().InitialDir;
     // As from a menu or shortcut: the abort ends the command quietly.
-    EXPECT_FALSE(guarded([&] { window->a_open->Execute(); }));
+    EXPECT_FALSE(guarded([&] { window->openAction->Execute(); }));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(window->currentFile(), a);
     EXPECT_EQ(Markers->count(), 2);
@@ -140,7 +140,7 @@ TEST_F(MarkersTest, SeekBarShowsTheMarkersOfTheLoadedFile) {
     EXPECT_EQ(bar->marks()[1].number, 0);
     EXPECT_EQ(bar->marks()[1].position, 12 * Second);
     // Ticks are placed once the tick has polled the duration.
-    window->Timer1Timer();
+    window->pollPosition();
     EXPECT_EQ(bar->markX(0), bar->markX(1));
     EXPECT_GT(bar->markX(0), 0);
 }

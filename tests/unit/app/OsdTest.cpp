@@ -35,8 +35,8 @@ protected:
 
 TEST_F(OsdTest, StatusBlockShowsFileNameStateAndTimesOnTheColourKey) {
     openAndPoll(mediaFile(QStringLiteral("holiday.avi")));
-    window->a_OSD->Execute();
-    window->a_Play_Pause->Execute();
+    window->osdAction->Execute();
+    window->playPauseAction->Execute();
     playFor(2 * Second);
     EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
     EXPECT_GT(countColour(canvas(), statusRows(), QColor(16, 0, 16)), 20)
@@ -46,39 +46,39 @@ TEST_F(OsdTest, StatusBlockShowsFileNameStateAndTimesOnTheColourKey) {
     const int H = window->videoWindow().height();
     EXPECT_GT(countColour(canvas(), QRect(W - 80, H - 30, 80, 30), statusColour), 5)
         << "the state caption stands in the lower right corner";
-    EXPECT_EQ(window->a_Play_Pause->caption(), QStringLiteral("Pause"));
-    EXPECT_EQ(window->a_Play_Pause->imageIndex(), 2);
+    EXPECT_EQ(window->playPauseAction->caption(), QStringLiteral("Pause"));
+    EXPECT_EQ(window->playPauseAction->imageIndex(), 2);
 }
 
 TEST_F(OsdTest, StatusShownOnceAfterPauseIsWipedAtTheNextTick) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
-    window->Timer1Timer();
-    window->a_Play_Pause->Execute(); // pause, display off
+    window->playPauseAction->Execute();
+    window->pollPosition();
+    window->playPauseAction->Execute(); // pause, display off
     EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
-    EXPECT_EQ(window->a_Play_Pause->caption(), QStringLiteral("Play"));
-    window->Timer1Timer();
+    EXPECT_EQ(window->playPauseAction->caption(), QStringLiteral("Play"));
+    window->pollPosition();
     EXPECT_EQ(countColour(canvas(), statusRows(), lime), 0);
     EXPECT_FALSE(window->osdDirty());
 }
 
 TEST_F(OsdTest, SwitchingTheDisplayOffWipesItAtTheNextTick) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_OSD->Execute();
-    window->Timer1Timer();
+    window->osdAction->Execute();
+    window->pollPosition();
     EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
-    window->a_OSD->Execute();
+    window->osdAction->Execute();
     EXPECT_TRUE(window->osdDirty());
-    window->Timer1Timer();
+    window->pollPosition();
     EXPECT_EQ(countColour(canvas(), statusRows(), lime), 0);
 }
 
 TEST_F(OsdTest, TimesBeyondOneDayDoNotRaiseAnErrorAtEveryTick) {
     graph->setDuration(25LL * 3600 * Second);
     openAndPoll(mediaFile(QStringLiteral("long.avi")));
-    window->a_OSD->Execute();
-    window->Timer1Timer();
-    window->Timer1Timer();
+    window->osdAction->Execute();
+    window->pollPosition();
+    window->pollPosition();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     EXPECT_GT(countColour(canvas(), QRect(100, 50, 150, 25), lime), 10);
 }
@@ -116,7 +116,7 @@ TEST_F(OsdTest, BackspaceCyclesAspectModesWithANotice) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     const int expected[] = {rmCrop, rmStretched, rmLetterBox};
     for (int mode : expected) {
-        window->Timer1Timer();
+        window->pollPosition();
         pressKey(VK::Back);
         EXPECT_EQ(window->videoWindow().aspectRatio(), mode);
         const int W = window->videoWindow().width();
@@ -131,7 +131,7 @@ TEST_F(OsdTest, NoticeDrawnBeforeAnyFileIsWipedAtTheNextTick) {
     const QRect notice(window->videoWindow().width() / 2, window->videoWindow().height() / 2, 200,
                        25);
     ASSERT_GT(countColour(canvas(), notice, lime), 10);
-    window->Timer1Timer();
+    window->pollPosition();
     EXPECT_EQ(countColour(canvas(), notice, lime), 0);
     EXPECT_FALSE(window->osdDirty());
     EXPECT_TRUE(graph->calls().isEmpty()) << "the tick asks nothing of an inactive graph";
@@ -139,17 +139,17 @@ TEST_F(OsdTest, NoticeDrawnBeforeAnyFileIsWipedAtTheNextTick) {
 
 TEST_F(OsdTest, FullScreenNeedsAGraphAndFollowsTheWindowFlag) {
     window->show();
-    window->a_fullscreen->Execute();
+    window->fullScreenAction->Execute();
     EXPECT_FALSE(window->videoWindow().fullScreen());
-    EXPECT_FALSE(window->a_fullscreen->checked());
+    EXPECT_FALSE(window->fullScreenAction->checked());
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_fullscreen->Execute();
+    window->fullScreenAction->Execute();
     EXPECT_TRUE(window->videoWindow().fullScreen());
-    EXPECT_TRUE(window->a_fullscreen->checked());
-    window->a_Play_Pause->Execute();
-    window->a_Play_Pause->Execute();
+    EXPECT_TRUE(window->fullScreenAction->checked());
+    window->playPauseAction->Execute();
+    window->playPauseAction->Execute();
     EXPECT_TRUE(window->videoWindow().fullScreen()) << "pause and resume keep full screen";
-    window->a_fullscreen->Execute();
+    window->fullScreenAction->Execute();
     EXPECT_FALSE(window->videoWindow().fullScreen());
 }
 

@@ -6,12 +6,12 @@
 
 #include "PlayerFixture.h"
 #include "markers/Markers.h"
-#include "panels/ColorControl.h"
+#include "panels/ColorControlPanel.h"
 #include "panels/FlatButton.h"
-#include "panels/MarkerControl.h"
+#include "panels/GotoPositionPanel.h"
+#include "panels/MarkerListPanel.h"
 #include "panels/PanelListBox.h"
-#include "panels/PlayListControl.h"
-#include "panels/TimeControl.h"
+#include "panels/PlayListPanel.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -26,9 +26,9 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         graph->setDuration(100 * Second);
-        ColorControlForm = new TColorControlForm(*window);
-        TimeControlForm = new TTimeControlForm(*window);
-        MarkerControlForm = new TMarkerControlForm(*window);
+        ColorControlForm = new ColorControlPanel(*window);
+        TimeControlForm = new GotoPositionPanel(*window);
+        MarkerControlForm = new MarkerListPanel(*window);
     }
     void TearDown() override {
         delete MarkerControlForm;
@@ -50,22 +50,23 @@ protected:
 
 TEST_F(PanelsTest, ColourControlsBecomeAvailableWithTheFirstPlayAndStaySo) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    EXPECT_FALSE(window->a_ColorControl->enabled());
-    window->a_ColorControl->Execute();
+    EXPECT_FALSE(window->colorControlAction->enabled());
+    window->colorControlAction->Execute();
     EXPECT_FALSE(ColorControlForm->isVisible()) << "a disabled command opened the panel";
 
-    window->a_Play_Pause->Execute();
-    EXPECT_TRUE(window->a_ColorControl->enabled());
-    window->a_stop->Execute();
+    window->playPauseAction->Execute();
+    EXPECT_TRUE(window->colorControlAction->enabled());
+    window->stopAction->Execute();
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
-    EXPECT_TRUE(window->a_ColorControl->enabled());
-    window->a_ColorControl->Execute();
+    EXPECT_TRUE(window->colorControlAction->enabled());
+    window->colorControlAction->Execute();
     EXPECT_TRUE(ColorControlForm->isVisible());
 }
 
 TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
-    window->a_ColorControl->setEnabled(true);
-    for (Action *action : {window->a_ColorControl, window->a_GotoPos, window->a_Markerlist})
+    window->colorControlAction->setEnabled(true);
+    for (Action *action :
+         {window->colorControlAction, window->gotoPositionAction, window->markerListAction})
         action->Execute();
     EXPECT_FALSE(ColorControlForm->isVisible());
     EXPECT_FALSE(TimeControlForm->isVisible());
@@ -74,7 +75,7 @@ TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
 
 TEST_F(PanelsTest, GotoPositionSeeksTheGraphToTheTypedSecond) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_GotoPos->Execute();
+    window->gotoPositionAction->Execute();
     ASSERT_TRUE(TimeControlForm->isVisible());
     EXPECT_EQ(TimeControlForm->ScrollTime->maximum(), 100);
     TimeControlForm->edTime->setText(QStringLiteral("0:01:15"));
@@ -85,24 +86,24 @@ TEST_F(PanelsTest, GotoPositionSeeksTheGraphToTheTypedSecond) {
 
 TEST_F(PanelsTest, TheColourValuesGoWithEveryFileOpenedLater) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
-    window->a_ColorControl->Execute();
-    ColorControlForm->TrackBar4->setValue(0);
+    window->playPauseAction->Execute();
+    window->colorControlAction->Execute();
+    ColorControlForm->saturationSlider->setValue(0);
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_EQ(graph->colorBalance().saturation, 0.);
     EXPECT_EQ(window->videoWindow().colorControl().saturation(), 0);
 }
 
 TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
-    window->a_save_marker->Execute();
+    window->saveMarkersAction->Execute();
     const QString a = mediaFile(QStringLiteral("a.avi"));
     const QString b = mediaFile(QStringLiteral("b.avi"));
     openAndPoll(a);
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(3 * Second);
     pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
     pressKey(VK::Key0 + 4, ShiftKey::Ctrl);
-    window->a_Markerlist->Execute();
+    window->markerListAction->Execute();
     ASSERT_EQ(markerLines(), QStringList({"3  0:00:03  0:00:03", "4  0:00:03  0:00:03"}));
     MarkerControlForm->lstMarker->setItemIndex(1);
 
@@ -116,14 +117,14 @@ TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
     EXPECT_FALSE(MarkerControlForm->isVisible());
 
     // Back in the first file its marker file is read: the list shows 3, 4 and 0.
-    window->a_Markerlist->Execute();
+    window->markerListAction->Execute();
     window->OpenMedia(a);
     EXPECT_EQ(markerLines().size(), 3);
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PanelsTest, AMarkerOfTheNextFileWithoutATimeTextIsReportedWhileTheListRefills) {
-    window->a_save_marker->Execute();
+    window->saveMarkersAction->Execute();
     const QString b = mediaFile(QStringLiteral("b.avi"));
     QByteArray records(80, '\0');
     for (int i = 0; i < 8; ++i) { // 24 hours, little-endian
@@ -138,7 +139,7 @@ TEST_F(PanelsTest, AMarkerOfTheNextFileWithoutATimeTextIsReportedWhileTheListRef
     file.close();
 
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Markerlist->Execute();
+    window->markerListAction->Execute();
     window->OpenMedia(b);
     EXPECT_EQ(errors, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
     EXPECT_TRUE(markerLines().isEmpty());

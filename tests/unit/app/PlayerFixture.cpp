@@ -14,7 +14,8 @@ void PlayerFixture::SetUp() {
     });
     auto fake = std::make_unique<FakeMediaGraph>();
     graph = fake.get();
-    window = std::make_unique<TfMain>(std::move(fake), dir.filePath(QStringLiteral("test.INI")));
+    window =
+        std::make_unique<MainWindow>(std::move(fake), dir.filePath(QStringLiteral("test.INI")));
     RegionalTimeFormat format;
     format.hourLeadingZero = false;
     window->setTimeFormat(format);
@@ -37,15 +38,15 @@ QString PlayerFixture::mediaFile(const QString &name) {
 
 void PlayerFixture::openAndPoll(const QString &path) {
     window->OpenMedia(path);
-    window->Timer1Timer();
+    window->pollPosition();
 }
 
 void PlayerFixture::playFor(RefTime time) {
     graph->advance(time);
-    window->Timer1Timer();
+    window->pollPosition();
 }
 
 void PlayerFixture::pressKey(std::uint16_t key, TShiftState shift) {
     std::uint16_t k = key;
-    window->FormKeyDown(k, shift);
+    window->keyDown(k, shift);
 }

@@ -7,7 +7,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
-#include "app/umain.h"
+#include "app/MainWindow.h"
 #include "fakes/FakeMediaGraph.h"
 
 // A main window over the fake graph, with media files in a temporary folder,
@@ -27,7 +27,7 @@ protected:
 
     QTemporaryDir dir;
     FakeMediaGraph *graph = nullptr;
-    std::unique_ptr<TfMain> window;
+    std::unique_ptr<MainWindow> window;
     QStringList errors;
     std::optional<QString> dialogAnswer;
     int dialogRuns = 0;

@@ -5,7 +5,7 @@
 #include <QUrl>
 
 #include "PlayerFixture.h"
-#include "panels/PlayListControl.h"
+#include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/Action.h"
 
@@ -17,7 +17,7 @@ class PlaylistStepTest : public PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        PlayListForm = new TPlayListForm(*window);
+        PlayListForm = new PlayListPanel(*window);
     }
     void TearDown() override {
         delete PlayListForm;
@@ -33,7 +33,7 @@ TEST_F(PlaylistStepTest, CompletionStopsBeforeThePlaylistOpensAndPlaysTheNextEnt
     PlayListForm->AddFile(b);
     graph->setDuration(3 * Second);
     openAndPoll(a);
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     graph->clearCalls();
     graph->advance(4 * Second);
     EXPECT_EQ(graph->calls(), QStringList({"seek 0", "stop", "clear", "render " + b, "run"}));
@@ -51,7 +51,7 @@ TEST_F(PlaylistStepTest, OpenedFilesJoinThePlaylistOnce) {
 }
 
 TEST_F(PlaylistStepTest, CtrlLShowsThePlaylist) {
-    window->a_PlayList->Execute();
+    window->playListAction->Execute();
     EXPECT_TRUE(PlayListForm->isVisible());
 }
 

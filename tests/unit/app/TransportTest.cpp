@@ -11,11 +11,11 @@ constexpr RefTime Second = 10'000'000;
 using TransportTest = PlayerFixture;
 
 TEST_F(TransportTest, CommandsDoNothingBeforeAFileIsOpened) {
-    window->a_Play_Pause->Execute();
-    window->a_stop->Execute();
-    window->a_FastForward->Execute();
-    window->a_FastRewind->Execute();
-    window->Timer1Timer();
+    window->playPauseAction->Execute();
+    window->stopAction->Execute();
+    window->stepForwardAction->Execute();
+    window->stepBackAction->Execute();
+    window->pollPosition();
     EXPECT_EQ(graph->state(), MediaGraph::NoGraph);
     EXPECT_TRUE(graph->calls().isEmpty()) << graph->calls().join(", ").toStdString();
     EXPECT_EQ(dialogRuns, 0);
@@ -35,15 +35,15 @@ TEST_P(StateTableTest, CommandMovesGraphToExpectedState) {
     const StateCase &c = GetParam();
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     if (c.from != MediaGraph::Stopped)
-        window->a_Play_Pause->Execute(); // running
+        window->playPauseAction->Execute(); // running
     if (c.from == MediaGraph::Paused)
-        window->a_Play_Pause->Execute(); // paused
+        window->playPauseAction->Execute(); // paused
     ASSERT_EQ(graph->state(), c.from);
     const QString command = QLatin1String(c.command);
     if (command == QLatin1String("play"))
-        window->a_Play_Pause->Execute();
+        window->playPauseAction->Execute();
     else if (command == QLatin1String("stop"))
-        window->a_stop->Execute();
+        window->stopAction->Execute();
     else if (command == QLatin1String("open"))
         window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_EQ(graph->state(), c.to);
@@ -73,7 +73,7 @@ TEST_F(TransportTest, OpenRendersIntoAnActivatedGraphAndLeavesItStopped) {
 
 TEST_F(TransportTest, OpenDialogSetsInitialDirToTheFilesFolder) {
     dialogAnswer = mediaFile(QStringLiteral("a.avi"));
-    window->a_open->Execute();
+    window->openAction->Execute();
     EXPECT_EQ(window->currentFile(), *dialogAnswer);
     EXPECT_EQ(window->openDialog().InitialDir, dir.path() + QLatin1Char('/'));
     EXPECT_EQ(graph->state(), MediaGraph::Stopped);
@@ -81,7 +81,7 @@ TEST_F(TransportTest, OpenDialogSetsInitialDirToTheFilesFolder) {
 
 TEST_F(TransportTest, CancelledOpenDialogChangesNothing) {
     dialogAnswer.reset();
-    window->a_open->Execute();
+    window->openAction->Execute();
     EXPECT_EQ(dialogRuns, 1);
     EXPECT_TRUE(window->currentFile().isEmpty());
     EXPECT_TRUE(graph->calls().isEmpty());
@@ -91,9 +91,9 @@ TEST_F(TransportTest, UnplayableFileIsLoadedQuietly) {
     const QString bad = mediaFile(QStringLiteral("bad.avi"));
     graph->failRenderOf(bad);
     openAndPoll(bad);
-    window->a_Play_Pause->Execute();
-    window->a_stop->Execute();
-    window->a_FastForward->Execute();
+    window->playPauseAction->Execute();
+    window->stopAction->Execute();
+    window->stepForwardAction->Execute();
     EXPECT_EQ(window->currentFile(), bad);
     EXPECT_EQ(graph->state(), MediaGraph::Stopped);
     EXPECT_TRUE(errors.isEmpty());
@@ -101,10 +101,10 @@ TEST_F(TransportTest, UnplayableFileIsLoadedQuietly) {
 
 TEST_F(TransportTest, StopSeeksToZeroBeforeStopping) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(2 * Second);
     graph->clearCalls();
-    window->a_stop->Execute();
+    window->stopAction->Execute();
     EXPECT_EQ(graph->calls(), QStringList({"seek 0", "stop"}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(TransportTest, StopOnStoppedGraphDoesNotRewind) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->SetPosition(3 * Second);
     graph->clearCalls();
-    window->a_stop->Execute();
+    window->stopAction->Execute();
     EXPECT_TRUE(graph->calls().isEmpty());
     EXPECT_EQ(graph->position(), 3 * Second);
 }
@@ -120,34 +120,34 @@ TEST_F(TransportTest, StopOnStoppedGraphDoesNotRewind) {
 TEST_F(TransportTest, TwoStepsWithinOnePollLandOnTheSameTarget) {
     graph->setDuration(120 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(10 * Second);
     graph->clearCalls();
-    window->a_FastForward->Execute();
-    window->a_FastForward->Execute();
+    window->stepForwardAction->Execute();
+    window->stepForwardAction->Execute();
     EXPECT_EQ(graph->calls(), QStringList({"seek 400000000", "seek 400000000"}));
 }
 
 TEST_F(TransportTest, StepsAreNotClampedByThePlayer) {
     graph->setDuration(20 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(10 * Second);
     graph->clearCalls();
-    window->a_FastRewind->Execute();
-    window->a_FastForward->Execute();
+    window->stepBackAction->Execute();
+    window->stepForwardAction->Execute();
     EXPECT_EQ(graph->calls(), QStringList({"seek -200000000", "seek 400000000"}));
 }
 
 TEST_F(TransportTest, PauseThenPlayResumesAndPlayAfterStopStartsAtZero) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(2 * Second);
-    window->a_Play_Pause->Execute();
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
+    window->playPauseAction->Execute();
     EXPECT_EQ(graph->position(), 2 * Second);
-    window->a_stop->Execute();
-    window->a_Play_Pause->Execute();
+    window->stopAction->Execute();
+    window->playPauseAction->Execute();
     EXPECT_EQ(graph->position(), 0);
 }
 
@@ -155,20 +155,20 @@ TEST_F(TransportTest, TimerPollsPositionsInEveryActiveState) {
     graph->setDuration(7 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     EXPECT_EQ(window->stopPosition(), 7 * Second);
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(3 * Second);
     EXPECT_EQ(window->position(), 3 * Second);
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     window->SetPosition(5 * Second);
     EXPECT_EQ(window->position(), 3 * Second) << "only the poll writes the position";
-    window->Timer1Timer();
+    window->pollPosition();
     EXPECT_EQ(window->position(), 5 * Second);
 }
 
 TEST_F(TransportTest, CompletionStopsAndRewinds) {
     graph->setDuration(2 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     graph->clearCalls();
     graph->advance(3 * Second);
     EXPECT_EQ(graph->calls().mid(0, 2), QStringList({"seek 0", "stop"}));
@@ -177,10 +177,10 @@ TEST_F(TransportTest, CompletionStopsAndRewinds) {
 }
 
 TEST_F(TransportTest, PlayEnablesColourControl) {
-    EXPECT_FALSE(window->a_ColorControl->enabled());
+    EXPECT_FALSE(window->colorControlAction->enabled());
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->a_Play_Pause->Execute();
-    EXPECT_TRUE(window->a_ColorControl->enabled());
+    window->playPauseAction->Execute();
+    EXPECT_TRUE(window->colorControlAction->enabled());
 }
 
 // The seek bar refreshes itself only while the graph runs; after these commands it
@@ -200,15 +200,15 @@ TEST_P(SeekBarFollowsTest, BarShowsTheGraphsPositionAfterTheCommand) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     auto *bar = window->findChild<SeekBar *>();
     ASSERT_NE(bar, nullptr);
-    window->a_Play_Pause->Execute();
+    window->playPauseAction->Execute();
     playFor(200 * Second);
     bar->refresh(); // its one-second refresh while running
     ASSERT_EQ(bar->value(), 200);
     const QString command = QLatin1String(c.command);
     if (command == QLatin1String("stop")) {
-        window->a_stop->Execute();
+        window->stopAction->Execute();
     } else if (command == QLatin1String("paused step")) {
-        window->a_Play_Pause->Execute();
+        window->playPauseAction->Execute();
         pressKey(VK::Right);
     } else if (command == QLatin1String("open")) {
         graph->setDuration(90 * Second);

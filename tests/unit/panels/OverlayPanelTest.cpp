@@ -182,7 +182,7 @@ TEST_F(OverlayPanelTest, LosingTheFocusClosesOnlyPanelsThatAskForIt) {
     EXPECT_TRUE(docked.isVisible());
 }
 
-// Shape1: a lime border three pixels wide flush with the client edges, with
+// border: a lime border three pixels wide flush with the client edges, with
 // round corners; inside and outside the corners the panel's background.
 TEST_F(OverlayPanelTest, BorderIsThreeLimePixelsWideWithRoundCorners) {
     OverlayPanel::Style style;

@@ -15,10 +15,10 @@
 #include "e2e/Printers.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelListBox.h"
-#include "panels/PlayListControl.h"
+#include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "settings/ProfileFile.h"
-#include "settings/TFormStorage.h"
+#include "settings/WindowStorage.h"
 #include "unit/panels/FakePanelHost.h"
 
 namespace {
@@ -43,7 +43,7 @@ protected:
 
     void newForm() {
         form.reset();
-        form = std::make_unique<TPlayListForm>(host, iniPath());
+        form = std::make_unique<PlayListPanel>(host, iniPath());
     }
     QString iniPath() const { return m_dir.filePath(QStringLiteral("qimsplayer.INI")); }
     void writeIni(const QString &text) const {
@@ -76,7 +76,7 @@ protected:
     QStringList files;
     QString folder;
     FakePanelHost host;
-    std::unique_ptr<TPlayListForm> form;
+    std::unique_ptr<PlayListPanel> form;
 };
 
 TEST_F(PlayListStorageTest, EachShowingStartsFromTheStoredListWithoutTheFilesThatAreGone) {
@@ -145,7 +145,7 @@ TEST_F(PlayListStorageTest, EveryShowingRestoresAgainDiscardingEntriesAddedWhile
     writeIni("[PLAYLIST.lstFiles_Items]\nCount=1\nItem0=" + files[0] + "\n");
     form->showPanel();
     form->closePanel();
-    form->AddFile(files[1]); // opened with a_open while the panel was hidden
+    form->AddFile(files[1]); // opened with openAction while the panel was hidden
     form->showPanel();
     EXPECT_EQ(form->items().entries(), QStringList{files[0]});
 }
@@ -186,15 +186,15 @@ TEST_F(PlayListStorageTest, ClosingWritesThePlacementAndTheListInOrder) {
 TEST_F(PlayListStorageTest, EveryWayOfClosingWrites) {
     const struct {
         const char *what;
-        std::function<void(TPlayListForm &)> close;
+        std::function<void(PlayListPanel &)> close;
     } cases[] = {
-        {"X", [](TPlayListForm &f) { f.BtnClose->click(); }},
-        {"OK", [](TPlayListForm &f) { f.BtnOK->click(); }},
-        {"the window system's close", [](TPlayListForm &f) { f.close(); }},
+        {"X", [](PlayListPanel &f) { f.BtnClose->click(); }},
+        {"OK", [](PlayListPanel &f) { f.BtnOK->click(); }},
+        {"the window system's close", [](PlayListPanel &f) { f.close(); }},
         {"PlayNext on the hidden panel",
-         [](TPlayListForm &f) {
+         [](PlayListPanel &f) {
              f.closePanel();
-             QFile::remove(f.FormStorage->IniFileName());
+             QFile::remove(f.storage->IniFileName());
              f.PlayNext();
          }},
     };

@@ -1,3 +1,5 @@
+#include "panels/ColorControlPanel.h"
+
 #include <functional>
 
 #include <QCheckBox>
@@ -5,7 +7,6 @@
 #include <QSlider>
 #include <gtest/gtest.h>
 
-#include "panels/ColorControl.h"
 #include "panels/FlatButton.h"
 #include "unit/panels/FakePanelHost.h"
 #include "video/ColorControl.h"
@@ -22,7 +23,7 @@ protected:
     qsizetype writes() const { return host.graph.balanceWrites().size(); }
 
     FakePanelHost host;
-    TColorControlForm form{host};
+    ColorControlPanel form{host};
 };
 
 TEST_F(ColorControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
@@ -32,10 +33,10 @@ TEST_F(ColorControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
         QLabel *label;
         const char *caption;
         QPoint at;
-    } labels[] = {{form.Label1, "Brightness", {56, 8}},
-                  {form.Label2, "Contrast", {64, 48}},
-                  {form.Label3, "Hue", {72, 88}},
-                  {form.Label4, "Saturation", {56, 128}}};
+    } labels[] = {{form.brightnessCaption, "Brightness", {56, 8}},
+                  {form.contrastCaption, "Contrast", {64, 48}},
+                  {form.hueCaption, "Hue", {72, 88}},
+                  {form.saturationCaption, "Saturation", {56, 128}}};
     for (const auto &l : labels) {
         EXPECT_EQ(l.label->text(), QLatin1String(l.caption));
         EXPECT_EQ(l.label->pos(), l.at) << l.caption;
@@ -43,10 +44,10 @@ TEST_F(ColorControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
     const struct {
         QSlider *bar;
         int top, minimum, maximum, position, tick;
-    } bars[] = {{form.TrackBar1, 24, 0, 10000, 750, 1000},
-                {form.TrackBar2, 64, 0, 20000, 10000, 2000},
-                {form.TrackBar3, 104, -180, 180, 0, 36},
-                {form.TrackBar4, 144, 0, 20000, 10000, 2000}};
+    } bars[] = {{form.brightnessSlider, 24, 0, 10000, 750, 1000},
+                {form.contrastSlider, 64, 0, 20000, 10000, 2000},
+                {form.hueSlider, 104, -180, 180, 0, 36},
+                {form.saturationSlider, 144, 0, 20000, 10000, 2000}};
     for (const auto &b : bars) {
         SCOPED_TRACE(b.top);
         EXPECT_EQ(b.bar->geometry(), QRect(8, b.top, 150, 25));
@@ -57,13 +58,14 @@ TEST_F(ColorControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
         EXPECT_EQ(b.bar->tickInterval(), b.tick);
         EXPECT_EQ(b.bar->tickPosition(), QSlider::TicksBelow);
     }
-    EXPECT_EQ(form.CheckBox1->text(), QStringLiteral("Utilized colors"));
-    EXPECT_TRUE(form.CheckBox1->isChecked());
-    EXPECT_EQ(form.CheckBox1->geometry(), QRect(16, 172, 97, 17));
-    EXPECT_EQ(form.SpeedButton1->text(), QStringLiteral("Reset to Default"));
-    EXPECT_EQ(form.SpeedButton1->geometry(), QRect(24, 192, 121, 25));
-    EXPECT_EQ(tabOrder(&form), (QList<QWidget *>{form.TrackBar1, form.TrackBar2, form.TrackBar3,
-                                                 form.TrackBar4, form.CheckBox1}));
+    EXPECT_EQ(form.colorEnableBox->text(), QStringLiteral("Utilized colors"));
+    EXPECT_TRUE(form.colorEnableBox->isChecked());
+    EXPECT_EQ(form.colorEnableBox->geometry(), QRect(16, 172, 97, 17));
+    EXPECT_EQ(form.resetButton->text(), QStringLiteral("Reset to Default"));
+    EXPECT_EQ(form.resetButton->geometry(), QRect(24, 192, 121, 25));
+    EXPECT_EQ(tabOrder(&form),
+              (QList<QWidget *>{form.brightnessSlider, form.contrastSlider, form.hueSlider,
+                                form.saturationSlider, form.colorEnableBox}));
 }
 
 TEST_F(ColorControlFormTest, OpeningCentresInTheKeyAndShowsTheVideoWindowsValues) {
@@ -76,11 +78,11 @@ TEST_F(ColorControlFormTest, OpeningCentresInTheKeyAndShowsTheVideoWindowsValues
     form.showPanel();
     EXPECT_EQ(form.pos(), QPoint(100 + 320 - 83, 50 + 240 - 113));
     EXPECT_EQ(form.color(), key);
-    EXPECT_FALSE(form.CheckBox1->isChecked());
-    EXPECT_EQ(form.TrackBar1->value(), 2000);
-    EXPECT_EQ(form.TrackBar2->value(), 5000);
-    EXPECT_EQ(form.TrackBar3->value(), -90);
-    EXPECT_EQ(form.TrackBar4->value(), 15000);
+    EXPECT_FALSE(form.colorEnableBox->isChecked());
+    EXPECT_EQ(form.brightnessSlider->value(), 2000);
+    EXPECT_EQ(form.contrastSlider->value(), 5000);
+    EXPECT_EQ(form.hueSlider->value(), -90);
+    EXPECT_EQ(form.saturationSlider->value(), 15000);
     // Each control that moved wrote back the value it was given: nothing changed.
     const ColorControl::Values shown = colors().values();
     EXPECT_EQ(shown.brightness, 2000);
@@ -102,42 +104,42 @@ TEST_F(ColorControlFormTest, EveryControlWritesItsValueLiveToThePicture) {
         MediaGraph::ColorBalance balance;
     } cases[] = {
         {"hue at the left end",
-         [&] { form.TrackBar3->setValue(form.TrackBar3->minimum()); },
+         [&] { form.hueSlider->setValue(form.hueSlider->minimum()); },
          [&] { return colors().hue(); },
          -180,
          {0, 1, -1, 1}},
         {"hue at the right end",
-         [&] { form.TrackBar3->setValue(form.TrackBar3->maximum()); },
+         [&] { form.hueSlider->setValue(form.hueSlider->maximum()); },
          [&] { return colors().hue(); },
          180,
          {0, 1, 1, 1}},
         {"saturation off",
-         [&] { form.TrackBar4->setValue(0); },
+         [&] { form.saturationSlider->setValue(0); },
          [&] { return colors().saturation(); },
          0,
          {0, 1, 1, 0}},
         {"contrast doubled",
-         [&] { form.TrackBar2->setValue(20000); },
+         [&] { form.contrastSlider->setValue(20000); },
          [&] { return colors().contrast(); },
          20000,
          {0, 2, 1, 0}},
         {"brightness neutral",
-         [&] { form.TrackBar1->setValue(750); },
+         [&] { form.brightnessSlider->setValue(750); },
          [&] { return colors().brightness(); },
          750,
          {0, 2, 1, 0}},
         {"saturation back",
-         [&] { form.TrackBar4->setValue(10000); },
+         [&] { form.saturationSlider->setValue(10000); },
          [&] { return colors().saturation(); },
          10000,
          {0, 2, 1, 1}},
         {"colour off",
-         [&] { form.CheckBox1->setChecked(false); },
+         [&] { form.colorEnableBox->setChecked(false); },
          [&] { return int(colors().colorEnable()); },
          0,
          {0, 2, 1, 0}},
         {"colour on",
-         [&] { form.CheckBox1->setChecked(true); },
+         [&] { form.colorEnableBox->setChecked(true); },
          [&] { return int(colors().colorEnable()); },
          1,
          {0, 2, 1, 1}},
@@ -152,33 +154,33 @@ TEST_F(ColorControlFormTest, EveryControlWritesItsValueLiveToThePicture) {
 
 TEST_F(ColorControlFormTest, ResetToDefaultBringsEveryValueBackAndShowsIt) {
     form.showPanel();
-    form.TrackBar1->setValue(9000);
-    form.TrackBar2->setValue(3000);
-    form.TrackBar3->setValue(45);
-    form.TrackBar4->setValue(0);
-    form.CheckBox1->setChecked(false);
+    form.brightnessSlider->setValue(9000);
+    form.contrastSlider->setValue(3000);
+    form.hueSlider->setValue(45);
+    form.saturationSlider->setValue(0);
+    form.colorEnableBox->setChecked(false);
     colors().setSharpness(9);
     colors().setGamma(220);
 
-    form.SpeedButton1->click();
+    form.resetButton->click();
     EXPECT_EQ(colors().values(), ColorControl::Values{});
     EXPECT_EQ(colors().sharpness(), 5);
     EXPECT_EQ(colors().gamma(), 1);
-    EXPECT_EQ(form.TrackBar1->value(), 750);
-    EXPECT_EQ(form.TrackBar2->value(), 10000);
-    EXPECT_EQ(form.TrackBar3->value(), 0);
-    EXPECT_EQ(form.TrackBar4->value(), 10000);
-    EXPECT_TRUE(form.CheckBox1->isChecked());
+    EXPECT_EQ(form.brightnessSlider->value(), 750);
+    EXPECT_EQ(form.contrastSlider->value(), 10000);
+    EXPECT_EQ(form.hueSlider->value(), 0);
+    EXPECT_EQ(form.saturationSlider->value(), 10000);
+    EXPECT_TRUE(form.colorEnableBox->isChecked());
     EXPECT_EQ(host.graph.colorBalance(), MediaGraph::ColorBalance{});
 }
 
 TEST_F(ColorControlFormTest, EscClosesAndEnterDoesNothing) {
     form.showPanel();
     const qsizetype before = writes();
-    pressKey(form.TrackBar1, Qt::Key_Return);
+    pressKey(form.brightnessSlider, Qt::Key_Return);
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(writes(), before);
-    pressKey(form.TrackBar1, Qt::Key_Escape);
+    pressKey(form.brightnessSlider, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(colors().values(), ColorControl::Values{}) << "closing leaves the values alone";
 }

@@ -20,19 +20,19 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class SeekBar;
-class TFormStorage;
+class WindowStorage;
 class VideoWindow;
 struct RegionalTimeFormat;
 
 // The main window: owns the media graph and the player state, and carries the
 // transport, the on-screen display, volume and display modes. GUI thread only.
-class TfMain : public QMainWindow, public PanelHost {
+class MainWindow : public QMainWindow, public PanelHost {
     Q_OBJECT
 public:
     // Takes ownership of the graph. `settingsFile` is the settings file's path.
-    TfMain(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
-           QWidget *parent = nullptr);
-    ~TfMain() override;
+    MainWindow(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
+               QWidget *parent = nullptr);
+    ~MainWindow() override;
 
     // Loads a media file into the graph without starting it.
     void OpenMedia(const QString &path) override;
@@ -46,7 +46,7 @@ public:
     RefTime ReadTimeText(const QString &text) const override;
 
     // The main window's key handler: consumes a key by setting it to 0.
-    void FormKeyDown(std::uint16_t &Key, TShiftState Shift);
+    void keyDown(std::uint16_t &Key, TShiftState Shift);
 
     // Draws one text over the video; `font` null takes the default font.
     void DrawOSDText(std::uint16_t X, std::uint16_t Y, const Canvas::Font *font,
@@ -62,33 +62,34 @@ public:
     QString aboutText() const;
 
     // The 500 ms tick and the graph's completion event.
-    void Timer1Timer();
-    void FilterGraph1GraphComplete();
+    void pollPosition();
+    void onGraphComplete();
     // Files dropped onto the window from other programs: each is added to the
     // playlist in the drop's order and the first usable one is opened and played.
     void DropFileTargetDrop(const QStringList &paths);
 
     // PanelHost
-    VideoWindow &videoWindow() override { return *DSVideoWindowEx1; }
-    MediaGraph::State graphState() const override { return FilterGraph1->state(); }
-    QString currentFile() const override { return FCurrentFile; }
+    VideoWindow &videoWindow() override { return *m_videoWindow; }
+    MediaGraph::State graphState() const override { return m_graph->state(); }
+    QString currentFile() const override { return m_currentFile; }
     void executePlayPause() override;
     void executeFullscreen() override;
-    OpenDialog &openDialog() override { return OpenDialog1; }
+    OpenDialog &openDialog() override { return m_openDialog; }
 
     // Read access for panels and tests.
-    MediaGraph &filterGraph() { return *FilterGraph1; }
-    RefTime position() const override { return FPosition; }
-    RefTime stopPosition() const override { return FStopPosition; }
-    bool osdDirty() const { return FOSDDirty; }
-    bool muted() const { return FMuted; }
-    TFormStorage &formStorage() { return *FormStorage; }
+    MediaGraph &filterGraph() { return *m_graph; }
+    RefTime position() const override { return m_position; }
+    RefTime stopPosition() const override { return m_stopPosition; }
+    bool osdDirty() const { return m_osdDirty; }
+    bool muted() const { return m_muted; }
+    WindowStorage &windowStorage() { return *m_storage; }
     void setTimeFormat(const RegionalTimeFormat &format);
 
     // The actions, named as the commands they carry.
-    Action *a_open, *a_Play_Pause, *a_stop, *a_FastForward, *a_FastRewind, *a_Close;
-    Action *a_vol_plus, *a_vol_minus, *a_volume_mute, *a_fullscreen, *a_ColorControl;
-    Action *a_OSD, *a_GotoPos, *a_Markerlist, *a_PlayList, *a_save_marker;
+    Action *openAction, *playPauseAction, *stopAction, *stepForwardAction, *stepBackAction,
+        *closeAction;
+    Action *volumeUpAction, *volumeDownAction, *muteAction, *fullScreenAction, *colorControlAction;
+    Action *osdAction, *gotoPositionAction, *markerListAction, *playListAction, *saveMarkersAction;
 
 signals:
     // A file was opened or the tick polled the graph: what the desktop's media
@@ -107,30 +108,30 @@ private:
     void FormDestroy();
     void FormResize();
 
-    void a_openExecute();
-    void a_Play_PauseExecute();
-    void a_stopExecute();
-    void a_FastForwardExecute();
-    void a_FastRewindExecute();
-    void a_CloseExecute();
-    void a_OSDExecute();
-    void a_vol_plusExecute();
-    void a_vol_minusExecute();
-    void a_volume_muteExecute();
-    void a_fullscreenExecute();
-    void a_save_markerExecute();
-    void a_PlayListExecute();
-    void a_ColorControlExecute();
-    void a_GotoPosExecute();
-    void a_MarkerlistExecute();
+    void openFile();
+    void playPause();
+    void stop();
+    void stepForward();
+    void stepBack();
+    void closePlayer();
+    void toggleOsd();
+    void volumeUp();
+    void volumeDown();
+    void toggleMute();
+    void toggleFullScreen();
+    void toggleSaveMarkers();
+    void showPlayList();
+    void showColorControl();
+    void showGotoPosition();
+    void showMarkerList();
     // Makes the colour controls available; called when playback starts.
     void CheckColorControlSupport();
-    void About1Click();
-    void Aspect_Change(int tag);
-    void DSVideoWindowEx1ColorKeyChanged();
-    void DSVideoWindowEx1DblClick();
-    void DSVideoWindowEx1MouseWheelDown();
-    void DSVideoWindowEx1MouseWheelUp();
+    void showAbout();
+    void setAspectMode(int tag);
+    void onColorKeyChanged();
+    void onVideoDoubleClicked();
+    void zoomIn();
+    void zoomOut();
     // Draws a notice at the centre of the video and has it wiped at the next tick.
     void drawCentreNotice(const QString &Text);
     void markerKey(int number, TShiftState Shift);
@@ -145,31 +146,31 @@ private:
     void createActions();
     void createMenus();
     void createToolBar();
-    void createFormStorage();
+    void createWindowStorage();
     void createDropTarget();
 
-    std::unique_ptr<MediaGraph> FilterGraph1;
-    VideoWindow *DSVideoWindowEx1 = nullptr;
-    SeekBar *DSTrackBar1 = nullptr;
-    QToolBar *ToolBar1 = nullptr;
-    QMenu *PopupMenu1 = nullptr;
-    QTimer *Timer1 = nullptr;
-    OpenDialog OpenDialog1;
-    TFormStorage *FormStorage = nullptr;
+    std::unique_ptr<MediaGraph> m_graph;
+    VideoWindow *m_videoWindow = nullptr;
+    SeekBar *m_seekBar = nullptr;
+    QToolBar *m_toolBar = nullptr;
+    QMenu *m_popupMenu = nullptr;
+    QTimer *m_pollTimer = nullptr;
+    OpenDialog m_openDialog;
+    WindowStorage *m_storage = nullptr;
     FileDropTarget *DropFileTarget = nullptr;
     KeyPreview *keyPreview = nullptr;
     std::unique_ptr<RegionalTimeFormat> timeFormat;
-    // imgVol: the empty and the full volume meter.
-    QList<QImage> imgVol;
-    QColor imgVolBackground;
+    // m_volumeMeter: the empty and the full volume meter.
+    QList<QImage> m_volumeMeter;
+    QColor m_volumeMeterBackground;
 
-    QString FCurrentFile;
-    RefTime FPosition = 0;
-    RefTime FStopPosition = 0;
-    bool FOSDDirty = false;
-    bool FMuted = false;
+    QString m_currentFile;
+    RefTime m_position = 0;
+    RefTime m_stopPosition = 0;
+    bool m_osdDirty = false;
+    bool m_muted = false;
     bool m_shown = false;
-    std::uint16_t FSavedVolume = 0;
+    std::uint16_t m_savedVolume = 0;
 };
 
-extern TfMain *fMain;
+extern MainWindow *fMain;

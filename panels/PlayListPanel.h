@@ -13,7 +13,7 @@ class PanelListBox;
 class PlayListModel;
 class QLabel;
 class QPainter;
-class TFormStorage;
+class WindowStorage;
 
 // The playlist panel: the ordered list of media files the player works through
 // by itself. The list's entries are the items of `lstFiles` (the model below);
@@ -22,14 +22,14 @@ class TFormStorage;
 // The list is kept in the settings file: read back at every showing, written at
 // every closing. Files dragged from other programs onto the list are added.
 // GUI thread only.
-class TPlayListForm : public OverlayPanel {
+class PlayListPanel : public OverlayPanel {
     Q_OBJECT
 public:
     // `settingsFile`: where the list is kept; empty keeps it nowhere.
-    explicit TPlayListForm(PanelHost &host, const QString &settingsFile = QString(),
+    explicit PlayListPanel(PanelHost &host, const QString &settingsFile = QString(),
                            QWidget *parent = nullptr);
     // Writes the list when the panel was not closed since it was last shown.
-    ~TPlayListForm() override;
+    ~PlayListPanel() override;
 
     // Appends `path` if it names an existing regular file not yet listed (letter
     // case ignored); otherwise nothing happens.
@@ -49,16 +49,16 @@ public:
 
     // The stored list's restore runs at the start of every showing, its save after
     // every closing; either may throw. Empty functions do nothing. By default they
-    // are FormStorage's.
+    // are storage's.
     void setStorageSteps(std::function<void()> restore, std::function<void()> save);
 
-    QLabel *const Label1;
+    QLabel *const title;
     FlatButton *const BtnAdd;
     FlatButton *const BtnClose;
     PanelListBox *const lstFiles;
     FlatButton *const BtnOK;
     // Section PLAYLIST of the settings file, with lstFiles.Items.
-    TFormStorage *const FormStorage;
+    WindowStorage *const storage;
     // Files dragged onto lstFiles.
     FileDropTarget *const DropFileTarget;
 
@@ -69,7 +69,7 @@ public:
     void BtnCloseClick();
     void lstFilesKeyDown(std::uint16_t &key, TShiftState shift);
     void lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
-    void FormStorageRestorePlacement();
+    void restorePlacement();
     // Adds each dropped path, in the drop's order, as AddFile does.
     void DropFileTargetDrop(const QStringList &paths);
 
@@ -86,4 +86,4 @@ private:
 };
 
 // The one playlist panel, created hidden at start-up right after the main window.
-extern TPlayListForm *PlayListForm;
+extern PlayListPanel *PlayListForm;

@@ -3,7 +3,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 
-#include "app/umain.h"
+#include "app/MainWindow.h"
 #include "core/TimeValues.h"
 #include "desktop/ProgramPaths.h"
 #include "markers/MarkerFile.h"
@@ -11,7 +11,7 @@
 #include "markers/Markers.h"
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
-#include "panels/MarkerControl.h"
+#include "panels/MarkerListPanel.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/SeekBar.h"
@@ -28,16 +28,16 @@ QString markerFallbackFolder() {
 
 } // namespace
 
-void TfMain::SaveMarkers() {
-    if (FCurrentFile.isEmpty() || !QFileInfo::exists(FCurrentFile))
+void MainWindow::SaveMarkers() {
+    if (m_currentFile.isEmpty() || !QFileInfo::exists(m_currentFile))
         return;
-    SetMarker(0, QStringLiteral("Last Position"), FPosition);
+    SetMarker(0, QStringLiteral("Last Position"), m_position);
     showMarkersOnSeekBar();
-    if (a_save_marker->checked())
-        SaveMarkerFileOf(FCurrentFile, markerFallbackFolder(), RecordSize, *Markers);
+    if (saveMarkersAction->checked())
+        SaveMarkerFileOf(m_currentFile, markerFallbackFolder(), RecordSize, *Markers);
 }
 
-void TfMain::loadMarkersOfCurrentFile() {
+void MainWindow::loadMarkersOfCurrentFile() {
     // An open marker list shows the new file's markers, also when reading stops part
     // way; a failing fill is reported here, as nothing may leave this guard.
     const auto refill = qScopeGuard([] {
@@ -46,9 +46,9 @@ void TfMain::loadMarkersOfCurrentFile() {
     });
     ClearMarkers();
     showMarkersOnSeekBar();
-    if (!a_save_marker->checked())
+    if (!saveMarkersAction->checked())
         return;
-    const QString markerFile = MarkerFileToRead(FCurrentFile, markerFallbackFolder());
+    const QString markerFile = MarkerFileToRead(m_currentFile, markerFallbackFolder());
     if (markerFile.isEmpty())
         return;
     LoadMarkerFile(markerFile, RecordSize, *Markers);
@@ -58,7 +58,7 @@ void TfMain::loadMarkersOfCurrentFile() {
         SetPosition(Markers->at(index).position());
 }
 
-void TfMain::markerKey(int number, TShiftState Shift) {
+void MainWindow::markerKey(int number, TShiftState Shift) {
     const auto n = static_cast<std::uint8_t>(number);
     if (!Shift.testFlag(ShiftKey::Ctrl)) {
         const int index = FindMarker(n);
@@ -69,11 +69,11 @@ void TfMain::markerKey(int number, TShiftState Shift) {
     // Marker 0 is only ever set by leaving the file.
     if (n == 0)
         return;
-    SetMarker(n, TimeText(FPosition), FPosition);
+    SetMarker(n, TimeText(m_position), m_position);
     showMarkersOnSeekBar();
 }
 
-void TfMain::showMarkersOnSeekBar() {
+void MainWindow::showMarkersOnSeekBar() {
     QList<SeekBar::Mark> marks;
     for (int i = 0; Markers && i < Markers->count(); ++i) {
         const TMarker &marker = Markers->at(i);
@@ -83,9 +83,9 @@ void TfMain::showMarkersOnSeekBar() {
                                  .arg(OsdTimeText(marker.position(), *timeFormat));
         marks.append({marker.position(), marker.number(), text});
     }
-    DSTrackBar1->setMarks(FStopPosition, marks);
+    m_seekBar->setMarks(m_stopPosition, marks);
 }
 
-void TfMain::a_save_markerExecute() {
-    a_save_marker->setChecked(!a_save_marker->checked());
+void MainWindow::toggleSaveMarkers() {
+    saveMarkersAction->setChecked(!saveMarkersAction->checked());
 }

@@ -13,22 +13,22 @@ class QSlider;
 // movement, so the picture changes live. It keeps no values of its own.
 // Centred on the video window; closes on Esc and when it loses activation.
 // GUI thread only.
-class TColorControlForm : public OverlayPanel {
+class ColorControlPanel : public OverlayPanel {
     Q_OBJECT
 public:
-    explicit TColorControlForm(PanelHost &host, QWidget *parent = nullptr);
-    ~TColorControlForm() override;
+    explicit ColorControlPanel(PanelHost &host, QWidget *parent = nullptr);
+    ~ColorControlPanel() override;
 
-    QLabel *const Label1;
-    QSlider *const TrackBar1; // brightness
-    QLabel *const Label2;
-    QSlider *const TrackBar2; // contrast
-    QLabel *const Label3;
-    QSlider *const TrackBar3; // hue
-    QLabel *const Label4;
-    QSlider *const TrackBar4; // saturation
-    QCheckBox *const CheckBox1;
-    FlatButton *const SpeedButton1;
+    QLabel *const brightnessCaption;
+    QSlider *const brightnessSlider; // brightness
+    QLabel *const contrastCaption;
+    QSlider *const contrastSlider; // contrast
+    QLabel *const hueCaption;
+    QSlider *const hueSlider; // hue
+    QLabel *const saturationCaption;
+    QSlider *const saturationSlider; // saturation
+    QCheckBox *const colorEnableBox;
+    FlatButton *const resetButton;
 
     // Loads the check box and the sliders from the colour controls, in that order
     // (saturation, hue, contrast, brightness); a slider that moves writes its
@@ -36,12 +36,12 @@ public:
     void GetValues();
 
     // Event handlers; they may throw (the error guard that called them reports it).
-    void TrackBar1Change();
-    void TrackBar2Change();
-    void TrackBar3Change();
-    void TrackBar4Change();
-    void CheckBox1Click();
-    void SpeedButton1Click();
+    void brightnessChanged();
+    void contrastChanged();
+    void hueChanged();
+    void saturationChanged();
+    void colorEnableToggled();
+    void resetToDefaults();
 
 protected:
     void FormShow() override;
@@ -51,4 +51,4 @@ private:
 };
 
 // The one colour control panel, created hidden at start-up.
-extern TColorControlForm *ColorControlForm;
+extern ColorControlPanel *ColorControlForm;

@@ -1,3 +1,5 @@
+#include "panels/GotoPositionPanel.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -5,7 +7,6 @@
 
 #include "fakes/ErrorBoxRecorder.h"
 #include "panels/FlatButton.h"
-#include "panels/TimeControl.h"
 #include "unit/panels/FakePanelHost.h"
 
 namespace {
@@ -34,13 +35,13 @@ protected:
 
     ErrorBoxRecorder boxes;
     FakePanelHost host;
-    TTimeControlForm form{host};
+    GotoPositionPanel form{host};
 };
 
 TEST_F(TimeControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.size(), QSize(164, 112));
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Goto Position"));
-    EXPECT_EQ(form.Label1->pos(), QPoint(56, 8));
+    EXPECT_EQ(form.title->text(), QStringLiteral("Goto Position"));
+    EXPECT_EQ(form.title->pos(), QPoint(56, 8));
     EXPECT_EQ(form.edTime->geometry(), QRect(19, 25, 122, 21));
     EXPECT_TRUE(form.edTime->text().isEmpty());
     EXPECT_EQ(form.ScrollTime->geometry(), QRect(18, 49, 121, 16));

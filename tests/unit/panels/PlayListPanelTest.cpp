@@ -1,3 +1,5 @@
+#include "panels/PlayListPanel.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -10,7 +12,6 @@
 #include "fakes/ErrorBoxRecorder.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelListBox.h"
-#include "panels/PlayListControl.h"
 #include "playlist/PlayListModel.h"
 #include "unit/panels/FakePanelHost.h"
 
@@ -45,16 +46,16 @@ protected:
     QTemporaryDir m_dir;
     QStringList files;
     FakePanelHost host;
-    TPlayListForm form{host};
+    PlayListPanel form{host};
     int restores = 0;
     QList<bool> saves; // visibility at each save
 };
 
 TEST_F(PlayListFormTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.size(), QSize(412, 378));
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Playlist"));
-    EXPECT_EQ(form.Label1->pos(), QPoint(182, 10));
-    EXPECT_EQ(form.Label1->font().pixelSize(), 16);
+    EXPECT_EQ(form.title->text(), QStringLiteral("Playlist"));
+    EXPECT_EQ(form.title->pos(), QPoint(182, 10));
+    EXPECT_EQ(form.title->font().pixelSize(), 16);
     EXPECT_EQ(form.BtnAdd->text(), QStringLiteral("Add Video"));
     EXPECT_EQ(form.BtnAdd->geometry(), QRect(21, 10, 79, 25));
     EXPECT_EQ(form.BtnClose->text(), QStringLiteral("X"));

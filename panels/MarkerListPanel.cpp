@@ -1,4 +1,4 @@
-#include "panels/MarkerControl.h"
+#include "panels/MarkerListPanel.h"
 
 #include <QLabel>
 #include <QPainter>
@@ -13,7 +13,7 @@
 #include "panels/PanelListBox.h"
 #include "widgets/ErrorGuard.h"
 
-TMarkerControlForm *MarkerControlForm = nullptr;
+MarkerListPanel *MarkerControlForm = nullptr;
 
 namespace {
 
@@ -21,20 +21,20 @@ constexpr int RowHeight = 13;
 
 } // namespace
 
-TMarkerControlForm::TMarkerControlForm(PanelHost &host, QWidget *parent)
+MarkerListPanel::MarkerListPanel(PanelHost &host, QWidget *parent)
     : OverlayPanel(host, {.title = QStringLiteral("Marker List"), .clientSize = QSize(318, 292)},
                    parent),
-      Label1(new QLabel(QStringLiteral("Marker List"), surface())),
-      Label2(new QLabel(QStringLiteral("You can set Marker with CRTL+[NUMBER]-Key (Ex.:CTRL-1).\n"
-                                       "You can go to Marker position with then [NUMBER]-Key\n"
-                                       "The last Position is stored in Marker 0."),
-                        surface())),
+      title(new QLabel(QStringLiteral("Marker List"), surface())),
+      hint(new QLabel(QStringLiteral("You can set Marker with CRTL+[NUMBER]-Key (Ex.:CTRL-1).\n"
+                                     "You can go to Marker position with then [NUMBER]-Key\n"
+                                     "The last Position is stored in Marker 0."),
+                      surface())),
       lstMarker(new PanelListBox(surface())),
       BtnOK(new FlatButton(QStringLiteral("OK"), surface())), m_lines(new QStringListModel(this)) {
-    setObjectName(QStringLiteral("MarkerControlForm"));
-    Label1->setFont(panelFont(QStringLiteral("Verdana"), 16));
-    placeCaption(Label1, 96, 8, 90, 18);
-    Label2->setGeometry(10, 28, 293, 39);
+    setObjectName(QStringLiteral("markerListPanel"));
+    title->setFont(panelFont(QStringLiteral("Verdana"), 16));
+    placeCaption(title, 96, 8, 90, 18);
+    hint->setGeometry(10, 28, 293, 39);
     lstMarker->setGeometry(19, 72, 274, 171);
     BtnOK->setGeometry(98, 254, 121, 25);
 
@@ -50,9 +50,9 @@ TMarkerControlForm::TMarkerControlForm(PanelHost &host, QWidget *parent)
     connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
 }
 
-TMarkerControlForm::~TMarkerControlForm() = default;
+MarkerListPanel::~MarkerListPanel() = default;
 
-void TMarkerControlForm::FillList() {
+void MarkerListPanel::FillList() {
     m_lines->setStringList({});
     lstMarker->setItemIndex(-1);
     if (!Markers)
@@ -68,12 +68,12 @@ void TMarkerControlForm::FillList() {
     }
 }
 
-void TMarkerControlForm::MarkersReplaced() {
+void MarkerListPanel::MarkersReplaced() {
     if (isVisible())
         FillList();
 }
 
-void TMarkerControlForm::BtnOKClick() {
+void MarkerListPanel::BtnOKClick() {
     const int selected = lstMarker->itemIndex();
     if (selected >= 0) {
         if (!Markers || selected >= Markers->count())
@@ -83,13 +83,13 @@ void TMarkerControlForm::BtnOKClick() {
     closePanel();
 }
 
-void TMarkerControlForm::lstMarkerDblClick() {
+void MarkerListPanel::lstMarkerDblClick() {
     if (lstMarker->itemIndex() >= 0)
         BtnOK->click();
 }
 
-void TMarkerControlForm::lstMarkerDrawItem(QPainter &canvas, int index, const QRect &rect,
-                                           QStyle::State state) {
+void MarkerListPanel::lstMarkerDrawItem(QPainter &canvas, int index, const QRect &rect,
+                                        QStyle::State state) {
     // A list box's own drawing: the selected line in the highlight colours.
     const bool selected = state.testFlag(QStyle::State_Selected);
     const QPalette &colours = lstMarker->palette();
@@ -101,7 +101,7 @@ void TMarkerControlForm::lstMarkerDrawItem(QPainter &canvas, int index, const QR
                     m_lines->stringList().at(index));
 }
 
-void TMarkerControlForm::FormShow() {
+void MarkerListPanel::FormShow() {
     OverlayPanel::FormShow();
     lstMarker->setFocus();
     FillList();

@@ -1,4 +1,4 @@
-#include "panels/TimeControl.h"
+#include "panels/GotoPositionPanel.h"
 
 #include <algorithm>
 
@@ -13,16 +13,16 @@
 #include "panels/PanelHost.h"
 #include "widgets/ErrorGuard.h"
 
-TTimeControlForm *TimeControlForm = nullptr;
+GotoPositionPanel *TimeControlForm = nullptr;
 
-TTimeControlForm::TTimeControlForm(PanelHost &host, QWidget *parent)
+GotoPositionPanel::GotoPositionPanel(PanelHost &host, QWidget *parent)
     : OverlayPanel(host, {.title = QStringLiteral("Goto Position"), .clientSize = QSize(164, 112)},
                    parent),
-      Label1(new QLabel(QStringLiteral("Goto Position"), surface())),
+      title(new QLabel(QStringLiteral("Goto Position"), surface())),
       ScrollTime(new QScrollBar(Qt::Horizontal, surface())), edTime(new QLineEdit(surface())),
       BtnOK(new FlatButton(QStringLiteral("OK"), surface())) {
-    setObjectName(QStringLiteral("TimeControlForm"));
-    placeCaption(Label1, 56, 8, 63, 13);
+    setObjectName(QStringLiteral("gotoPositionPanel"));
+    placeCaption(title, 56, 8, 63, 13);
     edTime->setGeometry(19, 25, 122, 21);
     ScrollTime->setGeometry(18, 49, 121, 16);
     ScrollTime->setRange(0, 100);
@@ -43,22 +43,22 @@ TTimeControlForm::TTimeControlForm(PanelHost &host, QWidget *parent)
     connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
 }
 
-TTimeControlForm::~TTimeControlForm() = default;
+GotoPositionPanel::~GotoPositionPanel() = default;
 
-void TTimeControlForm::LoadPosition() {
+void GotoPositionPanel::LoadPosition() {
     ScrollTime->setMinimum(0);
     ScrollTime->setMaximum(RefTimeToSeconds(host().stopPosition()));
     ScrollTime->setValue(RefTimeToSeconds(host().position()));
     edTime->setText(host().TimeText(host().position()));
 }
 
-void TTimeControlForm::ScrollTimeChange() {
+void GotoPositionPanel::ScrollTimeChange() {
     if (!ScrollTime->hasFocus())
         return;
     edTime->setText(host().TimeText(SecondsToRefTime(ScrollTime->value())));
 }
 
-void TTimeControlForm::edTimeChange() {
+void GotoPositionPanel::edTimeChange() {
     RefTime typed = 0;
     try {
         typed = host().ReadTimeText(edTime->text());
@@ -68,12 +68,12 @@ void TTimeControlForm::edTimeChange() {
     ScrollTime->setValue(std::min(RefTimeToSeconds(typed), ScrollTime->maximum()));
 }
 
-void TTimeControlForm::BtnOKClick() {
+void GotoPositionPanel::BtnOKClick() {
     host().SetPosition(SecondsToRefTime(ScrollTime->value()));
     closePanel();
 }
 
-void TTimeControlForm::FormShow() {
+void GotoPositionPanel::FormShow() {
     OverlayPanel::FormShow();
     // The focus goes to the scroll bar the first time, later back to whichever of
     // the two controls had it when the panel closed; it is given after the fill,

@@ -1,4 +1,4 @@
-#include "settings/TFormStorage.h"
+#include "settings/WindowStorage.h"
 
 #include <algorithm>
 
@@ -94,17 +94,17 @@ constexpr Qt::WindowStates SizeStates =
 
 } // namespace
 
-TFormStorage::TFormStorage(QWidget *window, Trigger trigger) : QObject(window), m_window(window) {
+WindowStorage::WindowStorage(QWidget *window, Trigger trigger) : QObject(window), m_window(window) {
     if (trigger == Trigger::WindowEvents)
         m_window->installEventFilter(this);
 }
 
-QString TFormStorage::IniSection() const {
+QString WindowStorage::IniSection() const {
     return m_iniSection.isEmpty() ? QString::fromLatin1(m_window->metaObject()->className())
                                   : m_iniSection;
 }
 
-bool TFormStorage::eventFilter(QObject *watched, QEvent *event) {
+bool WindowStorage::eventFilter(QObject *watched, QEvent *event) {
     if (watched != m_window)
         return false;
     if (event->type() == QEvent::Show && !event->spontaneous()) {
@@ -120,17 +120,17 @@ bool TFormStorage::eventFilter(QObject *watched, QEvent *event) {
     return false;
 }
 
-void TFormStorage::restoreNow() {
+void WindowStorage::restoreNow() {
     if (m_active)
         reportErrors([this] { restore(); });
 }
 
-void TFormStorage::saveNow() {
+void WindowStorage::saveNow() {
     if (m_active)
         reportErrors([this] { save(); });
 }
 
-void TFormStorage::windowDestroying() {
+void WindowStorage::windowDestroying() {
     m_window->removeEventFilter(this);
     if (!m_active || m_saved)
         return;
@@ -139,7 +139,7 @@ void TFormStorage::windowDestroying() {
     m_destroying = false;
 }
 
-void TFormStorage::reportErrors(const std::function<void()> &action) const {
+void WindowStorage::reportErrors(const std::function<void()> &action) const {
     const auto report = [this](const Exception &error) {
         if (m_errorReporter)
             m_errorReporter(error);
@@ -156,7 +156,7 @@ void TFormStorage::reportErrors(const std::function<void()> &action) const {
     }
 }
 
-void TFormStorage::restore() {
+void WindowStorage::restore() {
     m_saved = false;
     const ProfileFile file(m_iniFileName);
     const QString section = IniSection();
@@ -169,7 +169,7 @@ void TFormStorage::restore() {
     m_restored = true;
 }
 
-void TFormStorage::save() {
+void WindowStorage::save() {
     if (!m_restored)
         return;
     ProfileFile file(m_iniFileName);
@@ -185,7 +185,7 @@ void TFormStorage::save() {
     m_saved = true;
 }
 
-QRect TFormStorage::normalFrameRect() const {
+QRect WindowStorage::normalFrameRect() const {
     const QMargins frame =
         m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
     if (m_window->windowState() & SizeStates) {
@@ -196,7 +196,7 @@ QRect TFormStorage::normalFrameRect() const {
     return m_window->geometry().marginsAdded(frame);
 }
 
-void TFormStorage::applyNormalFrameRect(const QRect &frame) {
+void WindowStorage::applyNormalFrameRect(const QRect &frame) {
     const QMargins margins =
         m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
     // move() places a window's frame; resize() sizes its inside.
@@ -205,7 +205,7 @@ void TFormStorage::applyNormalFrameRect(const QRect &frame) {
                      frame.height() - margins.top() - margins.bottom());
 }
 
-void TFormStorage::restorePlacement(const ProfileFile &file, const QString &section) {
+void WindowStorage::restorePlacement(const ProfileFile &file, const QString &section) {
     const QString suffix = screenSuffix();
     const auto readPosition = [&](const QString &key) {
         const QString value = file.readString(section, key + suffix, QString());
@@ -252,7 +252,7 @@ void TFormStorage::restorePlacement(const ProfileFile &file, const QString &sect
     m_window->update();
 }
 
-void TFormStorage::writePlacement(ProfileFile &file, const QString &section) const {
+void WindowStorage::writePlacement(ProfileFile &file, const QString &section) const {
     const QString suffix = screenSuffix();
     const Qt::WindowStates state = m_window->windowState();
     const int showCmd = state.testFlag(Qt::WindowMinimized)   ? 2
@@ -270,7 +270,7 @@ void TFormStorage::writePlacement(ProfileFile &file, const QString &section) con
     file.writeString(section, QStringLiteral("NormPos"), normPos);
 }
 
-void TFormStorage::restoreProperties(const ProfileFile &file, const QString &section) const {
+void WindowStorage::restoreProperties(const ProfileFile &file, const QString &section) const {
     for (const StoredProperty &property : m_storedProps) {
         try {
             if (property.kind() != StoredProperty::Kind::TextList) {
@@ -297,7 +297,7 @@ void TFormStorage::restoreProperties(const ProfileFile &file, const QString &sec
     }
 }
 
-void TFormStorage::writeProperties(ProfileFile &file, const QString &section) const {
+void WindowStorage::writeProperties(ProfileFile &file, const QString &section) const {
     for (const StoredProperty &property : m_storedProps) {
         if (property.kind() != StoredProperty::Kind::TextList) {
             file.writeString(section, property.key(), property.valueText());

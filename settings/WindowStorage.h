@@ -27,7 +27,7 @@ class QWidget;
 // state as left, top, right, bottom with right and bottom exclusive; ShowCmd is 1
 // normal, 2 minimised, 3 maximised; PixelsPerInch the primary screen's logical
 // dots per inch. GUI thread only.
-class TFormStorage : public QObject {
+class WindowStorage : public QObject {
     Q_OBJECT
 public:
     enum Option { fpPosition = 0x1, fpState = 0x2 };
@@ -40,7 +40,7 @@ public:
 
     // Becomes a child of `window`; with WindowEvents it watches the window's show
     // and close events.
-    explicit TFormStorage(QWidget *window, Trigger trigger = Trigger::WindowEvents);
+    explicit WindowStorage(QWidget *window, Trigger trigger = Trigger::WindowEvents);
 
     const QString &IniFileName() const { return m_iniFileName; }
     void setIniFileName(const QString &path) { m_iniFileName = path; }
@@ -128,4 +128,4 @@ private:
     std::array<int, 4> m_minMaxPos{-1, -1, -1, -1};
 };
 
-Q_DECLARE_OPERATORS_FOR_FLAGS(TFormStorage::PlacementOptions)
+Q_DECLARE_OPERATORS_FOR_FLAGS(WindowStorage::PlacementOptions)

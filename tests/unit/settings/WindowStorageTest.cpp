@@ -1,3 +1,5 @@
+#include "settings/WindowStorage.h"
+
 #include <memory>
 #include <optional>
 #include <vector>
@@ -15,12 +17,10 @@
 
 #include "core/Errors.h"
 #include "settings/ProfileFile.h"
-#include "settings/TFormStorage.h"
 #include "unit/settings/SettingsTestSupport.h"
 
-// A window whose own show and close handlers leave a trace, named like the main
-// window so that its section comes out the same.
-class TfMain : public QWidget {
+// A window whose own show and close handlers leave a trace.
+class TracedWindow : public QWidget {
     Q_OBJECT
 public:
     std::vector<QString> *log = nullptr;
@@ -49,10 +49,12 @@ protected:
         m_c = Components();
         m_log.clear();
         m_errors.clear();
-        m_window = std::make_unique<TfMain>();
+        m_window = std::make_unique<TracedWindow>();
         m_window->log = &m_log;
         m_window->setGeometry(10, 20, 300, 200);
-        m_storage = new TFormStorage(m_window.get());
+        m_storage = new WindowStorage(m_window.get());
+        // The main window's section.
+        m_storage->setIniSection(QStringLiteral("TfMain"));
         m_storage->setIniFileName(path());
         m_storage->setActive(true);
         m_storage->addStoredProp(StoredProperty::text(
@@ -111,17 +113,19 @@ protected:
     }
 
     QTemporaryDir m_dir{settingsTestFolderTemplate()};
-    std::unique_ptr<TfMain> m_window;
-    TFormStorage *m_storage = nullptr;
+    std::unique_ptr<TracedWindow> m_window;
+    WindowStorage *m_storage = nullptr;
     Components m_c;
     std::vector<QString> m_log;
     QStringList m_errors;
 };
 
-TEST_F(FormStorageTest, SectionIsTheWindowClassName) {
-    EXPECT_EQ(m_storage->IniSection(), "TfMain");
-    m_storage->setIniSection("PLAYLIST");
-    EXPECT_EQ(m_storage->IniSection(), "PLAYLIST");
+TEST_F(FormStorageTest, SectionIsTheOneSetElseTheWindowClassName) {
+    TracedWindow window;
+    WindowStorage storage(&window);
+    EXPECT_EQ(storage.IniSection(), "TracedWindow");
+    storage.setIniSection("PLAYLIST");
+    EXPECT_EQ(storage.IniSection(), "PLAYLIST");
 }
 
 TEST_F(FormStorageTest, FirstCloseWritesTheWholeSectionInOrder) {
@@ -214,9 +218,9 @@ TEST_F(FormStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
 
 TEST_F(FormStorageTest, AnAnnouncedStorageActsOnlyWhenItsWindowSaysSo) {
     writeFile("[Panel]\nFormVersion=0\n");
-    TfMain window;
+    TracedWindow window;
     window.log = &m_log;
-    auto *storage = new TFormStorage(&window, TFormStorage::Trigger::Announced);
+    auto *storage = new WindowStorage(&window, WindowStorage::Trigger::Announced);
     storage->setIniFileName(path());
     storage->setIniSection(QStringLiteral("Panel"));
     storage->setActive(true);
@@ -494,4 +498,4 @@ TEST_F(FormStorageTest, WriteErrorIsShownAndTheWindowStillCloses) {
 
 } // namespace
 
-#include "FormStorageTest.moc"
+#include "WindowStorageTest.moc"

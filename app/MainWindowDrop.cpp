@@ -1,17 +1,17 @@
-#include "app/umain.h"
-#include "panels/PlayListControl.h"
+#include "app/MainWindow.h"
+#include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/Action.h"
 #include "widgets/FileDropTarget.h"
 
-void TfMain::createDropTarget() {
+void MainWindow::createDropTarget() {
     // The whole window takes drops: the video, the tool bar, the seek bar.
     DropFileTarget = new FileDropTarget(this);
     DropFileTarget->setTarget(this);
     DropFileTarget->setOnDrop([this](const QStringList &paths) { DropFileTargetDrop(paths); });
 }
 
-void TfMain::DropFileTargetDrop(const QStringList &paths) {
+void MainWindow::DropFileTargetDrop(const QStringList &paths) {
     if (!PlayListForm)
         return;
     QString first;
@@ -23,5 +23,5 @@ void TfMain::DropFileTargetDrop(const QStringList &paths) {
     if (first.isEmpty())
         return;
     OpenMedia(first);
-    a_Play_Pause->Execute();
+    playPauseAction->Execute();
 }

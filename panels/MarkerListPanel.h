@@ -14,14 +14,14 @@ class QStringListModel;
 // seek to the marker of the line picked. It changes no marker. Centred on the
 // video window; Esc and the loss of activation close it without seeking.
 // GUI thread only.
-class TMarkerControlForm : public OverlayPanel {
+class MarkerListPanel : public OverlayPanel {
     Q_OBJECT
 public:
-    explicit TMarkerControlForm(PanelHost &host, QWidget *parent = nullptr);
-    ~TMarkerControlForm() override;
+    explicit MarkerListPanel(PanelHost &host, QWidget *parent = nullptr);
+    ~MarkerListPanel() override;
 
-    QLabel *const Label1;
-    QLabel *const Label2;
+    QLabel *const title;
+    QLabel *const hint;
     PanelListBox *const lstMarker;
     FlatButton *const BtnOK;
 
@@ -47,4 +47,4 @@ private:
 };
 
 // The one marker list panel, created hidden at start-up.
-extern TMarkerControlForm *MarkerControlForm;
+extern MarkerListPanel *MarkerControlForm;

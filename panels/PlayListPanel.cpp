@@ -1,4 +1,4 @@
-#include "panels/PlayListControl.h"
+#include "panels/PlayListPanel.h"
 
 #include <algorithm>
 
@@ -9,13 +9,13 @@
 #include "panels/PanelHost.h"
 #include "panels/PanelListBox.h"
 #include "playlist/PlayListModel.h"
-#include "settings/TFormStorage.h"
+#include "settings/WindowStorage.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/FileDropTarget.h"
 #include "widgets/OpenDialog.h"
 #include "widgets/VideoWindow.h"
 
-TPlayListForm *PlayListForm = nullptr;
+PlayListPanel *PlayListForm = nullptr;
 
 namespace {
 
@@ -32,17 +32,17 @@ const OverlayPanel::Style PlayListStyle{.title = QStringLiteral("Playlist"),
 
 } // namespace
 
-TPlayListForm::TPlayListForm(PanelHost &host, const QString &settingsFile, QWidget *parent)
+PlayListPanel::PlayListPanel(PanelHost &host, const QString &settingsFile, QWidget *parent)
     : OverlayPanel(host, PlayListStyle, parent),
-      Label1(new QLabel(QStringLiteral("Playlist"), surface())),
+      title(new QLabel(QStringLiteral("Playlist"), surface())),
       BtnAdd(new FlatButton(QStringLiteral("Add Video"), surface())),
       BtnClose(new FlatButton(QStringLiteral("X"), surface())),
       lstFiles(new PanelListBox(surface())), BtnOK(new FlatButton(QStringLiteral("OK"), surface())),
-      FormStorage(new TFormStorage(this, TFormStorage::Trigger::Announced)),
+      storage(new WindowStorage(this, WindowStorage::Trigger::Announced)),
       DropFileTarget(new FileDropTarget(this)), m_items(new PlayListModel(this)) {
-    setObjectName(QStringLiteral("PlayListForm"));
-    Label1->setFont(panelFont(QStringLiteral("Verdana"), 16));
-    placeCaption(Label1, 182, 10, 60, 18);
+    setObjectName(QStringLiteral("playListPanel"));
+    title->setFont(panelFont(QStringLiteral("Verdana"), 16));
+    placeCaption(title, 182, 10, 60, 18);
     BtnAdd->setGeometry(21, 10, 79, 25);
     BtnClose->setGeometry(374, 14, 19, 16);
     lstFiles->setGeometry(19, 35, 382, 280);
@@ -64,39 +64,39 @@ TPlayListForm::TPlayListForm(PanelHost &host, const QString &settingsFile, QWidg
     connectGuarded(BtnAdd, &QAbstractButton::clicked, this, [this] { BtnAddClick(); });
     connectGuarded(BtnClose, &QAbstractButton::clicked, this, [this] { BtnCloseClick(); });
 
-    FormStorage->setIniSection(QStringLiteral("PLAYLIST"));
-    FormStorage->setSizeable(false);
-    FormStorage->addStoredProp(StoredProperty::textList(
+    storage->setIniSection(QStringLiteral("PLAYLIST"));
+    storage->setSizeable(false);
+    storage->addStoredProp(StoredProperty::textList(
         QStringLiteral("lstFiles.Items"), [this] { return m_items->entries(); },
         [this](const QStringList &entries) { m_items->setEntries(entries); }));
-    FormStorage->setOnRestorePlacement([this] { FormStorageRestorePlacement(); });
-    setStorageSteps([this] { FormStorage->restoreNow(); }, [this] { FormStorage->saveNow(); });
+    storage->setOnRestorePlacement([this] { restorePlacement(); });
+    setStorageSteps([this] { storage->restoreNow(); }, [this] { storage->saveNow(); });
     DropFileTarget->setOnDrop([this](const QStringList &paths) { DropFileTargetDrop(paths); });
     FormCreate(settingsFile);
 }
 
-TPlayListForm::~TPlayListForm() {
+PlayListPanel::~PlayListPanel() {
     // Written while the list still exists.
-    FormStorage->windowDestroying();
+    storage->windowDestroying();
 }
 
-void TPlayListForm::FormCreate(const QString &settingsFile) {
+void PlayListPanel::FormCreate(const QString &settingsFile) {
     if (!settingsFile.isEmpty()) {
-        FormStorage->setIniFileName(settingsFile);
-        FormStorage->setActive(true);
+        storage->setIniFileName(settingsFile);
+        storage->setActive(true);
     }
     DropFileTarget->setTarget(lstFiles);
 }
 
-void TPlayListForm::AddFile(const QString &path) {
+void PlayListPanel::AddFile(const QString &path) {
     m_items->addFile(path);
 }
 
-int TPlayListForm::IndexOfFile(const QString &path) const {
+int PlayListPanel::IndexOfFile(const QString &path) const {
     return static_cast<int>(m_items->indexOf(path));
 }
 
-void TPlayListForm::PlayNext() {
+void PlayListPanel::PlayNext() {
     const int i = IndexOfFile(host().currentFile());
     const int n = static_cast<int>(m_items->count());
     if (n == 0)
@@ -111,29 +111,29 @@ void TPlayListForm::PlayNext() {
     showPanel();
 }
 
-void TPlayListForm::PurgeMissing() {
+void PlayListPanel::PurgeMissing() {
     m_items->purgeMissing();
 }
 
-void TPlayListForm::FormStorageRestorePlacement() {
+void PlayListPanel::restorePlacement() {
     PurgeMissing();
 }
 
-void TPlayListForm::DropFileTargetDrop(const QStringList &paths) {
+void PlayListPanel::DropFileTargetDrop(const QStringList &paths) {
     for (const QString &path : paths)
         AddFile(path);
 }
 
-void TPlayListForm::Dock() {
+void PlayListPanel::Dock() {
     place();
 }
 
-void TPlayListForm::setStorageSteps(std::function<void()> restore, std::function<void()> save) {
+void PlayListPanel::setStorageSteps(std::function<void()> restore, std::function<void()> save) {
     m_restoreStep = std::move(restore);
     m_saveStep = std::move(save);
 }
 
-void TPlayListForm::BtnOKClick() {
+void PlayListPanel::BtnOKClick() {
     const int selected = lstFiles->itemIndex();
     if (selected >= 0) {
         // OpenMedia adds to the list, so the path is taken out first.
@@ -144,12 +144,12 @@ void TPlayListForm::BtnOKClick() {
     closePanel();
 }
 
-void TPlayListForm::lstFilesDblClick() {
+void PlayListPanel::lstFilesDblClick() {
     if (lstFiles->itemIndex() >= 0)
         BtnOKClick();
 }
 
-void TPlayListForm::BtnAddClick() {
+void PlayListPanel::BtnAddClick() {
     OpenDialog &dialog = host().openDialog();
     if (!dialog.Execute(this))
         return;
@@ -157,11 +157,11 @@ void TPlayListForm::BtnAddClick() {
     dialog.InitialDir = dialog.FileName.left(dialog.FileName.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void TPlayListForm::BtnCloseClick() {
+void PlayListPanel::BtnCloseClick() {
     closePanel();
 }
 
-void TPlayListForm::lstFilesKeyDown(std::uint16_t &key, TShiftState shift) {
+void PlayListPanel::lstFilesKeyDown(std::uint16_t &key, TShiftState shift) {
     const int s = lstFiles->itemIndex();
     if (s < 0)
         return;
@@ -197,7 +197,7 @@ void TPlayListForm::lstFilesKeyDown(std::uint16_t &key, TShiftState shift) {
     }
 }
 
-void TPlayListForm::lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect,
+void PlayListPanel::lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect,
                                      QStyle::State) {
     canvas.fillRect(rect, color());
     const bool current = index == IndexOfFile(host().currentFile());
@@ -209,7 +209,7 @@ void TPlayListForm::lstFilesDrawItem(QPainter &canvas, int index, const QRect &r
                     PlayListModel::displayName(m_items->at(index)));
 }
 
-void TPlayListForm::FormShow() {
+void PlayListPanel::FormShow() {
     if (m_restoreStep)
         m_restoreStep();
     if (lstFiles->itemIndex() < 0 && m_items->count() > 0)
@@ -219,7 +219,7 @@ void TPlayListForm::FormShow() {
     Dock();
 }
 
-void TPlayListForm::closeStep() {
+void PlayListPanel::closeStep() {
     if (m_saveStep)
         m_saveStep();
 }

@@ -1,3 +1,5 @@
+#include "panels/MarkerListPanel.h"
+
 #include <QLabel>
 #include <gtest/gtest.h>
 
@@ -6,7 +8,6 @@
 #include "markers/TMarker.h"
 #include "markers/TMarkerList.h"
 #include "panels/FlatButton.h"
-#include "panels/MarkerControl.h"
 #include "panels/PanelListBox.h"
 #include "unit/panels/FakePanelHost.h"
 
@@ -34,19 +35,19 @@ protected:
 
     ErrorBoxRecorder boxes;
     FakePanelHost host;
-    TMarkerControlForm form{host};
+    MarkerListPanel form{host};
 };
 
 TEST_F(MarkerControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.size(), QSize(318, 292));
-    EXPECT_EQ(form.Label1->text(), QStringLiteral("Marker List"));
-    EXPECT_EQ(form.Label1->pos(), QPoint(96, 8));
-    EXPECT_EQ(form.Label1->font().pixelSize(), 16);
-    EXPECT_EQ(form.Label2->text(),
+    EXPECT_EQ(form.title->text(), QStringLiteral("Marker List"));
+    EXPECT_EQ(form.title->pos(), QPoint(96, 8));
+    EXPECT_EQ(form.title->font().pixelSize(), 16);
+    EXPECT_EQ(form.hint->text(),
               QStringLiteral("You can set Marker with CRTL+[NUMBER]-Key (Ex.:CTRL-1).\n"
                              "You can go to Marker position with then [NUMBER]-Key\n"
                              "The last Position is stored in Marker 0."));
-    EXPECT_EQ(form.Label2->geometry(), QRect(10, 28, 293, 39));
+    EXPECT_EQ(form.hint->geometry(), QRect(10, 28, 293, 39));
     EXPECT_EQ(form.lstMarker->geometry(), QRect(19, 72, 274, 171));
     EXPECT_EQ(form.lstMarker->selectionMode(), QAbstractItemView::SingleSelection);
     EXPECT_EQ(form.BtnOK->text(), QStringLiteral("OK"));
@@ -79,8 +80,8 @@ TEST_F(MarkerControlFormTest, ListsTheMarkersInListOrderWithNothingSelected) {
 
 TEST_F(MarkerControlFormTest, OkAndEnterWithNothingSelectedOnlyClose) {
     SetMarker(2, QStringLiteral("0:00:02"), 2 * Second);
-    for (auto close : {+[](TMarkerControlForm &f) { f.BtnOK->click(); },
-                       +[](TMarkerControlForm &f) { pressKey(f.lstMarker, Qt::Key_Return); }}) {
+    for (auto close : {+[](MarkerListPanel &f) { f.BtnOK->click(); },
+                       +[](MarkerListPanel &f) { pressKey(f.lstMarker, Qt::Key_Return); }}) {
         form.showPanel();
         close(form);
         EXPECT_FALSE(form.isVisible());

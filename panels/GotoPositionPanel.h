@@ -12,13 +12,13 @@ class QScrollBar;
 // (or Enter) seeks to the scroll bar's second. Centred on the video window;
 // Esc and the loss of activation close it without seeking. It keeps no state
 // beyond its controls. GUI thread only.
-class TTimeControlForm : public OverlayPanel {
+class GotoPositionPanel : public OverlayPanel {
     Q_OBJECT
 public:
-    explicit TTimeControlForm(PanelHost &host, QWidget *parent = nullptr);
-    ~TTimeControlForm() override;
+    explicit GotoPositionPanel(PanelHost &host, QWidget *parent = nullptr);
+    ~GotoPositionPanel() override;
 
-    QLabel *const Label1;
+    QLabel *const title;
     QScrollBar *const ScrollTime; // first in the tab order
     QLineEdit *const edTime;
     FlatButton *const BtnOK;
@@ -41,4 +41,4 @@ protected:
 };
 
 // The one goto-position panel, created hidden at start-up.
-extern TTimeControlForm *TimeControlForm;
+extern GotoPositionPanel *TimeControlForm;

@@ -1,0 +1,31 @@
+// The commands that open the colour control, goto-position and marker list panels.
+#include "app/MainWindow.h"
+#include "core/TimeValues.h"
+#include "panels/ColorControlPanel.h"
+#include "panels/GotoPositionPanel.h"
+#include "panels/MarkerListPanel.h"
+#include "widgets/Action.h"
+
+void MainWindow::CheckColorControlSupport() {
+    // Once enabled, the command stays available for the rest of the run.
+    colorControlAction->setEnabled(true);
+}
+
+void MainWindow::showColorControl() {
+    if (m_graph->state() != MediaGraph::NoGraph && ColorControlForm)
+        ColorControlForm->showPanel();
+}
+
+void MainWindow::showGotoPosition() {
+    if (m_graph->state() != MediaGraph::NoGraph && TimeControlForm)
+        TimeControlForm->showPanel();
+}
+
+void MainWindow::showMarkerList() {
+    if (m_graph->state() != MediaGraph::NoGraph && MarkerControlForm)
+        MarkerControlForm->showPanel();
+}
+
+RefTime MainWindow::ReadTimeText(const QString &text) const {
+    return ::TimeToRefTime(::ParseTimeText(text, *timeFormat));
+}
