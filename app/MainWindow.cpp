@@ -15,7 +15,7 @@
 #include "app/ButtonImages.h"
 #include "app/WindowPlacement.h"
 #include "core/RegionalTimeFormat.h"
-#include "markers/Markers.h"
+#include "markers/MarkerList.h"
 #include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "settings/WindowStorage.h"
@@ -24,8 +24,6 @@
 #include "widgets/KeyPreview.h"
 #include "widgets/SeekBar.h"
 #include "widgets/VideoWindow.h"
-
-MainWindow *fMain = nullptr;
 
 namespace {
 
@@ -138,8 +136,6 @@ MainWindow::~MainWindow() {
     // The storage writes the settings first, while the components still exist.
     m_storage->windowDestroying();
     guarded([this] { FormDestroy(); });
-    if (fMain == this)
-        fMain = nullptr;
 }
 
 void MainWindow::setTimeFormat(const RegionalTimeFormat &format) {
@@ -321,7 +317,6 @@ void MainWindow::FormCreate(const QString &settingsFile) {
     m_currentFile.clear();
     m_storage->setIniFileName(settingsFile);
     m_storage->setActive(true);
-    createMarkers();
 }
 
 void MainWindow::showEvent(QShowEvent *event) {
@@ -334,22 +329,22 @@ void MainWindow::showEvent(QShowEvent *event) {
 }
 
 void MainWindow::FormShow() {
-    if (!PlayListForm)
+    if (!m_panels.playList)
         return;
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (arguments.isEmpty()) {
-        PlayListForm->showPanel();
+        m_panels.playList->showPanel();
         return;
     }
     for (const QString &argument : arguments)
         if (QFileInfo::exists(argument))
-            PlayListForm->AddFile(argument);
+            m_panels.playList->AddFile(argument);
     // With exactly one usable argument that file is opened, even when arguments
     // that name no file stand before it.
-    if (PlayListForm->items().count() == 1)
-        OpenMedia(PlayListForm->items().at(0));
+    if (m_panels.playList->items().count() == 1)
+        OpenMedia(m_panels.playList->items().at(0));
     else
-        PlayListForm->showPanel();
+        m_panels.playList->showPanel();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
@@ -376,8 +371,7 @@ void MainWindow::closePlayer() {
 }
 
 void MainWindow::FormDestroy() {
-    ClearMarkers();
-    destroyMarkers();
+    m_markers.clear();
 }
 
 void MainWindow::resizeEvent(QResizeEvent *event) {
@@ -386,13 +380,13 @@ void MainWindow::resizeEvent(QResizeEvent *event) {
 }
 
 void MainWindow::FormResize() {
-    if (PlayListForm && PlayListForm->isVisible())
-        PlayListForm->Dock();
+    if (m_panels.playList && m_panels.playList->isVisible())
+        m_panels.playList->Dock();
 }
 
 void MainWindow::showPlayList() {
-    if (PlayListForm)
-        PlayListForm->showPanel();
+    if (m_panels.playList)
+        m_panels.playList->showPanel();
 }
 
 QString MainWindow::aboutText() const {

@@ -7,6 +7,7 @@
 #include <QList>
 #include <QMainWindow>
 
+#include "markers/MarkerList.h"
 #include "media/MediaGraph.h"
 #include "panels/PanelHost.h"
 #include "widgets/Canvas.h"
@@ -14,6 +15,10 @@
 #include "widgets/VirtualKeys.h"
 
 class Action;
+class ColorControlPanel;
+class GotoPositionPanel;
+class MarkerListPanel;
+class PlayListPanel;
 class FileDropTarget;
 class KeyPreview;
 class QMenu;
@@ -24,8 +29,18 @@ class WindowStorage;
 class VideoWindow;
 struct RegionalTimeFormat;
 
-// The main window: owns the media graph and the player state, and carries the
-// transport, the on-screen display, volume and display modes. GUI thread only.
+// The overlay panels the main window opens and drives; each may be null (none
+// shown). They are built over the main window and handed back to it.
+struct PlayerPanels {
+    PlayListPanel *playList = nullptr;
+    ColorControlPanel *colorControl = nullptr;
+    GotoPositionPanel *gotoPosition = nullptr;
+    MarkerListPanel *markerList = nullptr;
+};
+
+// The main window: owns the media graph, the player state and the loaded file's
+// markers, and carries the transport, the on-screen display, volume and display
+// modes. GUI thread only.
 class MainWindow : public QMainWindow, public PanelHost {
     Q_OBJECT
 public:
@@ -33,6 +48,13 @@ public:
     MainWindow(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
                QWidget *parent = nullptr);
     ~MainWindow() override;
+
+    // The panels must outlive the window's use of them: set them back to none
+    // before deleting them.
+    void setPanels(const PlayerPanels &panels) { m_panels = panels; }
+    const PlayerPanels &panels() const { return m_panels; }
+    // The markers of the loaded file.
+    const MarkerList &markers() const { return m_markers; }
 
     // Loads a media file into the graph without starting it.
     void OpenMedia(const QString &path) override;
@@ -164,6 +186,8 @@ private:
     QList<QImage> m_volumeMeter;
     QColor m_volumeMeterBackground;
 
+    PlayerPanels m_panels;
+    MarkerList m_markers;
     QString m_currentFile;
     RefTime m_position = 0;
     RefTime m_stopPosition = 0;
@@ -172,5 +196,3 @@ private:
     bool m_shown = false;
     std::uint16_t m_savedVolume = 0;
 };
-
-extern MainWindow *fMain;

@@ -12,11 +12,11 @@ void MainWindow::createDropTarget() {
 }
 
 void MainWindow::DropFileTargetDrop(const QStringList &paths) {
-    if (!PlayListForm)
+    if (!m_panels.playList)
         return;
     QString first;
     for (const QString &path : paths) {
-        PlayListForm->AddFile(path);
+        m_panels.playList->AddFile(path);
         if (first.isEmpty() && PlayListModel::isRegularFile(path))
             first = path;
     }

@@ -6,11 +6,10 @@
 #include "app/MainWindow.h"
 #include "core/TimeValues.h"
 #include "desktop/ProgramPaths.h"
+#include "markers/Marker.h"
 #include "markers/MarkerFile.h"
 #include "markers/MarkerFileLocation.h"
-#include "markers/Markers.h"
-#include "markers/TMarker.h"
-#include "markers/TMarkerList.h"
+#include "markers/MarkerList.h"
 #include "panels/MarkerListPanel.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
@@ -19,7 +18,7 @@
 namespace {
 
 // The marker file holds whole records.
-constexpr int RecordSize = static_cast<int>(TMarker::RecordSize);
+constexpr int RecordSize = static_cast<int>(Marker::RecordSize);
 
 // Where marker files go for media whose folder takes no new file.
 QString markerFallbackFolder() {
@@ -31,52 +30,52 @@ QString markerFallbackFolder() {
 void MainWindow::SaveMarkers() {
     if (m_currentFile.isEmpty() || !QFileInfo::exists(m_currentFile))
         return;
-    SetMarker(0, QStringLiteral("Last Position"), m_position);
+    m_markers.set(0, QStringLiteral("Last Position"), m_position);
     showMarkersOnSeekBar();
     if (saveMarkersAction->checked())
-        SaveMarkerFileOf(m_currentFile, markerFallbackFolder(), RecordSize, *Markers);
+        SaveMarkerFileOf(m_currentFile, markerFallbackFolder(), RecordSize, m_markers);
 }
 
 void MainWindow::loadMarkersOfCurrentFile() {
     // An open marker list shows the new file's markers, also when reading stops part
     // way; a failing fill is reported here, as nothing may leave this guard.
-    const auto refill = qScopeGuard([] {
-        if (MarkerControlForm)
-            guarded([] { MarkerControlForm->MarkersReplaced(); });
+    const auto refill = qScopeGuard([this] {
+        if (m_panels.markerList)
+            guarded([this] { m_panels.markerList->MarkersReplaced(); });
     });
-    ClearMarkers();
+    m_markers.clear();
     showMarkersOnSeekBar();
     if (!saveMarkersAction->checked())
         return;
     const QString markerFile = MarkerFileToRead(m_currentFile, markerFallbackFolder());
     if (markerFile.isEmpty())
         return;
-    LoadMarkerFile(markerFile, RecordSize, *Markers);
+    LoadMarkerFile(markerFile, RecordSize, m_markers);
     showMarkersOnSeekBar();
-    const int index = FindMarker(0);
+    const int index = m_markers.indexOf(0);
     if (index >= 0)
-        SetPosition(Markers->at(index).position());
+        SetPosition(m_markers.at(index).position());
 }
 
 void MainWindow::markerKey(int number, TShiftState Shift) {
     const auto n = static_cast<std::uint8_t>(number);
     if (!Shift.testFlag(ShiftKey::Ctrl)) {
-        const int index = FindMarker(n);
+        const int index = m_markers.indexOf(n);
         if (index >= 0)
-            SetPosition(Markers->at(index).position());
+            SetPosition(m_markers.at(index).position());
         return;
     }
     // Marker 0 is only ever set by leaving the file.
     if (n == 0)
         return;
-    SetMarker(n, TimeText(m_position), m_position);
+    m_markers.set(n, TimeText(m_position), m_position);
     showMarkersOnSeekBar();
 }
 
 void MainWindow::showMarkersOnSeekBar() {
     QList<SeekBar::Mark> marks;
-    for (int i = 0; Markers && i < Markers->count(); ++i) {
-        const TMarker &marker = Markers->at(i);
+    for (int i = 0; i < m_markers.count(); ++i) {
+        const Marker &marker = m_markers.at(i);
         // A position read from a file may lie past a day: the display's text shows any.
         const QString text = QStringLiteral("Marker %1: %2")
                                  .arg(marker.number())

@@ -12,18 +12,18 @@ void MainWindow::CheckColorControlSupport() {
 }
 
 void MainWindow::showColorControl() {
-    if (m_graph->state() != MediaGraph::NoGraph && ColorControlForm)
-        ColorControlForm->showPanel();
+    if (m_graph->state() != MediaGraph::NoGraph && m_panels.colorControl)
+        m_panels.colorControl->showPanel();
 }
 
 void MainWindow::showGotoPosition() {
-    if (m_graph->state() != MediaGraph::NoGraph && TimeControlForm)
-        TimeControlForm->showPanel();
+    if (m_graph->state() != MediaGraph::NoGraph && m_panels.gotoPosition)
+        m_panels.gotoPosition->showPanel();
 }
 
 void MainWindow::showMarkerList() {
-    if (m_graph->state() != MediaGraph::NoGraph && MarkerControlForm)
-        MarkerControlForm->showPanel();
+    if (m_graph->state() != MediaGraph::NoGraph && m_panels.markerList)
+        m_panels.markerList->showPanel();
 }
 
 RefTime MainWindow::ReadTimeText(const QString &text) const {

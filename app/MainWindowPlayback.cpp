@@ -29,8 +29,8 @@ void MainWindow::OpenMedia(const QString &path) {
         m_graph->setVolume(-10000);
     emit playerStateChanged();
     loadMarkersOfCurrentFile();
-    if (PlayListForm)
-        PlayListForm->AddFile(m_currentFile);
+    if (m_panels.playList)
+        m_panels.playList->AddFile(m_currentFile);
 }
 
 void MainWindow::SetPosition(RefTime target) {
@@ -114,8 +114,8 @@ void MainWindow::pollPosition() {
 
 void MainWindow::onGraphComplete() {
     stopAction->Execute();
-    if (PlayListForm)
-        PlayListForm->PlayNext();
+    if (m_panels.playList)
+        m_panels.playList->PlayNext();
 }
 
 double MainWindow::RefTimeToTime(RefTime time) const {

@@ -10,8 +10,6 @@
 
 #include "app/MainWindow.h"
 #include "desktop/MprisService.h"
-#include "panels/FlatButton.h"
-#include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/Action.h"
@@ -24,7 +22,9 @@ constexpr std::int64_t UnitsPerMicrosecond = 10;
 constexpr int LevelStep = 500; // 5 dB
 constexpr int FullLevel = 10000;
 
-MprisService::Identity playerIdentity() {
+} // namespace
+
+MprisService::Identity MprisController::playerIdentity() {
     return {QStringLiteral("qim's Mediaplayer"),
             QStringLiteral("io.github.qimsplayer.qimsplayer"),
             {QStringLiteral("file")},
@@ -35,20 +35,22 @@ MprisService::Identity playerIdentity() {
              QStringLiteral("audio/x-midi")}};
 }
 
+namespace {
+
 // The playlist entry of the loaded file and the number of entries; -1 when the
 // loaded file is not listed (its next entry is then the first).
 std::pair<int, int> playlistPlace(const MainWindow &window) {
-    if (!PlayListForm)
+    const PlayListPanel *playList = window.panels().playList;
+    if (!playList)
         return {-1, 0};
-    return {PlayListForm->IndexOfFile(window.currentFile()),
-            static_cast<int>(PlayListForm->items().count())};
+    return {playList->IndexOfFile(window.currentFile()),
+            static_cast<int>(playList->items().count())};
 }
 
 } // namespace
 
-MprisController::MprisController(MainWindow &window, const QDBusConnection &bus, QObject *parent)
-    : QObject(parent), m_window(window),
-      m_service(new MprisService(bus, QStringLiteral("qimsplayer"), playerIdentity(), this)) {
+MprisController::MprisController(MainWindow &window, MprisService &service, QObject *parent)
+    : QObject(parent), m_window(window), m_service(&service) {
     m_service->setPositionSource([this] {
         RefTime position = 0;
         if (!m_window.filterGraph().currentPosition(position))
@@ -140,16 +142,14 @@ void MprisController::stop() {
 void MprisController::next() {
     const auto [entry, entries] = playlistPlace(m_window);
     if (entry + 1 < entries)
-        PlayListForm->PlayNext();
+        m_window.panels().playList->PlayNext();
 }
 
 void MprisController::previous() {
     const auto [entry, entries] = playlistPlace(m_window);
     if (entry <= 0)
         return;
-    // As the next entry is played: selected, then opened and played by OK.
-    PlayListForm->lstFiles->setItemIndex(entry - 1);
-    PlayListForm->BtnOK->click();
+    m_window.panels().playList->PlayEntry(entry - 1);
 }
 
 void MprisController::seek(std::int64_t offset) {

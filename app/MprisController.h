@@ -2,10 +2,10 @@
 
 #include <cstdint>
 
-#include <QDBusConnection>
 #include <QObject>
 
-class MprisService;
+#include "desktop/MprisService.h"
+
 class QDBusObjectPath;
 class MainWindow;
 
@@ -13,12 +13,16 @@ class MainWindow;
 // runs what the tool bar, the keys or the playlist run: Play is the play command
 // when not playing, Pause the same command while playing, Next the playlist's next
 // entry, a volume a level on the 5 dB scale. The player's state is announced back
-// whenever the main window reports a change or the graph changes state. Without a
-// session bus it does nothing. GUI thread.
+// whenever the main window reports a change or the graph changes state. The
+// service is built by the program's entry point (with playerIdentity()); without
+// a session bus it registers nothing and the controller does nothing. GUI thread.
 class MprisController : public QObject {
     Q_OBJECT
 public:
-    MprisController(MainWindow &window, const QDBusConnection &bus, QObject *parent = nullptr);
+    // The window and the service outlive the controller.
+    MprisController(MainWindow &window, MprisService &service, QObject *parent = nullptr);
+    // What the player tells the desktop of itself: name, launcher, what it opens.
+    static MprisService::Identity playerIdentity();
     ~MprisController() override;
 
     MprisService &service() { return *m_service; }

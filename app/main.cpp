@@ -3,11 +3,13 @@
 
 #include <QApplication>
 #include <QDBusConnection>
+#include <QScopeGuard>
 #include <QTimer>
 
 #include "app/MainWindow.h"
 #include "app/MprisController.h"
 #include "desktop/FontRegistry.h"
+#include "desktop/MprisService.h"
 #include "desktop/ProgramPaths.h"
 #include "desktop/TerminationSignals.h"
 #include "gst/GstMediaGraph.h"
@@ -30,35 +32,33 @@ int main(int argc, char **argv) {
 
     auto graph = std::make_unique<GstMediaGraph>();
     GstMediaGraph *gstGraph = graph.get();
-    fMain = new MainWindow(std::move(graph), settingsFile);
-    gstGraph->setVideoOutput(&fMain->videoWindow().frames());
-    PlayListForm = new PlayListPanel(*fMain, settingsFile);
-    ColorControlForm = new ColorControlPanel(*fMain);
-    TimeControlForm = new GotoPositionPanel(*fMain);
-    MarkerControlForm = new MarkerListPanel(*fMain);
+    MainWindow window(std::move(graph), settingsFile);
+    gstGraph->setVideoOutput(&window.videoWindow().frames());
+    {
+        // The panels are deleted before the window, which stops using them first.
+        PlayListPanel playList(window, settingsFile);
+        ColorControlPanel colorControl(window);
+        GotoPositionPanel gotoPosition(window);
+        MarkerListPanel markerList(window, window.markers());
+        window.setPanels({&playList, &colorControl, &gotoPosition, &markerList});
+        const auto forgetPanels = qScopeGuard([&window] { window.setPanels({}); });
 
-    // A logout, a shutdown or Ctrl+C closes the main window as its close box would.
-    TerminationSignals termination;
-    QObject::connect(&termination, &TerminationSignals::terminationRequested, fMain,
-                     [] { fMain->close(); });
+        // A logout, a shutdown or Ctrl+C closes the main window as its close box would.
+        TerminationSignals termination;
+        QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
+                         [&window] { window.close(); });
 
-    // Media keys and the desktop's media controls; quiet without a session bus.
-    new MprisController(*fMain, QDBusConnection::sessionBus(), fMain);
+        // Media keys and the desktop's media controls; quiet without a session bus.
+        MprisService mpris(QDBusConnection::sessionBus(), QStringLiteral("qimsplayer"),
+                           MprisController::playerIdentity());
+        MprisController mprisController(window, mpris);
 
-    fMain->show();
-    // The demo start of scripts/run: play what the command line loaded.
-    if (qEnvironmentVariable("QIMS_PLAY_AT_START") == QLatin1String("1"))
-        QTimer::singleShot(0, fMain, [] { guarded([] { fMain->playPauseAction->Execute(); }); });
-    const int result = QApplication::exec();
-
-    delete MarkerControlForm;
-    MarkerControlForm = nullptr;
-    delete TimeControlForm;
-    TimeControlForm = nullptr;
-    delete ColorControlForm;
-    ColorControlForm = nullptr;
-    delete PlayListForm;
-    PlayListForm = nullptr;
-    delete fMain;
-    return result;
+        window.show();
+        // The demo start of scripts/run: play what the command line loaded.
+        if (qEnvironmentVariable("QIMS_PLAY_AT_START") == QLatin1String("1"))
+            QTimer::singleShot(0, &window, [&window] {
+                guarded([&window] { window.playPauseAction->Execute(); });
+            });
+        return QApplication::exec();
+    }
 }

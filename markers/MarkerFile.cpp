@@ -15,8 +15,8 @@
 
 #include "core/AtomicFile.h"
 #include "core/Errors.h"
-#include "markers/TMarker.h"
-#include "markers/TMarkerList.h"
+#include "markers/Marker.h"
+#include "markers/MarkerList.h"
 
 namespace {
 
@@ -25,9 +25,9 @@ EInOutError ioError(int error) {
 }
 
 void checkRecordSize(int recordSize) {
-    if (recordSize < 1 || static_cast<std::size_t>(recordSize) > TMarker::RecordSize) {
+    if (recordSize < 1 || static_cast<std::size_t>(recordSize) > Marker::RecordSize) {
         throw std::invalid_argument("marker record size must be 1 to " +
-                                    std::to_string(TMarker::RecordSize) + " bytes");
+                                    std::to_string(Marker::RecordSize) + " bytes");
     }
 }
 
@@ -113,7 +113,7 @@ QString MarkerFileName(const QString &mediaPath) {
     return stem + QStringLiteral(".VMA");
 }
 
-bool LoadMarkerFile(const QString &path, int recordSize, TMarkerList &list) {
+bool LoadMarkerFile(const QString &path, int recordSize, MarkerList &list) {
     checkRecordSize(recordSize);
     const QByteArray name = QFile::encodeName(path);
     struct stat status;
@@ -133,7 +133,7 @@ bool LoadMarkerFile(const QString &path, int recordSize, TMarkerList &list) {
     RecordReader reader(file.fd());
     off_t readPosition = 0;
     while (readPosition < status.st_size) {
-        TMarker::Record buffer{};
+        Marker::Record buffer{};
         const ssize_t got = reader.next(buffer.data(), size);
         if (got < 0) {
             throw ioError(errno);
@@ -141,7 +141,7 @@ bool LoadMarkerFile(const QString &path, int recordSize, TMarkerList &list) {
         if (static_cast<std::size_t>(got) < size) {
             throw EAbort();
         }
-        list.append(std::make_unique<TMarker>(buffer.data(), size));
+        list.append(std::make_unique<Marker>(buffer.data(), size));
         readPosition += got;
     }
     if (const int error = file.close()) {
@@ -150,7 +150,7 @@ bool LoadMarkerFile(const QString &path, int recordSize, TMarkerList &list) {
     return true;
 }
 
-bool SaveMarkerFile(const QString &path, int recordSize, const TMarkerList &list) {
+bool SaveMarkerFile(const QString &path, int recordSize, const MarkerList &list) {
     checkRecordSize(recordSize);
     const QByteArray name = QFile::encodeName(path);
     struct stat old;

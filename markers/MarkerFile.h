@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class TMarkerList;
+class MarkerList;
 
 // The marker file beside a media file: the records of a marker list back to back,
 // no header, no count. Files are opened only for the duration of one load or save.
@@ -19,7 +19,7 @@ QString MarkerFileName(const QString &mediaPath);
 // than a record: the complete records stay appended and EAbort is thrown. A read
 // error: EInOutError with the system's text and error number. A `recordSize`
 // outside 1 to 40 throws std::invalid_argument before anything is read.
-bool LoadMarkerFile(const QString &path, int recordSize, TMarkerList &list);
+bool LoadMarkerFile(const QString &path, int recordSize, MarkerList &list);
 
 // Replaces the file at `path` with the first `recordSize` bytes (1 to 40) of every
 // record of `list`, in list order. The records go to a new file in the same folder
@@ -29,4 +29,4 @@ bool LoadMarkerFile(const QString &path, int recordSize, TMarkerList &list);
 // be written or the folder refuses a new file. A write error: EInOutError with the
 // system's text and error number; a record written short: EAbort; in both cases the
 // old file is as it was. A `recordSize` outside 1 to 40 throws std::invalid_argument.
-bool SaveMarkerFile(const QString &path, int recordSize, const TMarkerList &list);
+bool SaveMarkerFile(const QString &path, int recordSize, const MarkerList &list);

@@ -23,7 +23,7 @@ QString MarkerFileToRead(const QString &mediaPath, const QString &fallbackFolder
 }
 
 bool SaveMarkerFileOf(const QString &mediaPath, const QString &fallbackFolder, int recordSize,
-                      const TMarkerList &list) {
+                      const MarkerList &list) {
     const QString beside = MarkerFileName(mediaPath);
     const bool besideExists = QFileInfo::exists(beside);
     if (SaveMarkerFile(beside, recordSize, list))

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-class TMarkerList;
+class MarkerList;
 
 // Where a media file's marker file lives. It belongs beside the media file
 // (MarkerFileName); media in a folder that refuses a new file (a mounted disc, a
@@ -22,4 +22,4 @@ QString MarkerFileToRead(const QString &mediaPath, const QString &fallbackFolder
 // or the folder takes a new one; otherwise into `fallbackFolder`, created as needed.
 // Returns SaveMarkerFile's result for the file written last; its errors pass on.
 bool SaveMarkerFileOf(const QString &mediaPath, const QString &fallbackFolder, int recordSize,
-                      const TMarkerList &list);
+                      const MarkerList &list);

@@ -12,8 +12,6 @@
 #include "widgets/ErrorGuard.h"
 #include "widgets/VideoWindow.h"
 
-ColorControlPanel *ColorControlForm = nullptr;
-
 namespace {
 
 void setUpTrackBar(QSlider *bar, int top, int minimum, int maximum, int position, int tick) {

@@ -49,6 +49,3 @@ protected:
 private:
     ColorControl &colors() const;
 };
-
-// The one colour control panel, created hidden at start-up.
-extern ColorControlPanel *ColorControlForm;

@@ -13,8 +13,6 @@
 #include "panels/PanelHost.h"
 #include "widgets/ErrorGuard.h"
 
-GotoPositionPanel *TimeControlForm = nullptr;
-
 GotoPositionPanel::GotoPositionPanel(PanelHost &host, QWidget *parent)
     : OverlayPanel(host, {.title = QStringLiteral("Goto Position"), .clientSize = QSize(164, 112)},
                    parent),

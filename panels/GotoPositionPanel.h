@@ -39,6 +39,3 @@ public:
 protected:
     void FormShow() override;
 };
-
-// The one goto-position panel, created hidden at start-up.
-extern GotoPositionPanel *TimeControlForm;

@@ -5,15 +5,12 @@
 #include <QStringListModel>
 
 #include "core/Errors.h"
-#include "markers/Markers.h"
-#include "markers/TMarker.h"
-#include "markers/TMarkerList.h"
+#include "markers/Marker.h"
+#include "markers/MarkerList.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelListBox.h"
 #include "widgets/ErrorGuard.h"
-
-MarkerListPanel *MarkerControlForm = nullptr;
 
 namespace {
 
@@ -21,7 +18,7 @@ constexpr int RowHeight = 13;
 
 } // namespace
 
-MarkerListPanel::MarkerListPanel(PanelHost &host, QWidget *parent)
+MarkerListPanel::MarkerListPanel(PanelHost &host, const MarkerList &markers, QWidget *parent)
     : OverlayPanel(host, {.title = QStringLiteral("Marker List"), .clientSize = QSize(318, 292)},
                    parent),
       title(new QLabel(QStringLiteral("Marker List"), surface())),
@@ -30,7 +27,8 @@ MarkerListPanel::MarkerListPanel(PanelHost &host, QWidget *parent)
                                      "The last Position is stored in Marker 0."),
                       surface())),
       lstMarker(new PanelListBox(surface())),
-      BtnOK(new FlatButton(QStringLiteral("OK"), surface())), m_lines(new QStringListModel(this)) {
+      BtnOK(new FlatButton(QStringLiteral("OK"), surface())), m_markers(markers),
+      m_lines(new QStringListModel(this)) {
     setObjectName(QStringLiteral("markerListPanel"));
     title->setFont(panelFont(QStringLiteral("Verdana"), 16));
     placeCaption(title, 96, 8, 90, 18);
@@ -55,10 +53,8 @@ MarkerListPanel::~MarkerListPanel() = default;
 void MarkerListPanel::FillList() {
     m_lines->setStringList({});
     lstMarker->setItemIndex(-1);
-    if (!Markers)
-        return;
-    for (int i = 0; i < Markers->count(); ++i) {
-        const TMarker &marker = Markers->at(i);
+    for (int i = 0; i < m_markers.count(); ++i) {
+        const Marker &marker = m_markers.at(i);
         const QString line = QStringLiteral("%1  %2  %3")
                                  .arg(marker.number())
                                  .arg(host().TimeText(marker.position()), marker.name());
@@ -76,9 +72,9 @@ void MarkerListPanel::MarkersReplaced() {
 void MarkerListPanel::BtnOKClick() {
     const int selected = lstMarker->itemIndex();
     if (selected >= 0) {
-        if (!Markers || selected >= Markers->count())
+        if (selected >= m_markers.count())
             throw Exception(QStringLiteral("List index out of bounds (%1)").arg(selected));
-        host().SetPosition(Markers->at(selected).position());
+        host().SetPosition(m_markers.at(selected).position());
     }
     closePanel();
 }

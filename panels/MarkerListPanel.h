@@ -5,19 +5,21 @@
 #include "panels/OverlayPanel.h"
 
 class FlatButton;
+class MarkerList;
 class PanelListBox;
 class QLabel;
 class QPainter;
 class QStringListModel;
 
-// The marker list panel: one line per record of `Markers` in list order, and a
+// The marker list panel: one line per record of the loaded file's markers in list order, and a
 // seek to the marker of the line picked. It changes no marker. Centred on the
 // video window; Esc and the loss of activation close it without seeking.
 // GUI thread only.
 class MarkerListPanel : public OverlayPanel {
     Q_OBJECT
 public:
-    explicit MarkerListPanel(PanelHost &host, QWidget *parent = nullptr);
+    // `markers`: the loaded file's markers, kept by the main window; they outlive the panel.
+    MarkerListPanel(PanelHost &host, const MarkerList &markers, QWidget *parent = nullptr);
     ~MarkerListPanel() override;
 
     QLabel *const title;
@@ -25,7 +27,7 @@ public:
     PanelListBox *const lstMarker;
     FlatButton *const BtnOK;
 
-    // Lists `Markers` as "number  time text  name", in list order, nothing
+    // Lists the markers as "number  time text  name", in list order, nothing
     // selected. A marker whose position has no time text stops the filling with
     // the error, the lines before it listed.
     void FillList();
@@ -43,8 +45,6 @@ protected:
     void FormShow() override;
 
 private:
+    const MarkerList &m_markers;
     QStringListModel *m_lines;
 };
-
-// The one marker list panel, created hidden at start-up.
-extern MarkerListPanel *MarkerControlForm;

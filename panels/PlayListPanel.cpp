@@ -15,8 +15,6 @@
 #include "widgets/OpenDialog.h"
 #include "widgets/VideoWindow.h"
 
-PlayListPanel *PlayListForm = nullptr;
-
 namespace {
 
 const QColor Lime(0, 255, 0);
@@ -102,13 +100,18 @@ void PlayListPanel::PlayNext() {
     if (n == 0)
         return;
     if (i + 1 < n) {
-        lstFiles->setItemIndex(i + 1);
-        BtnOK->click();
+        PlayEntry(i + 1);
         return;
     }
     if (host().videoWindow().fullScreen())
         host().executeFullscreen();
     showPanel();
+}
+
+void PlayListPanel::PlayEntry(int index) {
+    // As a pick in the list: the entry selected, then opened and played by OK.
+    lstFiles->setItemIndex(index);
+    BtnOK->click();
 }
 
 void PlayListPanel::PurgeMissing() {

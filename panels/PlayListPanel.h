@@ -39,6 +39,9 @@ public:
     // After the loaded file played to its end: opens and plays the next entry, or
     // after the last one leaves full screen and shows the panel.
     void PlayNext();
+    // Opens and plays entry `index` (0 to count - 1) as OK does for a selected entry,
+    // which stays selected; OK's errors are reported by its own guard.
+    void PlayEntry(int index);
     // Keeps only the entries whose files still exist, in order; clears the selection.
     void PurgeMissing();
     // Moves the panel to the right edge of the video window, centred vertically.
@@ -84,6 +87,3 @@ private:
     std::function<void()> m_restoreStep;
     std::function<void()> m_saveStep;
 };
-
-// The one playlist panel, created hidden at start-up right after the main window.
-extern PlayListPanel *PlayListForm;

@@ -16,8 +16,8 @@
 
 #include "core/Errors.h"
 #include "markers/MarkerFile.h"
-#include "markers/TMarker.h"
-#include "markers/TMarkerList.h"
+#include "markers/Marker.h"
+#include "markers/MarkerList.h"
 
 namespace {
 
@@ -58,29 +58,29 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         check(file.write(contents) == contents.size(), "cannot write the input");
     }
 
-    TMarkerList list;
+    MarkerList list;
     bool aborted = false;
     try {
-        check(LoadMarkerFile(in, TMarker::RecordSize, list), "load returned false");
+        check(LoadMarkerFile(in, Marker::RecordSize, list), "load returned false");
     } catch (const EAbort &) {
         aborted = true;
     }
-    const std::size_t complete = size / TMarker::RecordSize;
-    check(aborted == (size % TMarker::RecordSize != 0), "abort does not match a trailing piece");
+    const std::size_t complete = size / Marker::RecordSize;
+    check(aborted == (size % Marker::RecordSize != 0), "abort does not match a trailing piece");
     check(static_cast<std::size_t>(list.count()) == complete, "wrong number of records");
 
     for (int i = 0; i < list.count(); ++i) {
-        TMarker copy = list.at(i);
+        Marker copy = list.at(i);
         check(copy.name().size() <= 30, "name longer than 30 characters");
         copy.setName(copy.name());
         check(copy.name() == list.at(i).name(), "name does not survive Windows-1252");
     }
 
-    check(SaveMarkerFile(out, TMarker::RecordSize, list), "save returned false");
+    check(SaveMarkerFile(out, Marker::RecordSize, list), "save returned false");
     QFile written(out);
     check(written.open(QIODevice::ReadOnly), "cannot read the output");
     check(written.readAll() ==
-              contents.left(static_cast<qsizetype>(complete * TMarker::RecordSize)),
+              contents.left(static_cast<qsizetype>(complete * Marker::RecordSize)),
           "written records differ from the complete records read");
     return 0;
 }

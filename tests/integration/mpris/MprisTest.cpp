@@ -31,14 +31,18 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         ASSERT_TRUE(bus.start()) << bus.error().toStdString();
-        PlayListForm = new PlayListPanel(*window);
-        controller = std::make_unique<MprisController>(*window, bus.serviceSide());
+        playList = std::make_unique<PlayListPanel>(*window);
+        window->setPanels({.playList = playList.get()});
+        mpris = std::make_unique<MprisService>(bus.serviceSide(), QStringLiteral("qimsplayer"),
+                                               MprisController::playerIdentity());
+        controller = std::make_unique<MprisController>(*window, *mpris);
         graph->setDuration(60 * Second);
     }
     void TearDown() override {
         controller.reset();
-        delete PlayListForm;
-        PlayListForm = nullptr;
+        mpris.reset();
+        window->setPanels({});
+        playList.reset();
         PlayerFixture::TearDown();
     }
     QDBusMessage call(const QString &method, const QVariantList &arguments = {}) {
@@ -66,6 +70,8 @@ protected:
     }
 
     PrivateBus bus;
+    std::unique_ptr<PlayListPanel> playList;
+    std::unique_ptr<MprisService> mpris;
     std::unique_ptr<MprisController> controller;
 };
 
@@ -185,8 +191,8 @@ TEST_F(MprisTest, VolumeLandsOnTheFiveDecibelScaleAndEndsMute) {
 TEST_F(MprisTest, NextAndPreviousOpenAndPlayTheNeighbouringPlaylistEntries) {
     const QString a = mediaFile(QStringLiteral("a.avi"));
     const QString b = mediaFile(QStringLiteral("b.avi"));
-    PlayListForm->AddFile(a);
-    PlayListForm->AddFile(b);
+    playList->AddFile(a);
+    playList->AddFile(b);
     openAndPoll(a);
     EXPECT_TRUE(property(QStringLiteral("CanGoNext")).toBool());
     EXPECT_FALSE(property(QStringLiteral("CanGoPrevious")).toBool());
@@ -200,7 +206,7 @@ TEST_F(MprisTest, NextAndPreviousOpenAndPlayTheNeighbouringPlaylistEntries) {
     // After the last entry Next does nothing (the playlist does not show itself).
     call(QStringLiteral("Next"));
     EXPECT_EQ(window->currentFile(), b);
-    EXPECT_FALSE(PlayListForm->isVisible());
+    EXPECT_FALSE(playList->isVisible());
 
     call(QStringLiteral("Previous"));
     EXPECT_EQ(window->currentFile(), a);
@@ -217,7 +223,9 @@ TEST_F(MprisWithoutBus, StaysQuietAndHarmless) {
     {
         const QDBusConnection none = QDBusConnection::connectToBus(
             QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
-        MprisController quiet(*window, none);
+        MprisService quietService(none, QStringLiteral("qimsplayer"),
+                                  MprisController::playerIdentity());
+        MprisController quiet(*window, quietService);
         EXPECT_TRUE(quiet.service().serviceName().isEmpty());
         openAndPoll(mediaFile(QStringLiteral("film.avi")));
         window->playPauseAction->Execute();

@@ -43,16 +43,18 @@ protected:
         setErrorBoxHook([this](const QString &m) { errors << m; });
         auto graph = std::make_unique<GstMediaGraph>();
         GstMediaGraph *gstGraph = graph.get();
-        fMain = new MainWindow(std::move(graph), dir.filePath(QStringLiteral("qimsplayer.INI")));
-        gstGraph->setVideoOutput(&fMain->videoWindow().frames());
-        PlayListForm = new PlayListPanel(*fMain);
-        fMain->resize(640, 480);
-        fMain->show();
+        window = std::make_unique<MainWindow>(std::move(graph),
+                                              dir.filePath(QStringLiteral("qimsplayer.INI")));
+        gstGraph->setVideoOutput(&window->videoWindow().frames());
+        playList = std::make_unique<PlayListPanel>(*window);
+        window->setPanels({.playList = playList.get()});
+        window->resize(640, 480);
+        window->show();
     }
     void TearDown() override {
-        delete PlayListForm;
-        PlayListForm = nullptr;
-        delete fMain;
+        window->setPanels({});
+        playList.reset();
+        window.reset();
         setErrorBoxHook({});
     }
     QString copy(const char *name, const QString &as) {
@@ -62,79 +64,81 @@ protected:
     }
     RefTime graphPosition() {
         RefTime p = -1;
-        fMain->filterGraph().currentPosition(p);
+        window->filterGraph().currentPosition(p);
         return p;
     }
 
     QTemporaryDir dir;
+    std::unique_ptr<MainWindow> window;
+    std::unique_ptr<PlayListPanel> playList;
     QStringList errors;
 };
 
 TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
     const QString first = copy("clip-mjpeg.avi", QStringLiteral("first.avi"));
     const QString second = copy("clip-mpeg4.avi", QStringLiteral("second.avi"));
-    fMain->saveMarkersAction->Execute();
-    fMain->OpenMedia(first);
-    fMain->playPauseAction->Execute();
-    ASSERT_TRUE(waitFor([&] { return fMain->position() >= 2 * Second; }, 15000));
+    window->saveMarkersAction->Execute();
+    window->OpenMedia(first);
+    window->playPauseAction->Execute();
+    ASSERT_TRUE(waitFor([&] { return window->position() >= 2 * Second; }, 15000));
     std::uint16_t key = VK::Key0 + 3;
-    fMain->keyDown(key, ShiftKey::Ctrl);
-    const RefTime marker3 = fMain->position();
-    ASSERT_TRUE(waitFor([&] { return fMain->position() >= marker3 + Second; }, 15000));
-    fMain->playPauseAction->Execute();
-    fMain->pollPosition();
-    const RefTime marker0 = fMain->position();
-    fMain->OpenMedia(second);
+    window->keyDown(key, ShiftKey::Ctrl);
+    const RefTime marker3 = window->position();
+    ASSERT_TRUE(waitFor([&] { return window->position() >= marker3 + Second; }, 15000));
+    window->playPauseAction->Execute();
+    window->pollPosition();
+    const RefTime marker0 = window->position();
+    window->OpenMedia(second);
     ASSERT_EQ(QFile(dir.filePath(QStringLiteral("first.VMA"))).size(), 80);
-    fMain->OpenMedia(first);
+    window->OpenMedia(first);
     EXPECT_NEAR(graphPosition(), marker0, Second / 5);
     key = VK::Key0 + 3;
-    fMain->keyDown(key, {});
+    window->keyDown(key, {});
     EXPECT_NEAR(graphPosition(), marker3, Second / 5);
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLast) {
     for (const char *name : {"short1.avi", "short2.avi", "short3.avi"})
-        PlayListForm->AddFile(media(name));
-    fMain->OpenMedia(media("short1.avi"));
-    fMain->playPauseAction->Execute();
-    ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
-    EXPECT_EQ(fMain->graphState(), MediaGraph::Running);
-    ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short3.avi"); }, 20000));
-    ASSERT_TRUE(waitFor([&] { return PlayListForm->isVisible(); }, 20000));
-    EXPECT_EQ(fMain->graphState(), MediaGraph::Stopped);
+        playList->AddFile(media(name));
+    window->OpenMedia(media("short1.avi"));
+    window->playPauseAction->Execute();
+    ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
+    EXPECT_EQ(window->graphState(), MediaGraph::Running);
+    ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short3.avi"); }, 20000));
+    ASSERT_TRUE(waitFor([&] { return playList->isVisible(); }, 20000));
+    EXPECT_EQ(window->graphState(), MediaGraph::Stopped);
 }
 
 TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
-    PlayListForm->AddFile(media("short1.avi"));
-    PlayListForm->AddFile(media("short2.avi"));
-    fMain->OpenMedia(media("short1.avi"));
-    fMain->volumeDownAction->Execute();
-    fMain->muteAction->Execute();
-    fMain->playPauseAction->Execute();
-    ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
-    EXPECT_EQ(fMain->graphState(), MediaGraph::Running);
-    EXPECT_TRUE(fMain->muted());
+    playList->AddFile(media("short1.avi"));
+    playList->AddFile(media("short2.avi"));
+    window->OpenMedia(media("short1.avi"));
+    window->volumeDownAction->Execute();
+    window->muteAction->Execute();
+    window->playPauseAction->Execute();
+    ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
+    EXPECT_EQ(window->graphState(), MediaGraph::Running);
+    EXPECT_TRUE(window->muted());
     int centibels = 0;
-    ASSERT_TRUE(fMain->filterGraph().volume(centibels));
+    ASSERT_TRUE(window->filterGraph().volume(centibels));
     EXPECT_EQ(centibels, -10000) << "the new file plays at full level while muted";
-    fMain->muteAction->Execute();
-    EXPECT_EQ(fMain->GetVolume(), 9500) << "unmuting restores the level saved when muting";
+    window->muteAction->Execute();
+    EXPECT_EQ(window->GetVolume(), 9500) << "unmuting restores the level saved when muting";
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PlayerIntegrationTest, FileNotInThePlaylistIsFollowedByTheFirstEntry) {
-    PlayListForm->AddFile(media("short2.avi"));
-    PlayListForm->AddFile(media("short3.avi"));
+    playList->AddFile(media("short2.avi"));
+    playList->AddFile(media("short3.avi"));
     const QString outside = copy("short1.avi", QStringLiteral("outside.avi"));
-    fMain->OpenMedia(outside);
-    PlayListForm->lstFiles->setItemIndex(PlayListForm->IndexOfFile(outside));
+    window->OpenMedia(outside);
+    playList->lstFiles->setItemIndex(playList->IndexOfFile(outside));
     std::uint16_t del = VK::Delete;
-    PlayListForm->lstFilesKeyDown(del, {});
-    ASSERT_EQ(PlayListForm->IndexOfFile(outside), -1);
-    fMain->playPauseAction->Execute();
-    ASSERT_TRUE(waitFor([&] { return fMain->currentFile() == media("short2.avi"); }, 20000));
+    playList->lstFilesKeyDown(del, {});
+    ASSERT_EQ(playList->IndexOfFile(outside), -1);
+    window->playPauseAction->Execute();
+    ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
 }
 
 TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) {
@@ -147,16 +151,16 @@ TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) 
         media("random.avi"),
     };
     for (const QString &path : cases) {
-        fMain->OpenMedia(path);
-        EXPECT_EQ(fMain->currentFile(), path);
-        EXPECT_EQ(fMain->graphState(), MediaGraph::Stopped) << path.toStdString();
-        fMain->playPauseAction->Execute();
-        fMain->stepForwardAction->Execute();
-        fMain->stopAction->Execute();
-        fMain->pollPosition();
+        window->OpenMedia(path);
+        EXPECT_EQ(window->currentFile(), path);
+        EXPECT_EQ(window->graphState(), MediaGraph::Stopped) << path.toStdString();
+        window->playPauseAction->Execute();
+        window->stepForwardAction->Execute();
+        window->stopAction->Execute();
+        window->pollPosition();
         // Let late bus messages of the failed render arrive.
         waitFor([] { return false; }, 300);
-        EXPECT_NE(fMain->graphState(), MediaGraph::NoGraph);
+        EXPECT_NE(window->graphState(), MediaGraph::NoGraph);
     }
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
 }
@@ -165,11 +169,11 @@ TEST_F(PlayerIntegrationTest, PathsWithSpecialCharactersPlay) {
     for (const QString &name : {QStringLiteral("a b #1 %20.avi"), QStringLiteral("übung ñ.avi"),
                                 QStringLiteral("-dash.avi")}) {
         const QString path = copy("short1.avi", name);
-        fMain->OpenMedia(path);
-        fMain->playPauseAction->Execute();
-        EXPECT_TRUE(waitFor([&] { return fMain->position() > Second / 2; }, 15000))
+        window->OpenMedia(path);
+        window->playPauseAction->Execute();
+        EXPECT_TRUE(waitFor([&] { return window->position() > Second / 2; }, 15000))
             << path.toStdString();
-        fMain->stopAction->Execute();
+        window->stopAction->Execute();
     }
 }
 

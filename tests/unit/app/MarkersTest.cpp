@@ -1,11 +1,9 @@
-#include "markers/Markers.h"
-
 #include <QDir>
 #include <QFile>
 
 #include "PlayerFixture.h"
-#include "markers/TMarker.h"
-#include "markers/TMarkerList.h"
+#include "markers/Marker.h"
+#include "markers/MarkerList.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/SeekBar.h"
@@ -73,7 +71,7 @@ TEST_F(MarkersTest, CtrlZeroSetsNothingAndAbsentDigitsOnlyConsumeTheKey) {
     std::uint16_t key = VK::Key0;
     window->keyDown(key, ShiftKey::Ctrl);
     EXPECT_EQ(key, 0);
-    EXPECT_EQ(Markers->count(), 0);
+    EXPECT_EQ(window->markers().count(), 0);
     graph->clearCalls();
     pressKey(VK::Key0 + 7);
     EXPECT_TRUE(graph->calls().isEmpty());
@@ -110,7 +108,7 @@ TEST_F(MarkersTest, ShortMarkerFileAbortsTheOpenSilentlyAfterLoadingCompleteReco
     EXPECT_FALSE(guarded([&] { window->openAction->Execute(); }));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(window->currentFile(), a);
-    EXPECT_EQ(Markers->count(), 2);
+    EXPECT_EQ(window->markers().count(), 2);
     EXPECT_EQ(window->openDialog().InitialDir, before);
 }
 

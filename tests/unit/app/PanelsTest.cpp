@@ -5,7 +5,7 @@
 #include <QSlider>
 
 #include "PlayerFixture.h"
-#include "markers/Markers.h"
+#include "markers/MarkerList.h"
 #include "panels/ColorControlPanel.h"
 #include "panels/FlatButton.h"
 #include "panels/GotoPositionPanel.h"
@@ -26,33 +26,36 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         graph->setDuration(100 * Second);
-        ColorControlForm = new ColorControlPanel(*window);
-        TimeControlForm = new GotoPositionPanel(*window);
-        MarkerControlForm = new MarkerListPanel(*window);
+        colorControl = std::make_unique<ColorControlPanel>(*window);
+        gotoPosition = std::make_unique<GotoPositionPanel>(*window);
+        markerList = std::make_unique<MarkerListPanel>(*window, window->markers());
+        window->setPanels({nullptr, colorControl.get(), gotoPosition.get(), markerList.get()});
     }
     void TearDown() override {
-        delete MarkerControlForm;
-        MarkerControlForm = nullptr;
-        delete TimeControlForm;
-        TimeControlForm = nullptr;
-        delete ColorControlForm;
-        ColorControlForm = nullptr;
+        window->setPanels({});
+        markerList.reset();
+        gotoPosition.reset();
+        colorControl.reset();
         PlayerFixture::TearDown();
     }
     QStringList markerLines() const {
-        QAbstractItemModel *model = MarkerControlForm->lstMarker->model();
+        QAbstractItemModel *model = markerList->lstMarker->model();
         QStringList lines;
         for (int row = 0; row < model->rowCount(); ++row)
             lines << model->index(row, 0).data().toString();
         return lines;
     }
+
+    std::unique_ptr<ColorControlPanel> colorControl;
+    std::unique_ptr<GotoPositionPanel> gotoPosition;
+    std::unique_ptr<MarkerListPanel> markerList;
 };
 
 TEST_F(PanelsTest, ColourControlsBecomeAvailableWithTheFirstPlayAndStaySo) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     EXPECT_FALSE(window->colorControlAction->enabled());
     window->colorControlAction->Execute();
-    EXPECT_FALSE(ColorControlForm->isVisible()) << "a disabled command opened the panel";
+    EXPECT_FALSE(colorControl->isVisible()) << "a disabled command opened the panel";
 
     window->playPauseAction->Execute();
     EXPECT_TRUE(window->colorControlAction->enabled());
@@ -60,7 +63,7 @@ TEST_F(PanelsTest, ColourControlsBecomeAvailableWithTheFirstPlayAndStaySo) {
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_TRUE(window->colorControlAction->enabled());
     window->colorControlAction->Execute();
-    EXPECT_TRUE(ColorControlForm->isVisible());
+    EXPECT_TRUE(colorControl->isVisible());
 }
 
 TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
@@ -68,27 +71,27 @@ TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
     for (Action *action :
          {window->colorControlAction, window->gotoPositionAction, window->markerListAction})
         action->Execute();
-    EXPECT_FALSE(ColorControlForm->isVisible());
-    EXPECT_FALSE(TimeControlForm->isVisible());
-    EXPECT_FALSE(MarkerControlForm->isVisible());
+    EXPECT_FALSE(colorControl->isVisible());
+    EXPECT_FALSE(gotoPosition->isVisible());
+    EXPECT_FALSE(markerList->isVisible());
 }
 
 TEST_F(PanelsTest, GotoPositionSeeksTheGraphToTheTypedSecond) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->gotoPositionAction->Execute();
-    ASSERT_TRUE(TimeControlForm->isVisible());
-    EXPECT_EQ(TimeControlForm->ScrollTime->maximum(), 100);
-    TimeControlForm->edTime->setText(QStringLiteral("0:01:15"));
-    TimeControlForm->BtnOKClick();
+    ASSERT_TRUE(gotoPosition->isVisible());
+    EXPECT_EQ(gotoPosition->ScrollTime->maximum(), 100);
+    gotoPosition->edTime->setText(QStringLiteral("0:01:15"));
+    gotoPosition->BtnOKClick();
     EXPECT_EQ(graph->position(), 75 * Second);
-    EXPECT_FALSE(TimeControlForm->isVisible());
+    EXPECT_FALSE(gotoPosition->isVisible());
 }
 
 TEST_F(PanelsTest, TheColourValuesGoWithEveryFileOpenedLater) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->playPauseAction->Execute();
     window->colorControlAction->Execute();
-    ColorControlForm->saturationSlider->setValue(0);
+    colorControl->saturationSlider->setValue(0);
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_EQ(graph->colorBalance().saturation, 0.);
     EXPECT_EQ(window->videoWindow().colorControl().saturation(), 0);
@@ -105,16 +108,16 @@ TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
     pressKey(VK::Key0 + 4, ShiftKey::Ctrl);
     window->markerListAction->Execute();
     ASSERT_EQ(markerLines(), QStringList({"3  0:00:03  0:00:03", "4  0:00:03  0:00:03"}));
-    MarkerControlForm->lstMarker->setItemIndex(1);
+    markerList->lstMarker->setItemIndex(1);
 
     // The end of the file: the playlist opens the next one while the panel stays open.
     window->OpenMedia(b);
-    EXPECT_TRUE(MarkerControlForm->isVisible());
+    EXPECT_TRUE(markerList->isVisible());
     EXPECT_TRUE(markerLines().isEmpty()) << "the lines of the file that was left stay";
     const QStringList before = graph->calls();
-    MarkerControlForm->BtnOK->click();
+    markerList->BtnOK->click();
     EXPECT_EQ(graph->calls(), before) << "OK sought in the new file by an old line";
-    EXPECT_FALSE(MarkerControlForm->isVisible());
+    EXPECT_FALSE(markerList->isVisible());
 
     // Back in the first file its marker file is read: the list shows 3, 4 and 0.
     window->markerListAction->Execute();

@@ -17,20 +17,23 @@ class PlaylistStepTest : public PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
-        PlayListForm = new PlayListPanel(*window);
+        playList = std::make_unique<PlayListPanel>(*window);
+        window->setPanels({.playList = playList.get()});
     }
     void TearDown() override {
-        delete PlayListForm;
-        PlayListForm = nullptr;
+        window->setPanels({});
+        playList.reset();
         PlayerFixture::TearDown();
     }
+
+    std::unique_ptr<PlayListPanel> playList;
 };
 
 TEST_F(PlaylistStepTest, CompletionStopsBeforeThePlaylistOpensAndPlaysTheNextEntry) {
     const QString a = mediaFile(QStringLiteral("a.avi"));
     const QString b = mediaFile(QStringLiteral("b.avi"));
-    PlayListForm->AddFile(a);
-    PlayListForm->AddFile(b);
+    playList->AddFile(a);
+    playList->AddFile(b);
     graph->setDuration(3 * Second);
     openAndPoll(a);
     window->playPauseAction->Execute();
@@ -46,13 +49,13 @@ TEST_F(PlaylistStepTest, OpenedFilesJoinThePlaylistOnce) {
     window->OpenMedia(a);
     window->OpenMedia(a);
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
-    EXPECT_EQ(PlayListForm->IndexOfFile(a), 0);
-    EXPECT_EQ(PlayListForm->IndexOfFile(dir.filePath(QStringLiteral("B.AVI"))), 1);
+    EXPECT_EQ(playList->IndexOfFile(a), 0);
+    EXPECT_EQ(playList->IndexOfFile(dir.filePath(QStringLiteral("B.AVI"))), 1);
 }
 
 TEST_F(PlaylistStepTest, CtrlLShowsThePlaylist) {
     window->playListAction->Execute();
-    EXPECT_TRUE(PlayListForm->isVisible());
+    EXPECT_TRUE(playList->isVisible());
 }
 
 } // namespace
@@ -64,7 +67,7 @@ TEST_F(PlaylistStepTest, FilesDroppedOnTheWindowJoinThePlaylistAndTheFirstFilePl
     const QString b = mediaFile(QStringLiteral("b.avi"));
     const QString folder = dir.filePath(QStringLiteral("clips"));
     ASSERT_TRUE(QDir().mkdir(folder));
-    PlayListForm->AddFile(b);
+    playList->AddFile(b);
     const auto drop = [&](const QStringList &paths) {
         QByteArray uris;
         for (const QString &path : paths)
@@ -84,13 +87,13 @@ TEST_F(PlaylistStepTest, FilesDroppedOnTheWindowJoinThePlaylistAndTheFirstFilePl
     EXPECT_TRUE(graph->calls().isEmpty()) << "nothing usable: nothing opened";
 
     EXPECT_TRUE(drop({folder, a, b}));
-    EXPECT_EQ(PlayListForm->items().entries(), QStringList({b, a}));
+    EXPECT_EQ(playList->items().entries(), QStringList({b, a}));
     EXPECT_EQ(window->currentFile(), a);
     EXPECT_EQ(graph->state(), MediaGraph::Running);
 
     // A listed file dropped again is not added twice, but it is the one that plays.
     EXPECT_TRUE(drop({b}));
-    EXPECT_EQ(PlayListForm->items().entries(), QStringList({b, a}));
+    EXPECT_EQ(playList->items().entries(), QStringList({b, a}));
     EXPECT_EQ(window->currentFile(), b);
     EXPECT_EQ(graph->state(), MediaGraph::Running);
 }

@@ -7,9 +7,9 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "markers/Marker.h"
 #include "markers/MarkerFile.h"
-#include "markers/TMarker.h"
-#include "markers/TMarkerList.h"
+#include "markers/MarkerList.h"
 #include "unit/markers/HandRecords.h"
 
 namespace {
@@ -24,7 +24,7 @@ protected:
         ASSERT_TRUE(m_dir.isValid());
         state = m_dir.filePath(QStringLiteral("state/markers"));
         media = m_dir.filePath(QStringLiteral("film.avi"));
-        list.append(std::make_unique<TMarker>());
+        list.append(std::make_unique<Marker>());
         list.at(0).setNumber(3);
         list.at(0).setPosition(42);
     }
@@ -42,7 +42,7 @@ protected:
     QTemporaryDir m_dir;
     QString state;
     QString media;
-    TMarkerList list;
+    MarkerList list;
 };
 
 TEST_F(MarkerFileLocationTest, FallbackIsNamedByTheHashOfTheFullPath) {
@@ -83,7 +83,7 @@ TEST_F(MarkerFileLocationTest, FolderThatTakesNoFileSendsTheMarkersToTheStateFol
     ASSERT_TRUE(SaveMarkerFileOf(readOnlyMedia, state, 40, list));
     EXPECT_FALSE(QFileInfo::exists(MarkerFileName(readOnlyMedia)));
     const QString fallback = FallbackMarkerFileName(readOnlyMedia, state);
-    const TMarker &marker = list.at(0);
+    const Marker &marker = list.at(0);
     EXPECT_EQ(readFile(fallback),
               QByteArray(reinterpret_cast<const char *>(marker.bytes().data()), 40));
     EXPECT_EQ(MarkerFileToRead(readOnlyMedia, state), fallback);

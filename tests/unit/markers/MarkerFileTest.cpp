@@ -17,9 +17,8 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
-#include "markers/Markers.h"
-#include "markers/TMarker.h"
-#include "markers/TMarkerList.h"
+#include "markers/Marker.h"
+#include "markers/MarkerList.h"
 #include "unit/markers/HandRecords.h"
 
 namespace {
@@ -41,11 +40,11 @@ Outcome outcomeOf(const std::function<bool()> &call, int *errorCode = nullptr) {
     }
 }
 
-Outcome load(const QString &path, TMarkerList &list) {
+Outcome load(const QString &path, MarkerList &list) {
     return outcomeOf([&] { return LoadMarkerFile(path, 40, list); });
 }
 
-Outcome save(const QString &path, const TMarkerList &list, int *errorCode = nullptr) {
+Outcome save(const QString &path, const MarkerList &list, int *errorCode = nullptr) {
     return outcomeOf([&] { return SaveMarkerFile(path, 40, list); }, errorCode);
 }
 
@@ -128,7 +127,7 @@ protected:
             .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
                        QDir::Name);
     }
-    static QByteArray bytesOf(const TMarkerList &list) {
+    static QByteArray bytesOf(const MarkerList &list) {
         QByteArray bytes;
         for (int i = 0; i < list.count(); ++i) {
             bytes.append(reinterpret_cast<const char *>(list.at(i).bytes().data()), 40);
@@ -139,9 +138,9 @@ protected:
         return handRecord(300000000, "0:00:30", 3) + handRecord(100000000, "0:00:10", 1) +
                handRecord(450000000, "Last Position", 0);
     }
-    static void fill(TMarkerList &list, const QByteArray &records) {
+    static void fill(MarkerList &list, const QByteArray &records) {
         for (qsizetype offset = 0; offset + 40 <= records.size(); offset += 40) {
-            list.append(std::make_unique<TMarker>(
+            list.append(std::make_unique<Marker>(
                 reinterpret_cast<const std::uint8_t *>(records.constData() + offset), 40));
         }
     }
@@ -152,12 +151,11 @@ protected:
 } // namespace
 
 TEST_F(MarkerFileTest, SavedFileHoldsTheRecordsInListOrder) {
-    createMarkers();
-    SetMarker(3, QStringLiteral("0:00:30"), 300000000);
-    SetMarker(1, QStringLiteral("0:00:10"), 100000000);
-    SetMarker(0, QStringLiteral("Last Position"), 450000000);
-    const Outcome saved = save(path("film.VMA"), *Markers);
-    destroyMarkers();
+    MarkerList markers;
+    markers.set(3, QStringLiteral("0:00:30"), 300000000);
+    markers.set(1, QStringLiteral("0:00:10"), 100000000);
+    markers.set(0, QStringLiteral("Last Position"), 450000000);
+    const Outcome saved = save(path("film.VMA"), markers);
 
     EXPECT_EQ(saved, ReturnedTrue);
     EXPECT_EQ(readFile(path("film.VMA")), threeRecords());
@@ -173,7 +171,7 @@ TEST_F(MarkerFileTest, LoadAndSaveKeepEveryByteOfArbitraryRecords) {
     contents[39] = contents[79] = 5;
 
     writeFile(path("in.VMA"), contents);
-    TMarkerList list;
+    MarkerList list;
     EXPECT_EQ(load(path("in.VMA"), list), ReturnedTrue);
     ASSERT_EQ(list.count(), 100);
     EXPECT_EQ(list.at(0).name().size(), 30);
@@ -182,7 +180,7 @@ TEST_F(MarkerFileTest, LoadAndSaveKeepEveryByteOfArbitraryRecords) {
 }
 
 TEST_F(MarkerFileTest, LoadAppendsBehindWhatTheListHolds) {
-    TMarkerList list;
+    MarkerList list;
     fill(list, handRecord(1, "mine", 4));
     writeFile(path("a.VMA"), threeRecords());
 
@@ -210,7 +208,7 @@ TEST_F(MarkerFileTest, FileLengthDecidesHowManyRecordsLoadAndWhetherItAborts) {
     for (const Case &c : cases) {
         const QByteArray contents = pattern.repeated(c.bytes / pattern.size() + 1).left(c.bytes);
         writeFile(path("m.VMA"), contents);
-        TMarkerList list;
+        MarkerList list;
         EXPECT_EQ(load(path("m.VMA"), list), c.outcome) << c.bytes;
         EXPECT_EQ(list.count(), c.records) << c.bytes;
         EXPECT_EQ(bytesOf(list), contents.left(c.records * 40)) << c.bytes;
@@ -219,7 +217,7 @@ TEST_F(MarkerFileTest, FileLengthDecidesHowManyRecordsLoadAndWhetherItAborts) {
 
 TEST_F(MarkerFileTest, NothingLoadsWhereNoRegularFileIs) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.VMA"));
-    TMarkerList list;
+    MarkerList list;
     EXPECT_EQ(load(path("missing.VMA"), list), ReturnedFalse);
     EXPECT_EQ(load(path("folder.VMA"), list), ReturnedFalse);
     EXPECT_EQ(list.count(), 0);
@@ -227,7 +225,7 @@ TEST_F(MarkerFileTest, NothingLoadsWhereNoRegularFileIs) {
 
 TEST_F(MarkerFileTest, SaveRefusesAFolderAtTheMarkerPath) {
     ASSERT_TRUE(QDir(m_dir.path()).mkdir("folder.VMA"));
-    TMarkerList list;
+    MarkerList list;
     fill(list, threeRecords());
     EXPECT_EQ(save(path("folder.VMA"), list), ReturnedFalse);
     EXPECT_TRUE(QFileInfo(path("folder.VMA")).isDir());
@@ -236,7 +234,7 @@ TEST_F(MarkerFileTest, SaveRefusesAFolderAtTheMarkerPath) {
 
 TEST_F(MarkerFileTest, EmptyListSavesAnEmptyFile) {
     writeFile(path("m.VMA"), threeRecords());
-    EXPECT_EQ(save(path("m.VMA"), TMarkerList()), ReturnedTrue);
+    EXPECT_EQ(save(path("m.VMA"), MarkerList()), ReturnedTrue);
     EXPECT_EQ(readFile(path("m.VMA")), QByteArray());
 }
 
@@ -244,7 +242,7 @@ TEST_F(MarkerFileTest, ReplacedFileKeepsItsPermissionsAndLinksStayLinks) {
     writeFile(path("real.VMA"), handRecord(1, "old", 1));
     setMode(path("real.VMA"), 0640);
     ASSERT_TRUE(QFile::link(path("real.VMA"), path("link.VMA")));
-    TMarkerList list;
+    MarkerList list;
     fill(list, threeRecords());
 
     EXPECT_EQ(save(path("link.VMA"), list), ReturnedTrue);
@@ -260,7 +258,7 @@ TEST_F(MarkerFileTest, UnreadableFileLoadsNothing) {
     writeFile(path("m.VMA"), threeRecords());
     setMode(path("m.VMA"), 0);
     const auto result = runBoundByPermissions(m_dir.path(), [&] {
-        TMarkerList list;
+        MarkerList list;
         return load(path("m.VMA"), list) == ReturnedFalse && list.count() == 0 ? 0 : 1;
     });
     if (!result) {
@@ -272,10 +270,10 @@ TEST_F(MarkerFileTest, UnreadableFileLoadsNothing) {
 TEST_F(MarkerFileTest, ReadOnlyMarkerFileIsNeitherLoadedNorReplaced) {
     writeFile(path("m.VMA"), threeRecords());
     setMode(path("m.VMA"), 0444);
-    TMarkerList replacement;
+    MarkerList replacement;
     fill(replacement, handRecord(7, "new", 2));
     const auto result = runBoundByPermissions(m_dir.path(), [&] {
-        TMarkerList list;
+        MarkerList list;
         const Outcome loaded = load(path("m.VMA"), list);
         const Outcome saved = save(path("m.VMA"), replacement);
         return loaded == ReturnedFalse && list.count() == 0 && saved == ReturnedFalse ? 0 : 1;
@@ -292,7 +290,7 @@ TEST_F(MarkerFileTest, ReadOnlyMediaFolderRefusesTheSaveAndKeepsTheOldFile) {
     writeFile(path("old.VMA"), threeRecords());
     setMode(path("old.VMA"), 0666);
     setMode(m_dir.path(), 0555);
-    TMarkerList list;
+    MarkerList list;
     fill(list, handRecord(7, "new", 2));
     const auto result = runBoundByPermissions(m_dir.path(), [&] {
         const Outcome replaced = save(path("old.VMA"), list);
@@ -316,7 +314,7 @@ TEST_F(MarkerFileTest, FailedWriteKeepsTheOldFile) {
     // At 80 bytes the third record is refused outright (an error); at 100 it is
     // written short.
     const Case cases[] = {{80, InOutError}, {100, Aborted}};
-    TMarkerList list;
+    MarkerList list;
     fill(list, threeRecords());
     for (const Case &c : cases) {
         writeFile(path("m.VMA"), handRecord(5, "old", 1));

@@ -15,9 +15,9 @@ namespace {
 
 const QColor key(16, 0, 16);
 
-class ColorControlFormTest : public ::testing::Test {
+class ColorControlPanelTest : public ::testing::Test {
 protected:
-    ColorControlFormTest() { host.play(Qt::blue); }
+    ColorControlPanelTest() { host.play(Qt::blue); }
 
     ColorControl &colors() { return host.video.colorControl(); }
     qsizetype writes() const { return host.graph.balanceWrites().size(); }
@@ -26,7 +26,7 @@ protected:
     ColorControlPanel form{host};
 };
 
-TEST_F(ColorControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
+TEST_F(ColorControlPanelTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.size(), QSize(166, 226));
     EXPECT_FALSE(form.isVisible());
     const struct {
@@ -68,7 +68,7 @@ TEST_F(ColorControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
                                 form.saturationSlider, form.colorEnableBox}));
 }
 
-TEST_F(ColorControlFormTest, OpeningCentresInTheKeyAndShowsTheVideoWindowsValues) {
+TEST_F(ColorControlPanelTest, OpeningCentresInTheKeyAndShowsTheVideoWindowsValues) {
     colors().setBrightness(2000);
     colors().setContrast(5000);
     colors().setHue(-90);
@@ -94,7 +94,7 @@ TEST_F(ColorControlFormTest, OpeningCentresInTheKeyAndShowsTheVideoWindowsValues
     EXPECT_EQ(writes(), before) << "a second opening without changes writes nothing";
 }
 
-TEST_F(ColorControlFormTest, EveryControlWritesItsValueLiveToThePicture) {
+TEST_F(ColorControlPanelTest, EveryControlWritesItsValueLiveToThePicture) {
     form.showPanel();
     const struct {
         const char *what;
@@ -152,7 +152,7 @@ TEST_F(ColorControlFormTest, EveryControlWritesItsValueLiveToThePicture) {
     }
 }
 
-TEST_F(ColorControlFormTest, ResetToDefaultBringsEveryValueBackAndShowsIt) {
+TEST_F(ColorControlPanelTest, ResetToDefaultBringsEveryValueBackAndShowsIt) {
     form.showPanel();
     form.brightnessSlider->setValue(9000);
     form.contrastSlider->setValue(3000);
@@ -174,7 +174,7 @@ TEST_F(ColorControlFormTest, ResetToDefaultBringsEveryValueBackAndShowsIt) {
     EXPECT_EQ(host.graph.colorBalance(), MediaGraph::ColorBalance{});
 }
 
-TEST_F(ColorControlFormTest, EscClosesAndEnterDoesNothing) {
+TEST_F(ColorControlPanelTest, EscClosesAndEnterDoesNothing) {
     form.showPanel();
     const qsizetype before = writes();
     pressKey(form.brightnessSlider, Qt::Key_Return);

@@ -15,9 +15,9 @@ constexpr RefTime Second = 10'000'000;
 const QColor key(16, 0, 16);
 
 // A file of 95.7 s standing at 42.9 s, time texts as "0:00:42".
-class TimeControlFormTest : public ::testing::Test {
+class GotoPositionPanelTest : public ::testing::Test {
 protected:
-    TimeControlFormTest() {
+    GotoPositionPanelTest() {
         host.play(Qt::blue);
         host.polledStop = 957 * Second / 10;
         host.polledPosition = 429 * Second / 10;
@@ -38,7 +38,7 @@ protected:
     GotoPositionPanel form{host};
 };
 
-TEST_F(TimeControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
+TEST_F(GotoPositionPanelTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.size(), QSize(164, 112));
     EXPECT_EQ(form.title->text(), QStringLiteral("Goto Position"));
     EXPECT_EQ(form.title->pos(), QPoint(56, 8));
@@ -54,7 +54,7 @@ TEST_F(TimeControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.BtnOK->geometry(), QRect(20, 70, 121, 25));
 }
 
-TEST_F(TimeControlFormTest, OpeningSpansTheFileInWholeSecondsAndEnterSeeksToTheSecondShown) {
+TEST_F(GotoPositionPanelTest, OpeningSpansTheFileInWholeSecondsAndEnterSeeksToTheSecondShown) {
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(form.pos(), QPoint(100 + 320 - 82, 50 + 240 - 56));
     EXPECT_EQ(form.color(), key);
@@ -70,7 +70,7 @@ TEST_F(TimeControlFormTest, OpeningSpansTheFileInWholeSecondsAndEnterSeeksToTheS
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(TimeControlFormTest, TypingMovesTheScrollBarCharacterByCharacter) {
+TEST_F(GotoPositionPanelTest, TypingMovesTheScrollBarCharacterByCharacter) {
     ASSERT_NO_FATAL_FAILURE(open());
     form.edTime->setFocus();
     form.edTime->clear();
@@ -90,7 +90,7 @@ TEST_F(TimeControlFormTest, TypingMovesTheScrollBarCharacterByCharacter) {
     EXPECT_TRUE(boxes.messages.isEmpty());
 }
 
-TEST_F(TimeControlFormTest, EachStepOfTheFocusedScrollBarRewritesTheEditField) {
+TEST_F(GotoPositionPanelTest, EachStepOfTheFocusedScrollBarRewritesTheEditField) {
     ASSERT_NO_FATAL_FAILURE(open());
     const struct {
         int qtKey;
@@ -106,7 +106,7 @@ TEST_F(TimeControlFormTest, EachStepOfTheFocusedScrollBarRewritesTheEditField) {
     }
 }
 
-TEST_F(TimeControlFormTest, EscAndLosingActivationCloseWithoutSeeking) {
+TEST_F(GotoPositionPanelTest, EscAndLosingActivationCloseWithoutSeeking) {
     ASSERT_NO_FATAL_FAILURE(open());
     form.edTime->setText(QStringLiteral("0:00:10"));
     pressKey(form.edTime, Qt::Key_Escape);
@@ -119,7 +119,7 @@ TEST_F(TimeControlFormTest, EscAndLosingActivationCloseWithoutSeeking) {
     EXPECT_TRUE(host.seeks().isEmpty());
 }
 
-TEST_F(TimeControlFormTest, TheFocusReturnsToTheControlThatHadItAtClosing) {
+TEST_F(GotoPositionPanelTest, TheFocusReturnsToTheControlThatHadItAtClosing) {
     ASSERT_NO_FATAL_FAILURE(open());
     form.edTime->setFocus();
     pressKey(form.edTime, Qt::Key_Escape);
@@ -133,7 +133,7 @@ TEST_F(TimeControlFormTest, TheFocusReturnsToTheControlThatHadItAtClosing) {
     EXPECT_TRUE(form.ScrollTime->hasFocus());
 }
 
-TEST_F(TimeControlFormTest, APositionWithoutATimeTextIsReportedAndThePanelStillOpens) {
+TEST_F(GotoPositionPanelTest, APositionWithoutATimeTextIsReportedAndThePanelStillOpens) {
     host.polledStop = 25 * 3600 * Second;
     host.polledPosition = 24 * 3600 * Second;
     ASSERT_NO_FATAL_FAILURE(open());

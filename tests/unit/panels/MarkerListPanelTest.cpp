@@ -4,9 +4,8 @@
 #include <gtest/gtest.h>
 
 #include "fakes/ErrorBoxRecorder.h"
-#include "markers/Markers.h"
-#include "markers/TMarker.h"
-#include "markers/TMarkerList.h"
+#include "markers/Marker.h"
+#include "markers/MarkerList.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelListBox.h"
 #include "unit/panels/FakePanelHost.h"
@@ -16,14 +15,12 @@ namespace {
 constexpr RefTime Second = 10'000'000;
 const QColor key(16, 0, 16);
 
-class MarkerControlFormTest : public ::testing::Test {
+class MarkerListPanelTest : public ::testing::Test {
 protected:
-    MarkerControlFormTest() {
-        createMarkers();
+    MarkerListPanelTest() {
         host.play(Qt::blue);
         host.timeFormat.hourLeadingZero = false;
     }
-    ~MarkerControlFormTest() override { destroyMarkers(); }
 
     QStringList lines() const {
         QStringList all;
@@ -34,11 +31,12 @@ protected:
     }
 
     ErrorBoxRecorder boxes;
+    MarkerList markers;
     FakePanelHost host;
-    MarkerListPanel form{host};
+    MarkerListPanel form{host, markers};
 };
 
-TEST_F(MarkerControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
+TEST_F(MarkerListPanelTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.size(), QSize(318, 292));
     EXPECT_EQ(form.title->text(), QStringLiteral("Marker List"));
     EXPECT_EQ(form.title->pos(), QPoint(96, 8));
@@ -55,12 +53,12 @@ TEST_F(MarkerControlFormTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(tabOrder(&form), QList<QWidget *>{form.lstMarker});
 }
 
-TEST_F(MarkerControlFormTest, ListsTheMarkersInListOrderWithNothingSelected) {
-    SetMarker(3, QStringLiteral("0:01:23"), 83 * Second);
-    SetMarker(1, QStringLiteral("intro"), 5 * Second + 4'000'000);
-    SetMarker(0, QStringLiteral("Last Position"), 61 * Second);
-    SetMarker(5, QStringLiteral("0:00:02"), 2 * Second);
-    SetMarker(12, QStringLiteral("from a file"), 3723 * Second);
+TEST_F(MarkerListPanelTest, ListsTheMarkersInListOrderWithNothingSelected) {
+    markers.set(3, QStringLiteral("0:01:23"), 83 * Second);
+    markers.set(1, QStringLiteral("intro"), 5 * Second + 4'000'000);
+    markers.set(0, QStringLiteral("Last Position"), 61 * Second);
+    markers.set(5, QStringLiteral("0:00:02"), 2 * Second);
+    markers.set(12, QStringLiteral("from a file"), 3723 * Second);
     form.showPanel();
     EXPECT_EQ(form.pos(), QPoint(100 + 320 - 159, 50 + 240 - 146));
     EXPECT_EQ(form.lstMarker->palette().color(QPalette::Base), key);
@@ -78,8 +76,8 @@ TEST_F(MarkerControlFormTest, ListsTheMarkersInListOrderWithNothingSelected) {
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(MarkerControlFormTest, OkAndEnterWithNothingSelectedOnlyClose) {
-    SetMarker(2, QStringLiteral("0:00:02"), 2 * Second);
+TEST_F(MarkerListPanelTest, OkAndEnterWithNothingSelectedOnlyClose) {
+    markers.set(2, QStringLiteral("0:00:02"), 2 * Second);
     for (auto close : {+[](MarkerListPanel &f) { f.BtnOK->click(); },
                        +[](MarkerListPanel &f) { pressKey(f.lstMarker, Qt::Key_Return); }}) {
         form.showPanel();
@@ -89,8 +87,8 @@ TEST_F(MarkerControlFormTest, OkAndEnterWithNothingSelectedOnlyClose) {
     EXPECT_TRUE(host.seeks().isEmpty());
 }
 
-TEST_F(MarkerControlFormTest, DoubleClickOnALineSeeksBelowTheLinesDoesNothing) {
-    SetMarker(0, QStringLiteral("Last Position"), 61 * Second);
+TEST_F(MarkerListPanelTest, DoubleClickOnALineSeeksBelowTheLinesDoesNothing) {
+    markers.set(0, QStringLiteral("Last Position"), 61 * Second);
     form.showPanel();
     doubleClickAt(form.lstMarker, QPoint(20, 13 * 5));
     EXPECT_TRUE(form.isVisible());
@@ -100,9 +98,9 @@ TEST_F(MarkerControlFormTest, DoubleClickOnALineSeeksBelowTheLinesDoesNothing) {
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(MarkerControlFormTest, DownPicksTheFirstLineOfTheListJustOpened) {
-    SetMarker(3, QStringLiteral("0:00:03"), 3 * Second);
-    SetMarker(0, QStringLiteral("Last Position"), 4 * Second);
+TEST_F(MarkerListPanelTest, DownPicksTheFirstLineOfTheListJustOpened) {
+    markers.set(3, QStringLiteral("0:00:03"), 3 * Second);
+    markers.set(0, QStringLiteral("Last Position"), 4 * Second);
     form.showPanel();
     ASSERT_TRUE(waitFor([&] { return form.isActiveWindow(); }));
     pressKey(form.lstMarker, Qt::Key_Down);
@@ -114,7 +112,7 @@ TEST_F(MarkerControlFormTest, DownPicksTheFirstLineOfTheListJustOpened) {
     EXPECT_EQ(host.seeks(), QStringList{"SetPosition 30000000"});
 }
 
-TEST_F(MarkerControlFormTest, AnEmptyListOnlyCloses) {
+TEST_F(MarkerListPanelTest, AnEmptyListOnlyCloses) {
     form.showPanel();
     EXPECT_TRUE(lines().isEmpty());
     doubleClickAt(form.lstMarker, QPoint(20, 6));
@@ -124,28 +122,28 @@ TEST_F(MarkerControlFormTest, AnEmptyListOnlyCloses) {
     EXPECT_TRUE(host.seeks().isEmpty());
 }
 
-TEST_F(MarkerControlFormTest, AMarkerWithoutATimeTextStopsTheFillingWithTheError) {
-    SetMarker(1, QStringLiteral("a"), Second);
-    SetMarker(2, QStringLiteral("b"), 24 * 3600 * Second);
-    SetMarker(3, QStringLiteral("c"), 3 * Second);
+TEST_F(MarkerListPanelTest, AMarkerWithoutATimeTextStopsTheFillingWithTheError) {
+    markers.set(1, QStringLiteral("a"), Second);
+    markers.set(2, QStringLiteral("b"), 24 * 3600 * Second);
+    markers.set(3, QStringLiteral("c"), 3 * Second);
     form.showPanel();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(lines(), QStringList{"1  0:00:01  a"});
     EXPECT_EQ(boxes.messages, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
 }
 
-TEST_F(MarkerControlFormTest, OpenTheLinesStayUntilTheListIsReplaced) {
-    SetMarker(3, QStringLiteral("0:00:03"), 3 * Second);
-    SetMarker(0, QStringLiteral("Last Position"), 4 * Second);
+TEST_F(MarkerListPanelTest, OpenTheLinesStayUntilTheListIsReplaced) {
+    markers.set(3, QStringLiteral("0:00:03"), 3 * Second);
+    markers.set(0, QStringLiteral("Last Position"), 4 * Second);
     form.showPanel();
     form.lstMarker->setItemIndex(1);
 
-    SetMarker(7, QStringLiteral("0:00:07"), 7 * Second);
+    markers.set(7, QStringLiteral("0:00:07"), 7 * Second);
     EXPECT_EQ(lines().size(), 2) << "a marker set meanwhile does not refresh the list";
 
     // The playlist moves on: the next file's markers replace the list.
-    ClearMarkers();
-    SetMarker(0, QStringLiteral("Last Position"), 9 * Second);
+    markers.clear();
+    markers.set(0, QStringLiteral("Last Position"), 9 * Second);
     form.MarkersReplaced();
     EXPECT_EQ(lines(), QStringList{"0  0:00:09  Last Position"});
     EXPECT_EQ(form.lstMarker->itemIndex(), -1) << "no line of the old file stays selected";
@@ -153,19 +151,19 @@ TEST_F(MarkerControlFormTest, OpenTheLinesStayUntilTheListIsReplaced) {
     EXPECT_TRUE(host.seeks().isEmpty()) << "OK sought a marker of the file that was left";
 
     // A hidden panel fills only as it opens.
-    ClearMarkers();
+    markers.clear();
     form.MarkersReplaced();
     form.showPanel();
     EXPECT_TRUE(lines().isEmpty());
 }
 
-TEST_F(MarkerControlFormTest, ALineWithoutItsMarkerIsAnErrorAndThePanelStaysOpen) {
-    SetMarker(3, QStringLiteral("0:00:03"), 3 * Second);
-    SetMarker(4, QStringLiteral("0:00:04"), 4 * Second);
+TEST_F(MarkerListPanelTest, ALineWithoutItsMarkerIsAnErrorAndThePanelStaysOpen) {
+    markers.set(3, QStringLiteral("0:00:03"), 3 * Second);
+    markers.set(4, QStringLiteral("0:00:04"), 4 * Second);
     form.showPanel();
     form.lstMarker->setItemIndex(1);
-    ClearMarkers();
-    SetMarker(0, QStringLiteral("Last Position"), 9 * Second);
+    markers.clear();
+    markers.set(0, QStringLiteral("Last Position"), 9 * Second);
     pressKey(form.lstMarker, Qt::Key_Return);
     EXPECT_EQ(boxes.messages, QStringList{"List index out of bounds (1)"});
     EXPECT_TRUE(host.seeks().isEmpty());

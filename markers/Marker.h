@@ -11,17 +11,17 @@
 // offset 8: length of Name; offset 9, 30 bytes: Name in Windows-1252;
 // offset 39: Number. Only the first (length) name bytes count; the bytes behind
 // them are kept as they stand, so a record goes back to disk byte for byte.
-class TMarker {
+class Marker {
 public:
     static constexpr std::size_t RecordSize = 40;
     static constexpr std::size_t NameCapacity = 30;
     using Record = std::array<std::uint8_t, RecordSize>;
 
     // A record of zeros.
-    TMarker() = default;
+    Marker() = default;
     // A record that starts with the `size` bytes at `bytes` and is zero behind them.
     // `size` is at most RecordSize.
-    TMarker(const std::uint8_t *bytes, std::size_t size);
+    Marker(const std::uint8_t *bytes, std::size_t size);
 
     std::int64_t position() const;
     void setPosition(std::int64_t position);
@@ -45,4 +45,4 @@ private:
     Record m_record{};
 };
 
-static_assert(sizeof(TMarker) == TMarker::RecordSize, "a marker is its 40-byte record");
+static_assert(sizeof(Marker) == Marker::RecordSize, "a marker is its 40-byte record");

@@ -1,4 +1,4 @@
-#include "markers/TMarker.h"
+#include "markers/Marker.h"
 
 #include <array>
 #include <cstdint>
@@ -11,19 +11,19 @@
 
 namespace {
 
-QByteArray bytesOf(const TMarker &marker) {
+QByteArray bytesOf(const Marker &marker) {
     return QByteArray(reinterpret_cast<const char *>(marker.bytes().data()), 40);
 }
 
-TMarker markerFrom(const QByteArray &bytes) {
-    return TMarker(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
-                   static_cast<std::size_t>(bytes.size()));
+Marker markerFrom(const QByteArray &bytes) {
+    return Marker(reinterpret_cast<const std::uint8_t *>(bytes.constData()),
+                  static_cast<std::size_t>(bytes.size()));
 }
 
 } // namespace
 
-TEST(TMarker, FieldsLandAtTheirOffsetsLittleEndian) {
-    TMarker marker;
+TEST(Marker, FieldsLandAtTheirOffsetsLittleEndian) {
+    Marker marker;
     marker.setPosition(0x0102030405060708);
     marker.setName(QStringLiteral("abc"));
     marker.setNumber(7);
@@ -36,16 +36,16 @@ TEST(TMarker, FieldsLandAtTheirOffsetsLittleEndian) {
     EXPECT_EQ(std::memcmp(marker.bytes().data(), expected.data(), 40), 0);
 }
 
-TEST(TMarker, ReadsFieldsFromARawRecord) {
-    const TMarker marker = markerFrom(handRecord(-2, "Last Position", 200));
+TEST(Marker, ReadsFieldsFromARawRecord) {
+    const Marker marker = markerFrom(handRecord(-2, "Last Position", 200));
     EXPECT_EQ(marker.position(), -2);
     EXPECT_EQ(marker.name(), QStringLiteral("Last Position"));
     EXPECT_EQ(marker.number(), 200);
     EXPECT_EQ(bytesOf(marker), handRecord(-2, "Last Position", 200));
 }
 
-TEST(TMarker, ShorterNameLeavesTheTailOfTheLongerOne) {
-    TMarker marker;
+TEST(Marker, ShorterNameLeavesTheTailOfTheLongerOne) {
+    Marker marker;
     marker.setName(QStringLiteral("12:34:56"));
     marker.setName(QStringLiteral("xy"));
 
@@ -53,8 +53,8 @@ TEST(TMarker, ShorterNameLeavesTheTailOfTheLongerOne) {
     EXPECT_EQ(bytesOf(marker).mid(8, 10), QByteArray("\x02xy:34:56\0", 10));
 }
 
-TEST(TMarker, NameKeepsItsFirstThirtyCharacters) {
-    TMarker marker;
+TEST(Marker, NameKeepsItsFirstThirtyCharacters) {
+    Marker marker;
     marker.setNumber(9);
     marker.setName(QString(29, QLatin1Char('a')) + QStringLiteral("bcd"));
 
@@ -63,13 +63,13 @@ TEST(TMarker, NameKeepsItsFirstThirtyCharacters) {
     EXPECT_EQ(marker.number(), 9);
 }
 
-TEST(TMarker, LengthByteAboveThirtyReadsThirtyCharactersOfTheRecord) {
+TEST(Marker, LengthByteAboveThirtyReadsThirtyCharactersOfTheRecord) {
     QByteArray raw = handRecord(0, std::string(30, 'n'), 'Z');
     raw[8] = static_cast<char>(255);
     EXPECT_EQ(markerFrom(raw).name(), QString(30, QLatin1Char('n')));
 }
 
-TEST(TMarker, NamesAreWindows1252OnDisk) {
+TEST(Marker, NamesAreWindows1252OnDisk) {
     struct Case {
         QString text;
         QByteArray bytes;
@@ -87,7 +87,7 @@ TEST(TMarker, NamesAreWindows1252OnDisk) {
         {QString(QChar(0x81)), QByteArray("\x81"), QString(QChar(0x81))},
     };
     for (const Case &c : cases) {
-        TMarker marker;
+        Marker marker;
         marker.setName(c.text);
         EXPECT_EQ(bytesOf(marker).mid(8, 1 + c.bytes.size()),
                   QByteArray(1, static_cast<char>(c.bytes.size())) + c.bytes)
@@ -96,7 +96,7 @@ TEST(TMarker, NamesAreWindows1252OnDisk) {
     }
 }
 
-TEST(TMarker, EveryByteDecodesToACharacterThatEncodesBackToIt) {
+TEST(Marker, EveryByteDecodesToACharacterThatEncodesBackToIt) {
     for (int value = 0; value < 256; ++value) {
         const auto byte = static_cast<std::uint8_t>(value);
         const QString decoded = fromWindows1252(&byte, 1);
