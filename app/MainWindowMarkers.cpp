@@ -20,6 +20,10 @@ namespace {
 // The marker file holds whole records.
 constexpr int RecordSize = static_cast<int>(Marker::RecordSize);
 
+// On the seek bar, marker 0 (where playback was left) stands out from the numbered ones.
+const QColor LastPositionColour(224, 64, 0);
+const QColor NumberedMarkerColour(0, 0, 160);
+
 // Where marker files go for media whose folder takes no new file.
 QString markerFallbackFolder() {
     return UserStateFolder() + QStringLiteral("markers/");
@@ -80,7 +84,8 @@ void MainWindow::showMarkersOnSeekBar() {
         const QString text = QStringLiteral("Marker %1: %2")
                                  .arg(marker.number())
                                  .arg(OsdTimeText(marker.position(), *timeFormat));
-        marks.append({marker.position(), marker.number(), text});
+        marks.append({marker.position(),
+                      marker.number() == 0 ? LastPositionColour : NumberedMarkerColour, text});
     }
     m_seekBar->setMarks(m_stopPosition, marks);
 }

@@ -77,9 +77,6 @@ void SeekBar::mouseReleaseEvent(QMouseEvent *event) {
 
 namespace {
 
-// Marker 0, where playback was left, stands out from the numbered markers.
-const QColor lastPositionColour(224, 64, 0);
-const QColor markColour(0, 0, 160);
 constexpr int tickWidth = 7;
 constexpr int tickHeight = 5;
 
@@ -127,7 +124,7 @@ void SeekBar::paintEvent(QPaintEvent *event) {
         const int x = markX(i);
         if (x < 0)
             continue;
-        painter.setBrush(m_marks.at(i).number == 0 ? lastPositionColour : markColour);
+        painter.setBrush(m_marks.at(i).colour);
         // A small triangle pointing down at the track.
         const QPointF corners[] = {{x - tickWidth / 2.0, 0.0},
                                    {x + tickWidth / 2.0, 0.0},

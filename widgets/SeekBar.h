@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include <QColor>
 #include <QList>
 #include <QSlider>
 #include <QString>
@@ -18,10 +19,10 @@ class QTimer;
 class SeekBar : public QSlider {
     Q_OBJECT
 public:
-    // A position shown as a tick above the track; hovering it shows `text`.
+    // A position shown as a tick of `colour` above the track; hovering it shows `text`.
     struct Mark {
         std::int64_t position = 0; // 100 ns units
-        int number = 0;
+        QColor colour;
         QString text;
         bool operator==(const Mark &) const = default;
     };
@@ -34,9 +35,9 @@ public:
     void refresh();
 
     // Shows `marks` as ticks above the track, placed in proportion to `duration`
-    // (100 ns units) where the thumb stands at that time; mark 0 has a colour of
-    // its own. Marks outside 0..duration, and all marks while the duration is 0,
-    // are not shown. Repaints only when something changed.
+    // (100 ns units) where the thumb stands at that time. Marks outside
+    // 0..duration, and all marks while the duration is 0, are not shown. Repaints
+    // only when something changed.
     void setMarks(std::int64_t duration, const QList<Mark> &marks);
     const QList<Mark> &marks() const { return m_marks; }
     // The x coordinate of the tick of marks()[index]; -1 when it is not shown.

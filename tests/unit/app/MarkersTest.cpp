@@ -129,14 +129,16 @@ TEST_F(MarkersTest, SeekBarShowsTheMarkersOfTheLoadedFile) {
     playTo(12 * Second);
     pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
     ASSERT_EQ(bar->marks().size(), 1);
-    EXPECT_EQ(bar->marks()[0],
-              (SeekBar::Mark{12 * Second, 3, QStringLiteral("Marker 3: 0:00:12")}));
+    EXPECT_EQ(bar->marks()[0].position, 12 * Second);
+    EXPECT_EQ(bar->marks()[0].text, QStringLiteral("Marker 3: 0:00:12"));
+    const QColor numbered = bar->marks()[0].colour;
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_TRUE(bar->marks().isEmpty()) << "the ticks of the file left stay";
     window->OpenMedia(a);
     ASSERT_EQ(bar->marks().size(), 2);
-    EXPECT_EQ(bar->marks()[1].number, 0);
+    EXPECT_EQ(bar->marks()[1].text, QStringLiteral("Marker 0: 0:00:12"));
     EXPECT_EQ(bar->marks()[1].position, 12 * Second);
+    EXPECT_NE(bar->marks()[1].colour, numbered) << "where playback was left does not stand out";
     // Ticks are placed once the tick has polled the duration.
     window->pollPosition();
     EXPECT_EQ(bar->markX(0), bar->markX(1));

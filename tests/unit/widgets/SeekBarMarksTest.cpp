@@ -30,14 +30,16 @@ protected:
         bar.resize(400, 31);
         bar.show();
         bar.setRange(0, 100);
-        bar.setMarks(100 * Second, {{0, 0, QStringLiteral("Marker 0: 0:00:00")},
-                                    {25 * Second, 1, QStringLiteral("Marker 1: 0:00:25")},
-                                    {50 * Second, 3, QStringLiteral("Marker 3: 0:00:50")},
-                                    {100 * Second, 9, QStringLiteral("Marker 9: 0:01:40")},
-                                    {150 * Second, 2, QStringLiteral("past the end")},
-                                    {-Second, 4, QStringLiteral("before the start")}});
+        bar.setMarks(100 * Second, {{0, orange, QStringLiteral("Marker 0: 0:00:00")},
+                                    {25 * Second, blue, QStringLiteral("Marker 1: 0:00:25")},
+                                    {50 * Second, blue, QStringLiteral("Marker 3: 0:00:50")},
+                                    {100 * Second, blue, QStringLiteral("Marker 9: 0:01:40")},
+                                    {150 * Second, blue, QStringLiteral("past the end")},
+                                    {-Second, blue, QStringLiteral("before the start")}});
     }
 
+    const QColor orange{224, 64, 0};
+    const QColor blue{0, 0, 160};
     ProbeBar bar;
 };
 
@@ -50,14 +52,11 @@ TEST_F(SeekBarMarksTest, TicksStandWhereTheThumbStandsAtTheirTime) {
     EXPECT_EQ(bar.markX(5), -1) << "a mark before the start is shown";
 }
 
-TEST_F(SeekBarMarksTest, TicksAreDrawnAboveTheTrackMarkerZeroInItsOwnColour) {
+TEST_F(SeekBarMarksTest, TicksAreDrawnAboveTheTrackInTheColourTheyAreGiven) {
     const QImage image = bar.grab().toImage();
-    const QRgb lastPosition = image.pixel(bar.markX(0), 1);
-    const QRgb three = image.pixel(bar.markX(2), 1);
-    EXPECT_EQ(three, image.pixel(bar.markX(1), 1)) << "numbered markers differ in colour";
-    EXPECT_NE(lastPosition, three);
-    EXPECT_NE(three, image.pixel(bar.markX(2) + 40, 1)) << "no tick drawn";
-    EXPECT_NE(lastPosition, image.pixel(bar.markX(0) + 40, 1)) << "no tick drawn";
+    EXPECT_EQ(QColor(image.pixel(bar.markX(0), 1)), orange);
+    EXPECT_EQ(QColor(image.pixel(bar.markX(2), 1)), blue);
+    EXPECT_NE(QColor(image.pixel(bar.markX(2) + 40, 1)), blue) << "a tick where none stands";
 }
 
 TEST_F(SeekBarMarksTest, HoveringATickShowsItsNumberAndTime) {
