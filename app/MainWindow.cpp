@@ -48,7 +48,7 @@ public:
 MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
                        QWidget *parent)
     : QMainWindow(parent), m_graph(std::move(graph)),
-      timeFormat(std::make_unique<RegionalTimeFormat>(RegionalTimeFormat::fromLocale())) {
+      m_timeFormat(std::make_unique<RegionalTimeFormat>(RegionalTimeFormat::fromLocale())) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("qim's Mediaplayer"));
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -114,10 +114,10 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     connectGuarded(m_videoWindow, &VideoWindow::wheelUp, this, [this] { zoomOut(); });
     connectGuarded(m_graph.get(), &MediaGraph::graphCompleted, this, [this] { onGraphComplete(); });
 
-    keyPreview = new KeyPreview(
+    m_keyPreview = new KeyPreview(
         this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
     if (m_videoWindow->fullScreenWindow())
-        keyPreview->watch(m_videoWindow->fullScreenWindow());
+        m_keyPreview->watch(m_videoWindow->fullScreenWindow());
 
     m_pollTimer = new QTimer(this);
     m_pollTimer->setInterval(500);
@@ -139,7 +139,7 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::setTimeFormat(const RegionalTimeFormat &format) {
-    *timeFormat = format;
+    *m_timeFormat = format;
 }
 
 void MainWindow::createActions() {

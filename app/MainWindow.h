@@ -88,7 +88,7 @@ public:
     void onGraphComplete();
     // Files dropped onto the window from other programs: each is added to the
     // playlist in the drop's order and the first usable one is opened and played.
-    void DropFileTargetDrop(const QStringList &paths);
+    void addDroppedFiles(const QStringList &paths);
 
     // PanelHost
     VideoWindow &videoWindow() override { return *m_videoWindow; }
@@ -179,9 +179,9 @@ private:
     QTimer *m_pollTimer = nullptr;
     OpenDialog m_openDialog;
     WindowStorage *m_storage = nullptr;
-    FileDropTarget *DropFileTarget = nullptr;
-    KeyPreview *keyPreview = nullptr;
-    std::unique_ptr<RegionalTimeFormat> timeFormat;
+    FileDropTarget *m_dropTarget = nullptr;
+    KeyPreview *m_keyPreview = nullptr;
+    std::unique_ptr<RegionalTimeFormat> m_timeFormat;
     // m_volumeMeter: the empty and the full volume meter.
     QList<QImage> m_volumeMeter;
     QColor m_volumeMeterBackground;

@@ -6,12 +6,12 @@
 
 void MainWindow::createDropTarget() {
     // The whole window takes drops: the video, the tool bar, the seek bar.
-    DropFileTarget = new FileDropTarget(this);
-    DropFileTarget->setTarget(this);
-    DropFileTarget->setOnDrop([this](const QStringList &paths) { DropFileTargetDrop(paths); });
+    m_dropTarget = new FileDropTarget(this);
+    m_dropTarget->setTarget(this);
+    m_dropTarget->setOnDrop([this](const QStringList &paths) { addDroppedFiles(paths); });
 }
 
-void MainWindow::DropFileTargetDrop(const QStringList &paths) {
+void MainWindow::addDroppedFiles(const QStringList &paths) {
     if (!m_panels.playList)
         return;
     QString first;

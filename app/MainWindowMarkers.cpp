@@ -83,7 +83,7 @@ void MainWindow::showMarkersOnSeekBar() {
         // A position read from a file may lie past a day: the display's text shows any.
         const QString text = QStringLiteral("Marker %1: %2")
                                  .arg(marker.number())
-                                 .arg(OsdTimeText(marker.position(), *timeFormat));
+                                 .arg(OsdTimeText(marker.position(), *m_timeFormat));
         marks.append({marker.position(),
                       marker.number() == 0 ? LastPositionColour : NumberedMarkerColour, text});
     }

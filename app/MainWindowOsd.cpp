@@ -59,9 +59,10 @@ void MainWindow::UpdateOSD() {
     DrawOSDText(rows.positionCaption.x(), rows.positionCaption.y(), nullptr,
                 QStringLiteral("Position "));
     DrawOSDText(rows.position.x(), rows.position.y(), nullptr,
-                OsdTimeText(m_position, *timeFormat));
+                OsdTimeText(m_position, *m_timeFormat));
     DrawOSDText(rows.totalCaption.x(), rows.totalCaption.y(), nullptr, QStringLiteral("Total "));
-    DrawOSDText(rows.total.x(), rows.total.y(), nullptr, OsdTimeText(m_stopPosition, *timeFormat));
+    DrawOSDText(rows.total.x(), rows.total.y(), nullptr,
+                OsdTimeText(m_stopPosition, *m_timeFormat));
 }
 
 void MainWindow::toggleOsd() {

@@ -27,5 +27,5 @@ void MainWindow::showMarkerList() {
 }
 
 RefTime MainWindow::ReadTimeText(const QString &text) const {
-    return ::TimeToRefTime(::ParseTimeText(text, *timeFormat));
+    return ::TimeToRefTime(::ParseTimeText(text, *m_timeFormat));
 }

@@ -127,7 +127,7 @@ RefTime MainWindow::TimeToRefTime(double time) const {
 }
 
 QString MainWindow::TimeText(RefTime time) const {
-    return ::TimeText(::RefTimeToTime(time), *timeFormat);
+    return ::TimeText(::RefTimeToTime(time), *m_timeFormat);
 }
 
 void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {

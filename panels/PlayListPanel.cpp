@@ -37,7 +37,7 @@ PlayListPanel::PlayListPanel(PanelHost &host, const QString &settingsFile, QWidg
       BtnClose(new FlatButton(QStringLiteral("X"), surface())),
       lstFiles(new PanelListBox(surface())), BtnOK(new FlatButton(QStringLiteral("OK"), surface())),
       storage(new WindowStorage(this, WindowStorage::Trigger::Announced)),
-      DropFileTarget(new FileDropTarget(this)), m_items(new PlayListModel(this)) {
+      dropTarget(new FileDropTarget(this)), m_items(new PlayListModel(this)) {
     setObjectName(QStringLiteral("playListPanel"));
     title->setFont(panelFont(QStringLiteral("Verdana"), 16));
     placeCaption(title, 182, 10, 60, 18);
@@ -69,7 +69,7 @@ PlayListPanel::PlayListPanel(PanelHost &host, const QString &settingsFile, QWidg
         [this](const QStringList &entries) { m_items->setEntries(entries); }));
     storage->setOnRestorePlacement([this] { restorePlacement(); });
     setStorageSteps([this] { storage->restoreNow(); }, [this] { storage->saveNow(); });
-    DropFileTarget->setOnDrop([this](const QStringList &paths) { DropFileTargetDrop(paths); });
+    dropTarget->setOnDrop([this](const QStringList &paths) { addDroppedFiles(paths); });
     FormCreate(settingsFile);
 }
 
@@ -83,7 +83,7 @@ void PlayListPanel::FormCreate(const QString &settingsFile) {
         storage->setIniFileName(settingsFile);
         storage->setActive(true);
     }
-    DropFileTarget->setTarget(lstFiles);
+    dropTarget->setTarget(lstFiles);
 }
 
 void PlayListPanel::AddFile(const QString &path) {
@@ -122,7 +122,7 @@ void PlayListPanel::restorePlacement() {
     PurgeMissing();
 }
 
-void PlayListPanel::DropFileTargetDrop(const QStringList &paths) {
+void PlayListPanel::addDroppedFiles(const QStringList &paths) {
     for (const QString &path : paths)
         AddFile(path);
 }

@@ -63,7 +63,7 @@ public:
     // Section PLAYLIST of the settings file, with lstFiles.Items.
     WindowStorage *const storage;
     // Files dragged onto lstFiles.
-    FileDropTarget *const DropFileTarget;
+    FileDropTarget *const dropTarget;
 
     // Event handlers; they may throw (the error guard that called them reports it).
     void BtnOKClick();
@@ -74,7 +74,7 @@ public:
     void lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
     void restorePlacement();
     // Adds each dropped path, in the drop's order, as AddFile does.
-    void DropFileTargetDrop(const QStringList &paths);
+    void addDroppedFiles(const QStringList &paths);
 
 protected:
     void FormShow() override;
