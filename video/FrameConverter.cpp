@@ -6,6 +6,7 @@
 #include <libyuv/row.h>
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
+#include <utility>
 
 #include "video/BilinearScale.h"
 #include "video/ThreeToTwoShrink.h"
@@ -70,10 +71,16 @@ Subsampling subsamplingOf(Format format) {
     case Format::YV12:
     case Format::NV12:
     case Format::NV21:
+    case Format::I420_10:
+    case Format::I420_12:
+    case Format::P010:
+    case Format::P012:
         return {1, 1};
     case Format::I422:
+    case Format::I422_10:
         return {1, 0};
     case Format::I444:
+    case Format::I444_10:
     case Format::BGRx:
     case Format::BGRA:
         break;
@@ -92,7 +99,23 @@ bool isPacked(Format format) {
 }
 
 bool isSemiPlanar(Format format) {
-    return format == Format::NV12 || format == Format::NV21;
+    return format == Format::NV12 || format == Format::NV21 || format == Format::P010 ||
+           format == Format::P012;
+}
+
+// 10 or 12 bits in 16-bit samples.
+bool isDeep(Format format) {
+    switch (format) {
+    case Format::I420_10:
+    case Format::I422_10:
+    case Format::I444_10:
+    case Format::I420_12:
+    case Format::P010:
+    case Format::P012:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Planes of one picture in the layout the converters take: YV12 becomes I420
@@ -111,14 +134,15 @@ Planes planesAt(const PlanarPicture &picture, const QRect &part) {
         std::swap(planes.data[1], planes.data[2]);
         std::swap(planes.strides[1], planes.strides[2]);
     }
-    const int bytesPerLuma = isPacked(picture.format) ? 4 : 1;
+    const int bytesPerSample = isDeep(picture.format) ? 2 : 1;
+    const int bytesPerLuma = isPacked(picture.format) ? 4 : bytesPerSample;
     planes.data[0] += std::ptrdiff_t{part.y()} * planes.strides[0] + part.x() * bytesPerLuma;
     if (isPacked(picture.format))
         return planes;
     const int chromaX = part.x() >> sub.x;
     const int chromaY = part.y() >> sub.y;
     const int chromaPlanes = isSemiPlanar(picture.format) ? 1 : 2;
-    const int bytesPerChroma = isSemiPlanar(picture.format) ? 2 : 1;
+    const int bytesPerChroma = (isSemiPlanar(picture.format) ? 2 : 1) * bytesPerSample;
     for (int i = 1; i <= chromaPlanes; ++i)
         planes.data[i] += std::ptrdiff_t{chromaY} * planes.strides[i] + chromaX * bytesPerChroma;
     return planes;
@@ -156,7 +180,110 @@ void toRgb(Format format, const Planes &planes, QSize size, const libyuv::YuvCon
     case Format::BGRA:
         libyuv::ARGBCopy(data[0], strides[0], out, outStride, w, h);
         break;
+    default: // 10 and 12 bits: deepToRgb
+        break;
     }
+}
+
+// Planes of 16-bit samples as libyuv's functions for them take them: strides
+// in samples.
+struct DeepPlanes {
+    std::array<const std::uint16_t *, 3> data{};
+    std::array<int, 3> strides{};
+};
+
+DeepPlanes deepPlanesOf(const Planes &planes) {
+    DeepPlanes deep;
+    for (std::size_t i = 0; i < 3; ++i) {
+        deep.data[i] = reinterpret_cast<const std::uint16_t *>(planes.data[i]);
+        deep.strides[i] = planes.strides[i] / 2;
+    }
+    return deep;
+}
+
+// Writes the 10- or 12-bit `planes` (of `format`, `size` pixels) as 32-bit RGB
+// to `out`.
+void deepToRgb(Format format, const DeepPlanes &planes, QSize size,
+               const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride) {
+    const auto &[data, strides] = planes;
+    const int w = size.width();
+    const int h = size.height();
+    switch (format) {
+    case Format::I420_10:
+        libyuv::I010ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::I422_10:
+        libyuv::I210ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::I444_10:
+        libyuv::I410ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::I420_12:
+        libyuv::I012ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::P010:
+    case Format::P012:
+        // Reads the high bits, which hold both depths.
+        libyuv::P010ToARGBMatrix(data[0], strides[0], data[1], strides[1], out, outStride,
+                                 constants, w, h);
+        break;
+    default:
+        break;
+    }
+}
+
+// Scales the 10- or 12-bit `planes` of `from` pixels to `to` pixels into
+// `scratch` with libyuv's 16-bit scaler and returns the format they then have.
+// The scaler takes separate planes only, so interleaved chroma is split first,
+// which moves every sample to the low bits (P010 becomes I420_10).
+Format scaleDeep(Format format, DeepPlanes &planes, QSize from, QSize to,
+                 std::vector<std::uint16_t> &scratch) {
+    const Subsampling sub = subsamplingOf(format);
+    const auto planeSizes = [&](QSize size) {
+        const std::size_t luma = std::size_t(size.width()) * size.height();
+        const std::size_t chroma =
+            std::size_t(samplesOf(size.width(), sub.x)) * samplesOf(size.height(), sub.y);
+        return std::array<std::size_t, 2>{luma, chroma};
+    };
+    const auto [fromLuma, fromChroma] = planeSizes(from);
+    const auto [toLuma, toChroma] = planeSizes(to);
+    const bool split = isSemiPlanar(format);
+    scratch.resize((split ? fromLuma + 2 * fromChroma : 0) + toLuma + 2 * toChroma);
+    std::uint16_t *next = scratch.data();
+    const auto take = [&next](std::size_t samples) { return std::exchange(next, next + samples); };
+
+    const int fw = from.width();
+    const int fh = from.height();
+    const int fcw = samplesOf(fw, sub.x);
+    if (split) {
+        const int depth = format == Format::P012 ? 12 : 10;
+        std::uint16_t *y = take(fromLuma);
+        std::uint16_t *u = take(fromChroma);
+        std::uint16_t *v = take(fromChroma);
+        libyuv::ConvertToLSBPlane_16(planes.data[0], planes.strides[0], y, fw, fw, fh, depth);
+        libyuv::SplitUVPlane_16(planes.data[1], planes.strides[1], u, fcw, v, fcw, fcw,
+                                samplesOf(fh, sub.y), depth);
+        planes = {{y, u, v}, {fw, fcw, fcw}};
+        format = depth == 12 ? Format::I420_12 : Format::I420_10;
+    }
+    const int tw = to.width();
+    const int th = to.height();
+    const int tcw = samplesOf(tw, sub.x);
+    std::uint16_t *y = take(toLuma);
+    std::uint16_t *u = take(toChroma);
+    std::uint16_t *v = take(toChroma);
+    const auto &[data, strides] = planes;
+    const auto scale = sub.y   ? libyuv::I420Scale_16
+                       : sub.x ? libyuv::I422Scale_16
+                               : libyuv::I444Scale_16;
+    scale(data[0], strides[0], data[1], strides[1], data[2], strides[2], fw, fh, y, tw, u, tcw, v,
+          tcw, tw, th, kFilter);
+    planes = {{y, u, v}, {tw, tcw, tcw}};
+    return format;
 }
 
 // Scales the YUV `planes` of `from` pixels into `scratch`, laid out as planes
@@ -200,8 +327,7 @@ Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
         libyuv::NV12Scale(data[0], strides[0], data[1], strides[1], w, h, y, lumaStride, u,
                           chromaStride, tw, th, kFilter);
         return {{y, u, nullptr}, {lumaStride, chromaStride, 0}};
-    case Format::BGRx:
-    case Format::BGRA:
+    default: // packed, and 10 and 12 bits: scaleDeep
         break;
     }
     return {{y, u, v}, {lumaStride, chromaStride, chromaStride}};
@@ -326,7 +452,13 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
     const int outStride = static_cast<int>(image.bytesPerLine());
     const Planes planes = planesAt(picture, source);
     const libyuv::YuvConstants *constants = colourConstants(picture);
-    if (source.size() == size) {
+    if (isDeep(picture.format)) {
+        DeepPlanes deep = deepPlanesOf(planes);
+        Format format = picture.format;
+        if (source.size() != size)
+            format = scaleDeep(format, deep, source.size(), size, m_deepPlanes);
+        deepToRgb(format, deep, size, constants, out, outStride);
+    } else if (source.size() == size) {
         toRgb(picture.format, planes, size, constants, out, outStride);
     } else if (isPacked(picture.format)) {
         libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,
