@@ -72,6 +72,8 @@ public:
     QString frameworkName() const override;
     // A videobalance ahead of the video sink; passthrough at the neutral balance.
     void setColorBalance(const ColorBalance &balance) override;
+    // A deinterlace after the balance; passthrough for progressive pictures.
+    void setDeinterlacing(Deinterlacing mode) override;
 
 private:
     // The C callbacks GStreamer calls; they forward to the members below.
@@ -85,7 +87,8 @@ private:
     // the pipeline has prerolled after the last.
     void settleSeek();
     GstElement *createVideoSink();
-    GstElement *createColorBalance();
+    // playbin's video filter: the colour balance, then the deinterlacer.
+    GstElement *createVideoFilter();
     // Shows the paused picture again through the present colour balance.
     void redrawPausedPicture();
     void unload();
@@ -103,7 +106,9 @@ private:
 
     GstElement *m_playbin = nullptr;
     std::unique_ptr<GstSeeker> m_seeker; // exists with m_playbin
-    GstElement *m_balance = nullptr;     // videobalance, playbin's video filter
+    GstElement *m_balance = nullptr;     // videobalance, in playbin's video filter
+    GstElement *m_deinterlace = nullptr; // deinterlace, in playbin's video filter
+    Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
     bool m_redrawQueued = false;
     QMetaObject::Connection m_viewConnection;
 
