@@ -236,54 +236,48 @@ void deepToRgb(Format format, const DeepPlanes &planes, QSize size,
     }
 }
 
-// Scales the 10- or 12-bit `planes` of `from` pixels to `to` pixels into
-// `scratch` with libyuv's 16-bit scaler and returns the format they then have.
-// The scaler takes separate planes only, so interleaved chroma is split first,
-// which moves every sample to the low bits (P010 becomes I420_10).
-Format scaleDeep(Format format, DeepPlanes &planes, QSize from, QSize to,
-                 std::vector<std::uint16_t> &scratch) {
-    const Subsampling sub = subsamplingOf(format);
-    const auto planeSizes = [&](QSize size) {
-        const std::size_t luma = std::size_t(size.width()) * size.height();
-        const std::size_t chroma =
-            std::size_t(samplesOf(size.width(), sub.x)) * samplesOf(size.height(), sub.y);
-        return std::array<std::size_t, 2>{luma, chroma};
-    };
-    const auto [fromLuma, fromChroma] = planeSizes(from);
-    const auto [toLuma, toChroma] = planeSizes(to);
-    const bool split = isSemiPlanar(format);
-    scratch.resize((split ? fromLuma + 2 * fromChroma : 0) + toLuma + 2 * toChroma);
-    std::uint16_t *next = scratch.data();
-    const auto take = [&next](std::size_t samples) { return std::exchange(next, next + samples); };
-
-    const int fw = from.width();
-    const int fh = from.height();
-    const int fcw = samplesOf(fw, sub.x);
-    if (split) {
-        const int depth = format == Format::P012 ? 12 : 10;
-        std::uint16_t *y = take(fromLuma);
-        std::uint16_t *u = take(fromChroma);
-        std::uint16_t *v = take(fromChroma);
-        libyuv::ConvertToLSBPlane_16(planes.data[0], planes.strides[0], y, fw, fw, fh, depth);
-        libyuv::SplitUVPlane_16(planes.data[1], planes.strides[1], u, fcw, v, fcw, fcw,
-                                samplesOf(fh, sub.y), depth);
-        planes = {{y, u, v}, {fw, fcw, fcw}};
-        format = depth == 12 ? Format::I420_12 : Format::I420_10;
+// The 8-bit format of the same layout as the 10- or 12-bit `format`.
+Format eightBitFormOf(Format format) {
+    switch (format) {
+    case Format::I422_10:
+        return Format::I422;
+    case Format::I444_10:
+        return Format::I444;
+    case Format::P010:
+    case Format::P012:
+        return Format::NV12;
+    default:
+        return Format::I420;
     }
-    const int tw = to.width();
-    const int th = to.height();
-    const int tcw = samplesOf(tw, sub.x);
-    std::uint16_t *y = take(toLuma);
-    std::uint16_t *u = take(toChroma);
-    std::uint16_t *v = take(toChroma);
-    const auto &[data, strides] = planes;
-    const auto scale = sub.y   ? libyuv::I420Scale_16
-                       : sub.x ? libyuv::I422Scale_16
-                               : libyuv::I444Scale_16;
-    scale(data[0], strides[0], data[1], strides[1], data[2], strides[2], fw, fh, y, tw, u, tcw, v,
-          tcw, tw, th, kFilter);
-    planes = {{y, u, v}, {tw, tcw, tcw}};
-    return format;
+}
+
+// Writes the 10- or 12-bit `planes` of `size` pixels to `scratch` as planes of
+// 8 bits (the top 8 of each sample), laid out as eightBitFormOf(format) takes
+// them, and returns those.
+Planes toEightBits(Format format, const DeepPlanes &planes, QSize size,
+                   std::vector<std::uint8_t> &scratch) {
+    const Subsampling sub = subsamplingOf(format);
+    const bool semiPlanar = isSemiPlanar(format);
+    const int w = size.width();
+    const int h = size.height();
+    const int chromaBytes = samplesOf(w, sub.x) * (semiPlanar ? 2 : 1);
+    const int chromaRows = samplesOf(h, sub.y);
+    const std::size_t lumaSize = std::size_t(w) * h;
+    const std::size_t chromaSize = std::size_t(chromaBytes) * chromaRows;
+    scratch.resize(lumaSize + (semiPlanar ? 1 : 2) * chromaSize);
+    // Convert16To8Plane multiplies by `scale` and keeps the top 16 bits: 16384
+    // keeps the top 8 of 10 low bits, 4096 of 12; P01x hold theirs in the high byte.
+    const int scale = semiPlanar ? 256 : format == Format::I420_12 ? 4096 : 16384;
+    std::uint8_t *const y = scratch.data();
+    std::uint8_t *const u = y + lumaSize;
+    std::uint8_t *const v = u + chromaSize;
+    libyuv::Convert16To8Plane(planes.data[0], planes.strides[0], y, w, scale, w, h);
+    libyuv::Convert16To8Plane(planes.data[1], planes.strides[1], u, chromaBytes, scale, chromaBytes,
+                              chromaRows);
+    if (!semiPlanar)
+        libyuv::Convert16To8Plane(planes.data[2], planes.strides[2], v, chromaBytes, scale,
+                                  chromaBytes, chromaRows);
+    return {{y, u, semiPlanar ? nullptr : v}, {w, chromaBytes, semiPlanar ? 0 : chromaBytes}};
 }
 
 // Scales the YUV `planes` of `from` pixels into `scratch`, laid out as planes
@@ -327,7 +321,7 @@ Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
         libyuv::NV12Scale(data[0], strides[0], data[1], strides[1], w, h, y, lumaStride, u,
                           chromaStride, tw, th, kFilter);
         return {{y, u, nullptr}, {lumaStride, chromaStride, 0}};
-    default: // packed, and 10 and 12 bits: scaleDeep
+    default: // packed; 10 and 12 bits are made 8 first
         break;
     }
     return {{y, u, v}, {lumaStride, chromaStride, chromaStride}};
@@ -452,29 +446,37 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
     const int outStride = static_cast<int>(image.bytesPerLine());
     const Planes planes = planesAt(picture, source);
     const libyuv::YuvConstants *constants = colourConstants(picture);
-    if (isDeep(picture.format)) {
-        DeepPlanes deep = deepPlanesOf(planes);
-        Format format = picture.format;
-        if (source.size() != size)
-            format = scaleDeep(format, deep, source.size(), size, m_deepPlanes);
-        deepToRgb(format, deep, size, constants, out, outStride);
+    // Scales the 8-bit YUV `from` (of `format`) of the source's size and writes it as RGB.
+    const auto scaleToRgb = [&](Format format, const Planes &from) {
+        if (shrinksByThreeToTwo(format, source.size(), size)) {
+            // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
+            shrinkThreeToTwoToRgb(format, from, size, constants, out, outStride, m_scaled);
+        } else if (scalesAcrossInBands(format, source.width(), size.width())) {
+            // libyuv's scaler gathers each pixel across on its own, costing several
+            // times the colour conversion; a table of shuffles does eight at a time.
+            scaleInBandsToRgb(format, from, source.size(), size, constants, out, outStride,
+                              m_scaled, m_rowTables, m_rowBuffer);
+        } else {
+            // Scaling the planes first touches fewer bytes than scaling RGB pixels.
+            const Planes scaled = scaleYuv(format, from, source.size(), size, m_scaled);
+            toRgb(format, scaled, size, constants, out, outStride);
+        }
+    };
+    if (isDeep(picture.format) && source.size() == size) {
+        deepToRgb(picture.format, deepPlanesOf(planes), size, constants, out, outStride);
+    } else if (isDeep(picture.format)) {
+        // libyuv's 16-bit scaler makes most sizes one sample at a time in plain
+        // C; the top 8 bits through the 8-bit scalers cost a third as much, and
+        // the shown picture has 8 bits a channel anyway.
+        scaleToRgb(eightBitFormOf(picture.format),
+                   toEightBits(picture.format, deepPlanesOf(planes), source.size(), m_eightBits));
     } else if (source.size() == size) {
         toRgb(picture.format, planes, size, constants, out, outStride);
     } else if (isPacked(picture.format)) {
         libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,
                           outStride, size.width(), size.height(), kFilter);
-    } else if (shrinksByThreeToTwo(picture.format, source.size(), size)) {
-        // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
-        shrinkThreeToTwoToRgb(picture.format, planes, size, constants, out, outStride, m_scaled);
-    } else if (scalesAcrossInBands(picture.format, source.width(), size.width())) {
-        // libyuv's scaler gathers each pixel across on its own, costing several
-        // times the colour conversion; a table of shuffles does eight at a time.
-        scaleInBandsToRgb(picture.format, planes, source.size(), size, constants, out, outStride,
-                          m_scaled, m_rowTables, m_rowBuffer);
     } else {
-        // Scaling the planes first touches fewer bytes than scaling RGB pixels.
-        const Planes scaled = scaleYuv(picture.format, planes, source.size(), size, m_scaled);
-        toRgb(picture.format, scaled, size, constants, out, outStride);
+        scaleToRgb(picture.format, planes);
     }
     if (isPacked(picture.format)) {
         // QImage::Format_RGB32 wants an opaque alpha byte; BGRx leaves it undefined.

@@ -60,5 +60,5 @@ private:
     std::vector<std::uint8_t> m_scaled; // planes scaled to the output size, or a band of them
     std::array<bilinear::RowTable, 2> m_rowTables; // luma and chroma, for the band scaler
     std::vector<std::uint8_t> m_rowBuffer;         // two source rows blended
-    std::vector<std::uint16_t> m_deepPlanes;       // 10- and 12-bit planes, split or scaled
+    std::vector<std::uint8_t> m_eightBits;         // the top 8 bits of deeper planes
 };
