@@ -2,8 +2,9 @@
 # playback_cpu_pictures.sh [BUILD_DIR]
 #
 # Steady playing cost of the pictures the frame sink takes without GStreamer's
-# converter: 10-bit HEVC at 1080p and 10-bit H.264 at 720p, and a 576i MPEG-2
-# (interlaced, moving bars) deinterlaced. Every clip is 12 s long with sound;
+# converter: 10-bit HEVC at 1080p and 10-bit H.264 at 720p (with the same
+# clip in 8 bits beside them), and a 576i MPEG-2 (interlaced, moving bars)
+# deinterlaced. Every clip is 12 s long with sound;
 # the CPU time (user + system) of each process is read from /proc 3 s after
 # playing starts and again 8 s later, so start-up is left out. Ways, taken in
 # turn, three rounds each (QIMS_BENCH_ROUNDS):
@@ -45,6 +46,8 @@ make_clip hevc10-1080p.mkv "smptebars=size=1920x1080:rate=30,scroll=horizontal=0
   -c:a aac -b:a 128k
 make_clip h264-10-720p.mkv "smptebars=size=1280x720:rate=30,scroll=horizontal=0.002" \
   -pix_fmt yuv420p10le -c:v libx264 -preset veryfast -crf 20 -c:a aac -b:a 128k
+make_clip h264-8-720p.mkv "smptebars=size=1280x720:rate=30,scroll=horizontal=0.002" \
+  -pix_fmt yuv420p -c:v libx264 -preset veryfast -crf 20 -c:a aac -b:a 128k
 make_clip mpeg2-576i.mpg \
   "smptebars=size=720x576:rate=50,scroll=horizontal=0.01,tinterlace=interleave_top,setfield=tff" \
   -c:v mpeg2video -flags +ilme+ildct -top 1 -b:v 6000k -c:a mp2 -b:a 192k -f vob
@@ -101,7 +104,7 @@ floor() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-for name in hevc10-1080p.mkv h264-10-720p.mkv mpeg2-576i.mpg; do
+for name in hevc10-1080p.mkv h264-10-720p.mkv h264-8-720p.mkv mpeg2-576i.mpg; do
   clip=$(realpath "$clips/$name")
   ways=(player floor)
   [ "$name" = mpeg2-576i.mpg ] && ways+=(player-off floor-woven floor-fields floor-frames)

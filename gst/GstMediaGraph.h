@@ -87,7 +87,8 @@ private:
     // the pipeline has prerolled after the last.
     void settleSeek();
     GstElement *createVideoSink();
-    // playbin's video filter: the colour balance, then the deinterlacer.
+    // playbin's video filter: a converter for 10-bit pictures, the colour
+    // balance, then the deinterlacer.
     GstElement *createVideoFilter();
     // Shows the paused picture again through the present colour balance.
     void redrawPausedPicture();
