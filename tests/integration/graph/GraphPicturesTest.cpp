@@ -46,7 +46,7 @@ void PrintTo(const PictureCase &c, std::ostream *os) {
         << c.shownAt.height();
 }
 
-class Pictures : public GraphFixture, public ::testing::WithParamInterface<PictureCase> {
+class ShownPictures : public GraphFixture, public ::testing::WithParamInterface<PictureCase> {
 protected:
     // The paused picture after the next redraw.
     QImage redrawn() {
@@ -57,7 +57,7 @@ protected:
 
 // Paused half a second in with deinterlacing off, then switched to the case's mode:
 // the paused picture is made again the new way.
-TEST_P(Pictures, ShowAsTheModeAsks) {
+TEST_P(ShownPictures, ShowAsTheModeAsks) {
     const PictureCase c = GetParam();
     mailbox.setView({{}, c.shownAt});
     graph.setDeinterlacing(Deinterlacing::Off);
@@ -101,7 +101,7 @@ TEST_P(Pictures, ShowAsTheModeAsks) {
 constexpr QSize kPal{720, 576};
 
 INSTANTIATE_TEST_SUITE_P(
-    Media, Pictures,
+    Media, ShownPictures,
     ::testing::Values(
         PictureCase{"interlaced.mpg", Deinterlacing::Automatic, kPal, Expect::Deinterlaced},
         PictureCase{"interlaced.mpg", Deinterlacing::On, kPal, Expect::Deinterlaced},
