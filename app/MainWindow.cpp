@@ -258,6 +258,8 @@ void MainWindow::createMenus() {
     control->addSeparator();
     for (Action *a : {osdAction, colorControlAction, gotoPositionAction, markerListAction})
         control->addAction(a->link(control));
+    control->addSeparator();
+    createDeinterlaceMenu(control);
 
     QMenu *aspect = menuBar()->addMenu(QStringLiteral("Aspect Ratio"));
     const char *aspectCaptions[] = {"STRETCHED", "LETTERBOX", "CROP"};
@@ -317,6 +319,7 @@ void MainWindow::FormCreate(const QString &settingsFile) {
     m_currentFile.clear();
     m_storage->setIniFileName(settingsFile);
     m_storage->setActive(true);
+    restoreDeinterlacing();
 }
 
 void MainWindow::showEvent(QShowEvent *event) {

@@ -21,6 +21,7 @@ class MarkerListPanel;
 class PlayListPanel;
 class FileDropTarget;
 class KeyPreview;
+class QActionGroup;
 class QMenu;
 class QTimer;
 class QToolBar;
@@ -170,12 +171,16 @@ private:
     void createToolBar();
     void createWindowStorage();
     void createDropTarget();
+    // Control -> Deinterlace and its stored mode (MainWindowDeinterlace.cpp).
+    void createDeinterlaceMenu(QMenu *control);
+    void restoreDeinterlacing();
 
     std::unique_ptr<MediaGraph> m_graph;
     VideoWindow *m_videoWindow = nullptr;
     SeekBar *m_seekBar = nullptr;
     QToolBar *m_toolBar = nullptr;
     QMenu *m_popupMenu = nullptr;
+    QActionGroup *m_deinterlaceModes = nullptr;
     QTimer *m_pollTimer = nullptr;
     OpenDialog m_openDialog;
     WindowStorage *m_storage = nullptr;

@@ -47,6 +47,44 @@ BENCHMARK(BM_ScaleAndConvert)
     ->Args({320, 240, 1067, 800})   // a small clip full screen: enlarged
     ->Unit(benchmark::kMillisecond);
 
+// A 10-bit 4:2:0 picture (I420_10LE, as HEVC Main 10 decodes) with texture.
+struct Picture420Deep {
+    explicit Picture420Deep(QSize size)
+        : luma(std::size_t(size.width()) * size.height()),
+          chroma(std::size_t((size.width() + 1) / 2) * ((size.height() + 1) / 2)) {
+        for (std::size_t i = 0; i < luma.size(); ++i)
+            luma[i] = std::uint16_t(64 + (i * 7 + i / 1920) % 876);
+        for (std::size_t i = 0; i < chroma.size(); ++i)
+            chroma[i] = std::uint16_t(256 + (i * 3) % 512);
+        picture.format = PlanarPicture::Format::I420_10;
+        picture.size = size;
+        const auto *y = reinterpret_cast<const std::uint8_t *>(luma.data());
+        const auto *c = reinterpret_cast<const std::uint8_t *>(chroma.data());
+        picture.planes = {y, c, c};
+        picture.strides = {2 * size.width(), 2 * ((size.width() + 1) / 2),
+                           2 * ((size.width() + 1) / 2)};
+        picture.matrix = PlanarPicture::Matrix::BT709;
+    }
+    std::vector<std::uint16_t> luma;
+    std::vector<std::uint16_t> chroma;
+    PlanarPicture picture;
+};
+
+void BM_ScaleAndConvert10Bit(benchmark::State &state) {
+    const QSize from(int(state.range(0)), int(state.range(1)));
+    const QSize to(int(state.range(2)), int(state.range(3)));
+    const Picture420Deep picture(from);
+    FrameConverter converter;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.convert(picture.picture, QRect(QPoint(), from), to));
+}
+BENCHMARK(BM_ScaleAndConvert10Bit)
+    ->Args({1920, 1080, 693, 390})   // 1080p in the main window
+    ->Args({1920, 1080, 1280, 720})  // 1080p full screen on 1280 x 800
+    ->Args({1920, 1080, 1920, 1080}) // no scaling
+    ->Args({1280, 720, 693, 390})    // 720p in the main window
+    ->Unit(benchmark::kMillisecond);
+
 // Digital zoom 50 on 1080p: the middle quarter enlarged to 1280 x 720.
 void BM_ZoomedPart(benchmark::State &state) {
     const Picture420 picture(QSize(1920, 1080));

@@ -248,8 +248,8 @@ void GstMediaGraph::setActive(bool active) {
                      nullptr);
         GstElement *audio = gstaudio::createSink();
         g_object_set(m_playbin, "audio-sink", audio, nullptr);
-        if (GstElement *balance = createColorBalance())
-            g_object_set(m_playbin, "video-filter", balance, nullptr);
+        if (GstElement *filter = createVideoFilter())
+            g_object_set(m_playbin, "video-filter", filter, nullptr);
         m_seeker = std::make_unique<GstSeeker>(m_playbin);
         for (GstElement *sink : {video, audio})
             if (sink)
@@ -271,6 +271,7 @@ void GstMediaGraph::setActive(bool active) {
     gst_object_unref(m_playbin);
     m_playbin = nullptr;
     m_balance = nullptr;
+    m_deinterlace = nullptr;
     emit activeChanged(false);
     emit stateChanged(state());
 }
@@ -294,6 +295,7 @@ void GstMediaGraph::unload() {
     }
     ++m_generation;
     m_rendered = false;
+    applyDeinterlacing();
     m_hasAudio = false;
     m_intent = Stopped;
     m_atEnd = false;
@@ -655,13 +657,69 @@ void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
     m_nativeSize = gstvideo::displaySize(caps);
 }
 
-// Sits between the decoder and our sink, so it works on the decoded picture in
-// its own format; at the neutral balance GstBaseTransform passes buffers through.
-GstElement *GstMediaGraph::createColorBalance() {
+// Sits between the decoder and our sink, so the balance and the deinterlacer
+// work on the decoded picture in its own format. At the neutral balance
+// GstBaseTransform passes buffers through; the deinterlacer passes progressive
+// pictures through, and comes last so that the balance sees each picture once,
+// not each field. Neither works on 10-bit formats, so a converter ahead of them
+// turns such pictures to 8 bits when one of them has to work on them, and
+// passes everything through otherwise.
+GstElement *GstMediaGraph::createVideoFilter() {
     m_balance = gst_element_factory_make("videobalance", nullptr);
     if (!m_balance)
         qCWarning(lcGraph) << "videobalance is missing: colour controls have no effect";
-    return m_balance;
+    m_deinterlace = gst_element_factory_make("deinterlace", nullptr);
+    if (m_deinterlace) {
+        // Motion-adaptive: still areas keep both fields' detail, moving ones are
+        // made from one field. Each field becomes a picture (50 a second from 25i).
+        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "yadif");
+        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "all");
+        applyDeinterlacing();
+    } else {
+        qCWarning(lcGraph) << "deinterlace is missing: interlaced pictures show both fields";
+    }
+    GstElement *bin = gst_bin_new("video-filter");
+    GstElement *previous = nullptr;
+    for (GstElement *element :
+         {gst_element_factory_make("videoconvert", nullptr), m_balance, m_deinterlace}) {
+        if (!element)
+            continue;
+        gst_bin_add(GST_BIN(bin), element);
+        if (previous) {
+            gst_element_link(previous, element);
+        } else {
+            GstPad *sink = gst_element_get_static_pad(element, "sink");
+            gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
+            gst_object_unref(sink);
+        }
+        previous = element;
+    }
+    if (!previous) {
+        gst_object_unref(bin);
+        return nullptr;
+    }
+    GstPad *src = gst_element_get_static_pad(previous, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", src));
+    gst_object_unref(src);
+    return bin;
+}
+
+void GstMediaGraph::setDeinterlacing(Deinterlacing mode) {
+    m_deinterlacing = mode;
+    // The deinterlacer renegotiates when its mode changes; while pictures flow that
+    // raced the flush of a seek and could leave no picture. So the mode is set only
+    // while nothing is loaded: a change takes effect with the next file rendered.
+    if (!m_rendered)
+        applyDeinterlacing();
+}
+
+void GstMediaGraph::applyDeinterlacing() {
+    if (!m_deinterlace)
+        return;
+    const char *name = m_deinterlacing == Deinterlacing::On    ? "interlaced"
+                       : m_deinterlacing == Deinterlacing::Off ? "disabled"
+                                                               : "auto";
+    gst_util_set_object_arg(G_OBJECT(m_deinterlace), "mode", name);
 }
 
 void GstMediaGraph::setColorBalance(const ColorBalance &balance) {

@@ -72,8 +72,12 @@ public:
     QString frameworkName() const override;
     // A videobalance ahead of the video sink; passthrough at the neutral balance.
     void setColorBalance(const ColorBalance &balance) override;
+    // A deinterlace after the balance; passthrough for progressive pictures.
+    void setDeinterlacing(Deinterlacing mode) override;
 
 private:
+    // Sets the deinterlacer's mode; only while no file is loaded.
+    void applyDeinterlacing();
     // The C callbacks GStreamer calls; they forward to the members below.
     struct Callbacks;
 
@@ -85,7 +89,9 @@ private:
     // the pipeline has prerolled after the last.
     void settleSeek();
     GstElement *createVideoSink();
-    GstElement *createColorBalance();
+    // playbin's video filter: a converter for 10-bit pictures, the colour
+    // balance, then the deinterlacer.
+    GstElement *createVideoFilter();
     // Shows the paused picture again through the present colour balance.
     void redrawPausedPicture();
     void unload();
@@ -103,7 +109,9 @@ private:
 
     GstElement *m_playbin = nullptr;
     std::unique_ptr<GstSeeker> m_seeker; // exists with m_playbin
-    GstElement *m_balance = nullptr;     // videobalance, playbin's video filter
+    GstElement *m_balance = nullptr;     // videobalance, in playbin's video filter
+    GstElement *m_deinterlace = nullptr; // deinterlace, in playbin's video filter
+    Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
     bool m_redrawQueued = false;
     QMetaObject::Connection m_viewConnection;
 

@@ -19,10 +19,13 @@ struct FormatName {
 
 // In order of preference when GStreamer has to convert something else.
 constexpr FormatName kFormats[] = {
-    {GST_VIDEO_FORMAT_I420, Format::I420}, {GST_VIDEO_FORMAT_YV12, Format::YV12},
-    {GST_VIDEO_FORMAT_NV12, Format::NV12}, {GST_VIDEO_FORMAT_NV21, Format::NV21},
-    {GST_VIDEO_FORMAT_Y42B, Format::I422}, {GST_VIDEO_FORMAT_Y444, Format::I444},
-    {GST_VIDEO_FORMAT_BGRx, Format::BGRx}, {GST_VIDEO_FORMAT_BGRA, Format::BGRA},
+    {GST_VIDEO_FORMAT_I420, Format::I420},         {GST_VIDEO_FORMAT_YV12, Format::YV12},
+    {GST_VIDEO_FORMAT_NV12, Format::NV12},         {GST_VIDEO_FORMAT_NV21, Format::NV21},
+    {GST_VIDEO_FORMAT_Y42B, Format::I422},         {GST_VIDEO_FORMAT_Y444, Format::I444},
+    {GST_VIDEO_FORMAT_BGRx, Format::BGRx},         {GST_VIDEO_FORMAT_BGRA, Format::BGRA},
+    {GST_VIDEO_FORMAT_I420_10LE, Format::I420_10}, {GST_VIDEO_FORMAT_I422_10LE, Format::I422_10},
+    {GST_VIDEO_FORMAT_Y444_10LE, Format::I444_10}, {GST_VIDEO_FORMAT_I420_12LE, Format::I420_12},
+    {GST_VIDEO_FORMAT_P010_10LE, Format::P010},    {GST_VIDEO_FORMAT_P012_LE, Format::P012},
 };
 
 Matrix matrixOf(const GstVideoInfo &info) {

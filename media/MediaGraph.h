@@ -71,6 +71,14 @@ public:
     // graph that cannot adjust pictures ignores it.
     virtual void setColorBalance(const ColorBalance &balance) { Q_UNUSED(balance); }
 
+    // How interlaced pictures are shown: Automatic deinterlaces the streams and
+    // pictures marked interlaced, On every picture, Off none (both fields show
+    // woven into one picture). Kept across activations and renders; a change
+    // takes effect with the next file rendered. A graph that cannot deinterlace
+    // ignores it.
+    enum class Deinterlacing { Automatic, On, Off };
+    virtual void setDeinterlacing(Deinterlacing mode) { Q_UNUSED(mode); }
+
     // The media framework's name and version, for the About box.
     virtual QString frameworkName() const { return {}; }
 

@@ -6,6 +6,7 @@
 #include <libyuv/row.h>
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
+#include <utility>
 
 #include "video/BilinearScale.h"
 #include "video/ThreeToTwoShrink.h"
@@ -70,10 +71,16 @@ Subsampling subsamplingOf(Format format) {
     case Format::YV12:
     case Format::NV12:
     case Format::NV21:
+    case Format::I420_10:
+    case Format::I420_12:
+    case Format::P010:
+    case Format::P012:
         return {1, 1};
     case Format::I422:
+    case Format::I422_10:
         return {1, 0};
     case Format::I444:
+    case Format::I444_10:
     case Format::BGRx:
     case Format::BGRA:
         break;
@@ -92,7 +99,23 @@ bool isPacked(Format format) {
 }
 
 bool isSemiPlanar(Format format) {
-    return format == Format::NV12 || format == Format::NV21;
+    return format == Format::NV12 || format == Format::NV21 || format == Format::P010 ||
+           format == Format::P012;
+}
+
+// 10 or 12 bits in 16-bit samples.
+bool isDeep(Format format) {
+    switch (format) {
+    case Format::I420_10:
+    case Format::I422_10:
+    case Format::I444_10:
+    case Format::I420_12:
+    case Format::P010:
+    case Format::P012:
+        return true;
+    default:
+        return false;
+    }
 }
 
 // Planes of one picture in the layout the converters take: YV12 becomes I420
@@ -111,14 +134,15 @@ Planes planesAt(const PlanarPicture &picture, const QRect &part) {
         std::swap(planes.data[1], planes.data[2]);
         std::swap(planes.strides[1], planes.strides[2]);
     }
-    const int bytesPerLuma = isPacked(picture.format) ? 4 : 1;
+    const int bytesPerSample = isDeep(picture.format) ? 2 : 1;
+    const int bytesPerLuma = isPacked(picture.format) ? 4 : bytesPerSample;
     planes.data[0] += std::ptrdiff_t{part.y()} * planes.strides[0] + part.x() * bytesPerLuma;
     if (isPacked(picture.format))
         return planes;
     const int chromaX = part.x() >> sub.x;
     const int chromaY = part.y() >> sub.y;
     const int chromaPlanes = isSemiPlanar(picture.format) ? 1 : 2;
-    const int bytesPerChroma = isSemiPlanar(picture.format) ? 2 : 1;
+    const int bytesPerChroma = (isSemiPlanar(picture.format) ? 2 : 1) * bytesPerSample;
     for (int i = 1; i <= chromaPlanes; ++i)
         planes.data[i] += std::ptrdiff_t{chromaY} * planes.strides[i] + chromaX * bytesPerChroma;
     return planes;
@@ -156,7 +180,104 @@ void toRgb(Format format, const Planes &planes, QSize size, const libyuv::YuvCon
     case Format::BGRA:
         libyuv::ARGBCopy(data[0], strides[0], out, outStride, w, h);
         break;
+    default: // 10 and 12 bits: deepToRgb
+        break;
     }
+}
+
+// Planes of 16-bit samples as libyuv's functions for them take them: strides
+// in samples.
+struct DeepPlanes {
+    std::array<const std::uint16_t *, 3> data{};
+    std::array<int, 3> strides{};
+};
+
+DeepPlanes deepPlanesOf(const Planes &planes) {
+    DeepPlanes deep;
+    for (std::size_t i = 0; i < 3; ++i) {
+        deep.data[i] = reinterpret_cast<const std::uint16_t *>(planes.data[i]);
+        deep.strides[i] = planes.strides[i] / 2;
+    }
+    return deep;
+}
+
+// Writes the 10- or 12-bit `planes` (of `format`, `size` pixels) as 32-bit RGB
+// to `out`.
+void deepToRgb(Format format, const DeepPlanes &planes, QSize size,
+               const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride) {
+    const auto &[data, strides] = planes;
+    const int w = size.width();
+    const int h = size.height();
+    switch (format) {
+    case Format::I420_10:
+        libyuv::I010ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::I422_10:
+        libyuv::I210ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::I444_10:
+        libyuv::I410ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::I420_12:
+        libyuv::I012ToARGBMatrix(data[0], strides[0], data[1], strides[1], data[2], strides[2], out,
+                                 outStride, constants, w, h);
+        break;
+    case Format::P010:
+    case Format::P012:
+        // Reads the high bits, which hold both depths.
+        libyuv::P010ToARGBMatrix(data[0], strides[0], data[1], strides[1], out, outStride,
+                                 constants, w, h);
+        break;
+    default:
+        break;
+    }
+}
+
+// The 8-bit format of the same layout as the 10- or 12-bit `format`.
+Format eightBitFormOf(Format format) {
+    switch (format) {
+    case Format::I422_10:
+        return Format::I422;
+    case Format::I444_10:
+        return Format::I444;
+    case Format::P010:
+    case Format::P012:
+        return Format::NV12;
+    default:
+        return Format::I420;
+    }
+}
+
+// Writes the 10- or 12-bit `planes` of `size` pixels to `scratch` as planes of
+// 8 bits (the top 8 of each sample), laid out as eightBitFormOf(format) takes
+// them, and returns those.
+Planes toEightBits(Format format, const DeepPlanes &planes, QSize size,
+                   std::vector<std::uint8_t> &scratch) {
+    const Subsampling sub = subsamplingOf(format);
+    const bool semiPlanar = isSemiPlanar(format);
+    const int w = size.width();
+    const int h = size.height();
+    const int chromaBytes = samplesOf(w, sub.x) * (semiPlanar ? 2 : 1);
+    const int chromaRows = samplesOf(h, sub.y);
+    const std::size_t lumaSize = std::size_t(w) * h;
+    const std::size_t chromaSize = std::size_t(chromaBytes) * chromaRows;
+    scratch.resize(lumaSize + (semiPlanar ? 1 : 2) * chromaSize);
+    // Convert16To8Plane multiplies by `scale` and keeps the top 16 bits: 16384
+    // keeps the top 8 of 10 low bits, 4096 of 12; P01x hold theirs in the high byte.
+    const int scale = semiPlanar ? 256 : format == Format::I420_12 ? 4096 : 16384;
+    std::uint8_t *const y = scratch.data();
+    std::uint8_t *const u = y + lumaSize;
+    std::uint8_t *const v = u + chromaSize;
+    libyuv::Convert16To8Plane(planes.data[0], planes.strides[0], y, w, scale, w, h);
+    libyuv::Convert16To8Plane(planes.data[1], planes.strides[1], u, chromaBytes, scale, chromaBytes,
+                              chromaRows);
+    if (!semiPlanar)
+        libyuv::Convert16To8Plane(planes.data[2], planes.strides[2], v, chromaBytes, scale,
+                                  chromaBytes, chromaRows);
+    return {{y, u, semiPlanar ? nullptr : v}, {w, chromaBytes, semiPlanar ? 0 : chromaBytes}};
 }
 
 // Scales the YUV `planes` of `from` pixels into `scratch`, laid out as planes
@@ -200,8 +321,7 @@ Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
         libyuv::NV12Scale(data[0], strides[0], data[1], strides[1], w, h, y, lumaStride, u,
                           chromaStride, tw, th, kFilter);
         return {{y, u, nullptr}, {lumaStride, chromaStride, 0}};
-    case Format::BGRx:
-    case Format::BGRA:
+    default: // packed; 10 and 12 bits are made 8 first
         break;
     }
     return {{y, u, v}, {lumaStride, chromaStride, chromaStride}};
@@ -326,23 +446,37 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
     const int outStride = static_cast<int>(image.bytesPerLine());
     const Planes planes = planesAt(picture, source);
     const libyuv::YuvConstants *constants = colourConstants(picture);
-    if (source.size() == size) {
+    // Scales the 8-bit YUV `from` (of `format`) of the source's size and writes it as RGB.
+    const auto scaleToRgb = [&](Format format, const Planes &from) {
+        if (shrinksByThreeToTwo(format, source.size(), size)) {
+            // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
+            shrinkThreeToTwoToRgb(format, from, size, constants, out, outStride, m_scaled);
+        } else if (scalesAcrossInBands(format, source.width(), size.width())) {
+            // libyuv's scaler gathers each pixel across on its own, costing several
+            // times the colour conversion; a table of shuffles does eight at a time.
+            scaleInBandsToRgb(format, from, source.size(), size, constants, out, outStride,
+                              m_scaled, m_rowTables, m_rowBuffer);
+        } else {
+            // Scaling the planes first touches fewer bytes than scaling RGB pixels.
+            const Planes scaled = scaleYuv(format, from, source.size(), size, m_scaled);
+            toRgb(format, scaled, size, constants, out, outStride);
+        }
+    };
+    if (isDeep(picture.format) && source.size() == size) {
+        deepToRgb(picture.format, deepPlanesOf(planes), size, constants, out, outStride);
+    } else if (isDeep(picture.format)) {
+        // libyuv's 16-bit scaler makes most sizes one sample at a time in plain
+        // C; the top 8 bits through the 8-bit scalers cost a third as much, and
+        // the shown picture has 8 bits a channel anyway.
+        scaleToRgb(eightBitFormOf(picture.format),
+                   toEightBits(picture.format, deepPlanesOf(planes), source.size(), m_eightBits));
+    } else if (source.size() == size) {
         toRgb(picture.format, planes, size, constants, out, outStride);
     } else if (isPacked(picture.format)) {
         libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,
                           outStride, size.width(), size.height(), kFilter);
-    } else if (shrinksByThreeToTwo(picture.format, source.size(), size)) {
-        // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
-        shrinkThreeToTwoToRgb(picture.format, planes, size, constants, out, outStride, m_scaled);
-    } else if (scalesAcrossInBands(picture.format, source.width(), size.width())) {
-        // libyuv's scaler gathers each pixel across on its own, costing several
-        // times the colour conversion; a table of shuffles does eight at a time.
-        scaleInBandsToRgb(picture.format, planes, source.size(), size, constants, out, outStride,
-                          m_scaled, m_rowTables, m_rowBuffer);
     } else {
-        // Scaling the planes first touches fewer bytes than scaling RGB pixels.
-        const Planes scaled = scaleYuv(picture.format, planes, source.size(), size, m_scaled);
-        toRgb(picture.format, scaled, size, constants, out, outStride);
+        scaleToRgb(picture.format, planes);
     }
     if (isPacked(picture.format)) {
         // QImage::Format_RGB32 wants an opaque alpha byte; BGRx leaves it undefined.

@@ -21,6 +21,14 @@ struct PlanarPicture {
         I444, // Y, U, V; full chroma
         BGRx, // one plane of 32-bit pixels, B G R x in memory
         BGRA, // the same with alpha, which is dropped (the picture is opaque)
+        // 16-bit little-endian samples: planar ones hold the value in the low
+        // bits, the interleaved P01x ones in the high bits.
+        I420_10, // Y, U, V of 10 bits; chroma halved both ways
+        I422_10, // Y, U, V of 10 bits; chroma halved across
+        I444_10, // Y, U, V of 10 bits; full chroma
+        I420_12, // Y, U, V of 12 bits; chroma halved both ways
+        P010,    // Y, interleaved UV of 10 bits; chroma halved both ways
+        P012,    // Y, interleaved UV of 12 bits; chroma halved both ways
     };
     enum class Matrix { BT601, BT709, BT2020 };
 
@@ -52,4 +60,5 @@ private:
     std::vector<std::uint8_t> m_scaled; // planes scaled to the output size, or a band of them
     std::array<bilinear::RowTable, 2> m_rowTables; // luma and chroma, for the band scaler
     std::vector<std::uint8_t> m_rowBuffer;         // two source rows blended
+    std::vector<std::uint8_t> m_eightBits;         // the top 8 bits of deeper planes
 };

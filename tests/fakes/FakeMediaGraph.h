@@ -31,6 +31,7 @@ public:
     // from calls(), as the picture's balance goes with every render).
     ColorBalance colorBalance() const { return m_balance; }
     QList<ColorBalance> balanceWrites() const { return m_balanceWrites; }
+    Deinterlacing deinterlacing() const { return m_deinterlacing; }
 
     State state() const override;
     bool active() const override { return m_active; }
@@ -47,6 +48,7 @@ public:
     void setVolume(int centibels) override;
     QSize videoSize() const override { return m_rendered ? m_scriptedVideoSize : QSize(); }
     void setColorBalance(const ColorBalance &balance) override;
+    void setDeinterlacing(Deinterlacing mode) override { m_deinterlacing = mode; }
 
 private:
     void setRunState(State state);
@@ -61,6 +63,7 @@ private:
     int m_volume = 0;
     ColorBalance m_balance;
     QList<ColorBalance> m_balanceWrites;
+    Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
     bool m_refuseSeeks = false;
     bool m_completed = false; // completion raised since the last seek or render
     QSet<QString> m_unplayable;

@@ -78,16 +78,17 @@ LumaWeights weightsOf(Matrix matrix) {
 }
 
 struct Ycc {
-    std::uint8_t y, cb, cr;
+    int y, cb, cr;
 };
 
 std::uint8_t byte(double value) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
 }
 
-// R'G'B' to Y'CbCr as the standards write it, in 8 bits: limited range puts
-// luma on 16..235 and chroma on 16..240, full range uses 0..255 for both.
-Ycc encode(QRgb rgb, Matrix matrix, bool fullRange) {
+// R'G'B' to Y'CbCr as the standards write it, in `bits` bits: limited range
+// puts luma on 16..235 and chroma on 16..240 (times 4 for 10 bits), full range
+// uses the whole span for both.
+Ycc encode(QRgb rgb, Matrix matrix, bool fullRange, int bits) {
     const auto [kr, kb] = weightsOf(matrix);
     const double r = qRed(rgb) / 255.0;
     const double g = qGreen(rgb) / 255.0;
@@ -95,9 +96,33 @@ Ycc encode(QRgb rgb, Matrix matrix, bool fullRange) {
     const double y = kr * r + (1 - kr - kb) * g + kb * b;
     const double pb = (b - y) / (2 * (1 - kb));
     const double pr = (r - y) / (2 * (1 - kr));
+    const int top = (1 << bits) - 1;
+    const auto level = [top](double value) {
+        return static_cast<int>(std::clamp(std::lround(value), 0L, long{top}));
+    };
+    const int half = 1 << (bits - 1);
     if (fullRange)
-        return {byte(255 * y), byte(128 + 255 * pb), byte(128 + 255 * pr)};
-    return {byte(16 + 219 * y), byte(128 + 224 * pb), byte(128 + 224 * pr)};
+        return {level(top * y), level(half + top * pb), level(half + top * pr)};
+    const double unit = 1 << (bits - 8); // one 8-bit level
+    return {level(unit * (16 + 219 * y)), level(half + unit * 224 * pb),
+            level(half + unit * 224 * pr)};
+}
+
+// Bits per sample; 16-bit samples hold them in the low bits, or in the high
+// bits for the interleaved P01x.
+int bitsOf(Format format) {
+    switch (format) {
+    case Format::I420_10:
+    case Format::I422_10:
+    case Format::I444_10:
+    case Format::P010:
+        return 10;
+    case Format::I420_12:
+    case Format::P012:
+        return 12;
+    default:
+        return 8;
+    }
 }
 
 struct Case {
@@ -151,39 +176,50 @@ Picture makePicture(const Case &c) {
         return p;
     }
 
-    const bool halfWide = c.format != Format::I444;
-    const bool halfHigh = halfWide && c.format != Format::I422;
+    const bool halfWide = c.format != Format::I444 && c.format != Format::I444_10;
+    const bool halfHigh = halfWide && c.format != Format::I422 && c.format != Format::I422_10;
     const int cw = halfWide ? (w + 1) / 2 : w;
     const int ch = halfHigh ? (h + 1) / 2 : h;
-    const bool interleaved = c.format == Format::NV12 || c.format == Format::NV21;
-    pic.strides[0] = w + c.padding;
+    const bool interleaved = c.format == Format::NV12 || c.format == Format::NV21 ||
+                             c.format == Format::P010 || c.format == Format::P012;
+    const int bits = bitsOf(c.format);
+    const int bytes = bits > 8 ? 2 : 1;
+    const int shift = interleaved && bits > 8 ? 16 - bits : 0;
+    // Writes sample `index` of a row, little-endian.
+    const auto put = [&](int plane, int y, int index, int value) {
+        std::uint8_t *sample =
+            &p.planes[plane][std::size_t(y) * pic.strides[plane] + std::size_t(index) * bytes];
+        const int stored = value << shift;
+        sample[0] = std::uint8_t(stored);
+        if (bytes == 2)
+            sample[1] = std::uint8_t(stored >> 8);
+    };
+    pic.strides[0] = w * bytes + c.padding;
     p.planes[0].assign(std::size_t(pic.strides[0]) * h, 0);
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
-            p.planes[0][std::size_t(y) * pic.strides[0] + x] =
-                encode(colourAt(x, y), c.matrix, c.fullRange).y;
+            put(0, y, x, encode(colourAt(x, y), c.matrix, c.fullRange, bits).y);
     const int chromaPlanes = interleaved ? 1 : 2;
     for (int i = 1; i <= chromaPlanes; ++i) {
-        pic.strides[i] = (interleaved ? 2 * cw : cw) + c.padding;
+        pic.strides[i] = (interleaved ? 2 * cw : cw) * bytes + c.padding;
         p.planes[i].assign(std::size_t(pic.strides[i]) * ch, 255);
     }
     // Each chroma sample takes the colour of the first pixel it covers.
     for (int y = 0; y < ch; ++y) {
         for (int x = 0; x < cw; ++x) {
-            const Ycc ycc =
-                encode(colourAt(halfWide ? 2 * x : x, halfHigh ? 2 * y : y), c.matrix, c.fullRange);
+            const Ycc ycc = encode(colourAt(halfWide ? 2 * x : x, halfHigh ? 2 * y : y), c.matrix,
+                                   c.fullRange, bits);
             // Plane order in memory: I420/I422/I444 U then V, YV12 V then U,
             // NV12 UV pairs, NV21 VU pairs.
             const bool vFirst = c.format == Format::YV12 || c.format == Format::NV21;
-            const std::uint8_t first = vFirst ? ycc.cr : ycc.cb;
-            const std::uint8_t second = vFirst ? ycc.cb : ycc.cr;
+            const int first = vFirst ? ycc.cr : ycc.cb;
+            const int second = vFirst ? ycc.cb : ycc.cr;
             if (interleaved) {
-                std::uint8_t *pair = &p.planes[1][std::size_t(y) * pic.strides[1] + 2 * x];
-                pair[0] = first;
-                pair[1] = second;
+                put(1, y, 2 * x, first);
+                put(1, y, 2 * x + 1, second);
             } else {
-                p.planes[1][std::size_t(y) * pic.strides[1] + x] = first;
-                p.planes[2][std::size_t(y) * pic.strides[2] + x] = second;
+                put(1, y, x, first);
+                put(2, y, x, second);
             }
         }
     }
@@ -296,6 +332,40 @@ INSTANTIATE_TEST_SUITE_P(
             "OddBarsEnlarged", Format::I420, Matrix::BT709, false, {161, 91}, bars, {}, {853, 480}},
         Case{"OnePixel", Format::I420, Matrix::BT601, false, {1, 1}, flat},
         Case{"OnePixelEnlarged", Format::I420, Matrix::BT601, false, {1, 1}, flat, {}, {3, 2}},
+        // 10 and 12 bits: every depth and layout, 1:1, shrunk, enlarged, odd-sized
+        // and zoomed.
+        Case{"I420_10Limited", Format::I420_10, Matrix::BT709, false, {256, 16}, bars},
+        Case{"I420_10Full", Format::I420_10, Matrix::BT709, true, {256, 16}, bars},
+        Case{"I420_10BT2020", Format::I420_10, Matrix::BT2020, false, {256, 16}, bars},
+        Case{"I422_10", Format::I422_10, Matrix::BT601, false, {256, 16}, bars},
+        Case{"I444_10", Format::I444_10, Matrix::BT709, true, {256, 16}, bars},
+        Case{"I420_12", Format::I420_12, Matrix::BT2020, false, {256, 16}, bars},
+        Case{"P010", Format::P010, Matrix::BT709, false, {256, 16}, bars},
+        Case{"P012Full", Format::P012, Matrix::BT601, true, {256, 16}, bars},
+        Case{"Shrunk420_10", Format::I420_10, Matrix::BT709, false, {480, 72}, bars, {}, {320, 48}},
+        Case{"ShrunkP010", Format::P010, Matrix::BT709, false, {320, 48}, bars, {}, {213, 31}},
+        Case{
+            "Enlarged422_10", Format::I422_10, Matrix::BT709, true, {128, 32}, bars, {}, {230, 53}},
+        Case{"EnlargedP012", Format::P012, Matrix::BT601, false, {128, 32}, bars, {}, {201, 41}},
+        Case{"Odd420_10", Format::I420_10, Matrix::BT709, false, {7, 5}, flat},
+        Case{"OddP010Scaled", Format::P010, Matrix::BT601, false, {9, 7}, flat, {}, {13, 9}},
+        Case{"OddBars420_10Enlarged",
+             Format::I420_10,
+             Matrix::BT709,
+             false,
+             {161, 91},
+             bars,
+             {},
+             {853, 480}},
+        Case{"PaddedStrideP010", Format::P010, Matrix::BT709, false, {30, 10}, bars, {}, {}, 12},
+        Case{"Zoom99Of420_10",
+             Format::I420_10,
+             Matrix::BT601,
+             false,
+             {320, 240},
+             redCentre,
+             {158, 118, 4, 3},
+             {640, 480}},
         // Rows padded with bytes that would show as another colour.
         Case{"PaddedStride", Format::I420, Matrix::BT601, false, {30, 10}, bars, {}, {}, 34},
         Case{"PaddedStrideScaled",
