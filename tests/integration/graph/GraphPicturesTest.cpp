@@ -84,19 +84,9 @@ TEST_P(ShownPictures, ShowAsTheModeAsks) {
     case Expect::Untouched:
         EXPECT_EQ(shown, woven);
         break;
-    case Expect::Stripes: {
-        const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
-        for (int stripe = 0; stripe < 3; ++stripe) {
-            const QPoint at(shown.width() * (2 * stripe + 1) / 6, shown.height() / 2);
-            const QRgb got = shown.pixel(at);
-            const QRgb want = colours[stripe];
-            constexpr int kTolerance = 3;
-            EXPECT_NEAR(qRed(got), qRed(want), kTolerance) << "stripe " << stripe;
-            EXPECT_NEAR(qGreen(got), qGreen(want), kTolerance) << "stripe " << stripe;
-            EXPECT_NEAR(qBlue(got), qBlue(want), kTolerance) << "stripe " << stripe;
-        }
+    case Expect::Stripes:
+        expectStripes(shown, 3);
         break;
-    }
     }
 }
 

@@ -306,17 +306,7 @@ TEST_P(Stripes, ShowTheirColours) {
     ASSERT_TRUE(graph.renderFile(media(c.file)));
     graph.run();
     ASSERT_TRUE(waitUntil([&] { return mailbox.latest().size() == c.shownAt; }));
-    const QImage frame = mailbox.latest();
-    const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
-    for (int stripe = 0; stripe < 3; ++stripe) {
-        const QPoint at(frame.width() * (2 * stripe + 1) / 6, frame.height() / 2);
-        const QRgb got = frame.pixel(at);
-        const QRgb want = colours[stripe];
-        constexpr int kTolerance = 10;
-        EXPECT_NEAR(qRed(got), qRed(want), kTolerance) << "stripe " << stripe;
-        EXPECT_NEAR(qGreen(got), qGreen(want), kTolerance) << "stripe " << stripe;
-        EXPECT_NEAR(qBlue(got), qBlue(want), kTolerance) << "stripe " << stripe;
-    }
+    expectStripes(mailbox.latest(), 10);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, Stripes,
