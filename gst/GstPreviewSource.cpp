@@ -170,7 +170,9 @@ private:
         }
         gst_object_ref_sink(m_pipeline);
         m_sink = sink;
-        g_object_set(m_pipeline, "uri", uri, "flags", kPlayFlags, "video-sink", video, nullptr);
+        // With its sound off, playbin still probes for a sound device unless given a sink.
+        g_object_set(m_pipeline, "uri", uri, "flags", kPlayFlags, "video-sink", video, "audio-sink",
+                     gst_element_factory_make("fakesink", nullptr), nullptr);
         g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(&setUpElement),
                          GINT_TO_POINTER(m_width));
         g_free(uri);
@@ -214,7 +216,7 @@ private:
     QImage pictureAt(RefTime position, bool &usable, bool &stopped) {
         const gint64 ns = std::max<RefTime>(position, 0) * kNsPerRefTime;
         const auto flags =
-            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_NEAREST);
+            GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
         if (!gst_element_seek_simple(m_pipeline, GST_FORMAT_TIME, flags, ns))
             return {};
         switch (waitForPreroll()) {
