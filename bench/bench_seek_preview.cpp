@@ -5,15 +5,19 @@
 //            median of 5
 //   hover    20 positions spread over the clip, visited out of order so every one
 //            is a seek away from the last, pipeline open: median, fastest, slowest
+//   cpu      the process's CPU time per hover of those 20 (every thread, the
+//            popup's painting included)
 //   cached   the same 20 hovered again: median
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <vector>
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QThread>
+#include <QEventLoop>
+#include <QTimer>
 
 #include "gst/GstPreviewSource.h"
 #include "widgets/SeekPreviewPopup.h"
@@ -44,12 +48,19 @@ int main(int argc, char **argv) {
     SeekPreviewer previewer(&source);
     SeekPreviewPopup popup;
     popup.setAnchor({400, 400});
+    QEventLoop waiting;
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.setInterval(20'000);
+    QObject::connect(&deadline, &QTimer::timeout, &waiting, &QEventLoop::quit);
     bool shown = false;
     QObject::connect(&previewer, &SeekPreviewer::previewChanged,
                      [&](RefTime position, const QImage &picture, bool current) {
                          popup.showPreview(picture, QString::number(position / kSecond));
                          popup.repaint();
                          shown = current && !picture.isNull();
+                         if (shown)
+                             waiting.quit();
                      });
     // Milliseconds from the hover to its picture painted; -1 when none came.
     const auto hover = [&](RefTime position) {
@@ -57,10 +68,10 @@ int main(int argc, char **argv) {
         timer.start();
         shown = false;
         previewer.hover(position);
-        while (!shown && timer.elapsed() < 20'000) {
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-            if (!shown)
-                QThread::usleep(200);
+        if (!shown) {
+            deadline.start();
+            waiting.exec();
+            deadline.stop();
         }
         return shown ? static_cast<double>(timer.nsecsElapsed()) / 1e6 : -1.0;
     };
@@ -78,8 +89,11 @@ int main(int argc, char **argv) {
     for (int i = 0; i < kPositions; ++i)
         positions.push_back(duration * ((i * 7) % kPositions) / kPositions + kSecond / 3);
     std::vector<double> warm, cached;
+    const std::clock_t warmStart = std::clock();
     for (RefTime position : positions)
         warm.push_back(hover(position));
+    const double cpuPerPreview =
+        1000.0 * static_cast<double>(std::clock() - warmStart) / CLOCKS_PER_SEC / kPositions;
     for (RefTime position : positions)
         cached.push_back(hover(position));
     if (std::min({*std::min_element(start.begin(), start.end()),
@@ -91,6 +105,8 @@ int main(int argc, char **argv) {
     std::printf("hover   median %.1f ms, fastest %.1f, slowest %.1f (of %d positions)\n",
                 median(warm), *std::min_element(warm.begin(), warm.end()),
                 *std::max_element(warm.begin(), warm.end()), kPositions);
+    std::printf("cpu     %.1f ms of the process's CPU time per preview (all threads)\n",
+                cpuPerPreview);
     std::printf("cached  median %.2f ms\n", median(cached));
     return 0;
 }

@@ -50,9 +50,24 @@ GstPadProbeReturn chooseReducedSize(GstPad *pad, GstPadProbeInfo *info, gpointer
     return GST_PAD_PROBE_OK;
 }
 
-// Every element playbin makes: one thread per decoder, and reduced decoding.
+// Streams other than video are left undecoded (playbin drops them).
+gboolean decodeVideoOnly(GstElement *, GstPad *, GstCaps *caps, gpointer) {
+    const GstStructure *structure =
+        gst_caps_get_size(caps) ? gst_caps_get_structure(caps, 0) : nullptr;
+    return !structure || !g_str_has_prefix(gst_structure_get_name(structure), "audio/");
+}
+
+// Every element playbin makes: sound left undecoded, a short read-ahead (each seek
+// throws it away), one thread per decoder, and reduced decoding.
 void setUpElement(GstElement *, GstElement *element, gpointer data) {
     GObjectClass *type = G_OBJECT_GET_CLASS(element);
+    if (g_signal_lookup("autoplug-continue", G_OBJECT_TYPE(element)))
+        g_signal_connect(element, "autoplug-continue", G_CALLBACK(&decodeVideoOnly), nullptr);
+    if (g_object_class_find_property(type, "max-size-time") &&
+        g_object_class_find_property(type, "max-size-buffers") && GST_IS_BIN(element)) {
+        g_object_set(element, "max-size-time", static_cast<guint64>(200 * GST_MSECOND),
+                     "max-size-buffers", 4u, nullptr);
+    }
     if (g_object_class_find_property(type, "max-threads"))
         g_object_set(element, "max-threads", 1, nullptr);
     if (g_object_class_find_property(type, "lowres")) {
