@@ -19,6 +19,7 @@ class ColorControlPanel;
 class GotoPositionPanel;
 class MarkerListPanel;
 class PlayListPanel;
+class PreviewSource;
 class FileDropTarget;
 class KeyPreview;
 class QActionGroup;
@@ -26,6 +27,8 @@ class QMenu;
 class QTimer;
 class QToolBar;
 class SeekBar;
+class SeekPreviewer;
+class SeekPreviewPopup;
 class WindowStorage;
 class VideoWindow;
 struct RegionalTimeFormat;
@@ -56,6 +59,10 @@ public:
     const PlayerPanels &panels() const { return m_panels; }
     // The markers of the loaded file.
     const MarkerList &markers() const { return m_markers; }
+    // Hovering the seek bar shows the time there with the source's picture of it
+    // (MainWindowSeekPreview.cpp). Set once; the source must outlive the window.
+    void setPreviewSource(PreviewSource *source);
+    SeekPreviewPopup *seekPreviewPopup() const { return m_seekPreviewPopup; }
 
     // Loads a media file into the graph without starting it.
     void OpenMedia(const QString &path) override;
@@ -186,6 +193,8 @@ private:
     WindowStorage *m_storage = nullptr;
     FileDropTarget *m_dropTarget = nullptr;
     KeyPreview *m_keyPreview = nullptr;
+    SeekPreviewer *m_seekPreviewer = nullptr;
+    SeekPreviewPopup *m_seekPreviewPopup = nullptr;
     std::unique_ptr<RegionalTimeFormat> m_timeFormat;
     // m_volumeMeter: the empty and the full volume meter.
     QList<QImage> m_volumeMeter;

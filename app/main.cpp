@@ -13,6 +13,7 @@
 #include "desktop/ProgramPaths.h"
 #include "desktop/TerminationSignals.h"
 #include "gst/GstMediaGraph.h"
+#include "gst/GstPreviewSource.h"
 #include "panels/ColorControlPanel.h"
 #include "panels/GotoPositionPanel.h"
 #include "panels/MarkerListPanel.h"
@@ -30,10 +31,13 @@ int main(int argc, char **argv) {
     registerPlatformFonts();
     const QString settingsFile = SettingsFileName(executable);
 
+    // Seek-bar previews about 160 pixels across, from a pipeline apart from playback.
+    GstPreviewSource previews(160);
     auto graph = std::make_unique<GstMediaGraph>();
     GstMediaGraph *gstGraph = graph.get();
     MainWindow window(std::move(graph), settingsFile);
     gstGraph->setVideoOutput(&window.videoWindow().frames());
+    window.setPreviewSource(&previews);
     {
         // The panels are deleted before the window, which stops using them first.
         PlayListPanel playList(window, settingsFile);

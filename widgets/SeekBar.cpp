@@ -17,6 +17,7 @@ SeekBar::SeekBar(QWidget *parent) : QSlider(Qt::Horizontal, parent), m_timer(new
     setTickPosition(QSlider::TicksBelow);
     setTickInterval(1);
     setRange(0, 0);
+    setMouseTracking(true); // for pointerHovered()
     m_timer->setInterval(1000);
     connectGuarded(m_timer, &QTimer::timeout, this, [this] { refresh(); });
 }
@@ -73,6 +74,17 @@ void SeekBar::mouseReleaseEvent(QMouseEvent *event) {
             return;
         m_graph->setPositions(duration * value() / maximum());
     });
+}
+
+void SeekBar::mouseMoveEvent(QMouseEvent *event) {
+    QSlider::mouseMoveEvent(event);
+    RefTime duration = 0;
+    if (!m_graph || maximum() <= 0 || !m_graph->stopPosition(duration))
+        return;
+    // The place a press there jumps to, as the release then seeks.
+    const int x = static_cast<int>(event->position().x());
+    const int value = QStyle::sliderValueFromPosition(minimum(), maximum(), x, width());
+    emit pointerHovered(duration * value / maximum(), x);
 }
 
 namespace {
@@ -134,6 +146,8 @@ void SeekBar::paintEvent(QPaintEvent *event) {
 }
 
 bool SeekBar::event(QEvent *event) {
+    if (event->type() == QEvent::Leave)
+        emit pointerLeft();
     if (event->type() != QEvent::ToolTip)
         return QSlider::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);

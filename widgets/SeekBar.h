@@ -43,11 +43,18 @@ public:
     // The x coordinate of the tick of marks()[index]; -1 when it is not shown.
     int markX(int index) const;
 
+signals:
+    // The pointer is over the bar at `x`, where a click would seek to `position`
+    // (100 ns units); not sent while the bar has no range.
+    void pointerHovered(RefTime position, int x);
+    void pointerLeft();
+
 protected:
     bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
 
 private:
     void graphStateChanged(MediaGraph::State state);

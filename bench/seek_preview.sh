@@ -1,0 +1,116 @@
+#!/usr/bin/env bash
+# seek_preview.sh [BUILD_DIR]
+#
+# What seek-bar previews cost, on 720p MPEG-4 Part 2 clips:
+#   latency   bench_seek_preview on the 10 s benchmark clip (media/bench-720p.avi):
+#             hover to preview painted, median over 20 positions, and the first
+#             preview after a release (see bench_seek_preview.cpp)
+#   playback  the player playing a 2-minute 720p clip on a private Xvfb display for
+#             12 s, in turn with the pointer resting beside the window ("still")
+#             and with it moved to another place on the seek bar every 0.1 s
+#             ("hovering": 120 places, each a picture not yet made), QIMS_BENCH_ROUNDS
+#             rounds each (default 3). Prints the medians of the player's CPU time
+#             per second over those 12 s, their ratio (the target is 1.15 at most), and the
+#             playback frames dropped in each round: the QoS messages the playback
+#             pipeline posts for every late frame a sink or decoder drops (the
+#             preview pipeline posts none: it has no clock to be late against).
+# A benchmark, not a test: it prints numbers and fails only when something cannot run.
+set -euo pipefail
+
+build=${1:-build}
+player=${QIMS_PLAYER:-$build/app/qimsplayer}
+rounds=${QIMS_BENCH_ROUNDS:-3}
+seconds=12
+[ -x "$player" ] || { echo "no player at $player: build the 'qimsplayer' target" >&2; exit 1; }
+[ -x "$build/bench/bench_seek_preview" ] || {
+  echo "build the 'bench_seek_preview' target" >&2
+  exit 1
+}
+
+echo "latency (ms), media/bench-720p.avi:"
+QT_QPA_PLATFORM=offscreen "$build/bench/bench_seek_preview" \
+  "$(realpath "$build/media/bench-720p.avi")" 10 | sed 's/^/  /'
+
+clips=$build/media/bench
+mkdir -p "$clips"
+clip=$clips/preview-720p.avi
+if [ ! -s "$clip" ]; then
+  gst-launch-1.0 -q videotestsrc num-buffers=3600 pattern=smpte horizontal-speed=3 \
+    ! video/x-raw,width=1280,height=720,framerate=30/1 ! videoconvert \
+    ! avenc_mpeg4 bitrate=4000000 ! mpeg4videoparse ! queue ! avimux name=mux \
+    ! filesink location="$clip.part" \
+    audiotestsrc num-buffers=1200 samplesperbuffer=4410 freq=440 volume=0.3 \
+    ! audio/x-raw,rate=44100,channels=2 ! lamemp3enc ! mpegaudioparse ! queue ! mux. >/dev/null
+  mv "$clip.part" "$clip"
+fi
+clip=$(realpath "$clip")
+
+# shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb-player.sh"
+start_display || exit 1
+mkdir -p "$work/player"
+cp "$player" "$work/player/qimsplayer"
+ticks=$(getconf CLK_TCK)
+
+cpu_seconds() {
+  awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' "/proc/$1/stat"
+}
+
+# play_round still|hovering: prints "CPU_SECONDS_PER_SECOND DROPPED_FRAMES" (the
+# moves take a little longer than the plain wait, so CPU time is taken per second).
+play_round() {
+  rm -f "$work/player/qimsplayer.INI"
+  GST_DEBUG=GST_MESSAGE:6 GST_DEBUG_NO_COLOR=1 start_player "$work/player/qimsplayer" "$clip"
+  local window
+  window=$(find_window "^qim's Mediaplayer$")
+  [ -n "$window" ] || { echo "the player shows no main window" >&2; return 1; }
+  xdotool windowfocus --sync "$window"
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$window")"
+  # The seek bar fills the lowest 31 pixels of the window.
+  local bar_y=$((Y + HEIGHT - 16)) left=$((X + 12)) span=$((WIDTH - 24))
+  xdotool mousemove $((X + WIDTH + 40)) $((Y + 100))
+  xdotool key ctrl+p
+  sleep 1
+  local before start
+  before=$(cpu_seconds "$player_pid")
+  start=$(date +%s.%N)
+  if [ "$1" = hovering ]; then
+    for i in $(seq 0 $((seconds * 10 - 1))); do
+      xdotool mousemove $((left + (i * 37 % 120) * span / 120)) "$bar_y"
+      sleep 0.1
+    done
+  else
+    sleep "$seconds"
+  fi
+  local after end
+  after=$(cpu_seconds "$player_pid")
+  end=$(date +%s.%N)
+  xdotool mousemove $((X + WIDTH + 40)) $((Y + 100))
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+x
+  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$player_pid" 2>/dev/null || true
+  wait "$player_pid" 2>/dev/null || true
+  player_pid=""
+  local dropped
+  dropped=$(grep -c 'creating new message .* qos$' "$work/player.log" || true)
+  awk -v a="$after" -v b="$before" -v s="$start" -v e="$end" -v d="$dropped" \
+    'BEGIN { printf "%.3f %d\n", (a - b) / (e - s), d }'
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+for round in $(seq "$rounds"); do
+  play_round still >>"$work/still"
+  play_round hovering >>"$work/hovering"
+  echo "round $round done" >&2
+done
+echo "playback of a 720p clip for $seconds s, medians of $rounds rounds:"
+for way in still hovering; do
+  printf '  %-9s CPU %5.3f s/s  (runs: %s; frames dropped: %s)\n' "$way" \
+    "$(cut -d' ' -f1 "$work/$way" | median)" "$(cut -d' ' -f1 "$work/$way" | paste -sd' ')" \
+    "$(cut -d' ' -f2 "$work/$way" | paste -sd' ')"
+done
+awk -v h="$(cut -d' ' -f1 "$work/hovering" | median)" -v s="$(cut -d' ' -f1 "$work/still" | median)" \
+  'BEGIN { printf "  hovering / still: CPU %.2f (target 1.15 at most)\n", h / s }'

@@ -1,0 +1,103 @@
+// Seek-bar previews from their own pipeline, on generated media: the picture of
+// the time asked for, files without pictures answered with none, and a release
+// that drops the request in flight.
+#include <optional>
+
+#include <QImage>
+
+#include "GraphFixture.h"
+#include "gst/GstPreviewSource.h"
+
+namespace {
+
+struct Answer {
+    QString path;
+    RefTime position;
+    QImage picture;
+};
+
+class PreviewFixture : public GraphFixture {
+protected:
+    void SetUp() override {
+        GraphFixture::SetUp();
+        QObject::connect(&source, &PreviewSource::pictureReady,
+                         [this](const QString &path, RefTime position, const QImage &picture) {
+                             answers.append({path, position, picture});
+                         });
+    }
+
+    // The answer to one request (none after the deadline).
+    std::optional<Answer> ask(const QString &file, RefTime position) {
+        const qsizetype before = answers.size();
+        source.request(media(file), position);
+        if (!waitUntil([&] { return answers.size() > before; }))
+            return std::nullopt;
+        return answers.last();
+    }
+
+    GstPreviewSource source{160};
+    QList<Answer> answers;
+};
+
+// seconds.avi: luma 20 + 20 x the whole seconds, a key frame at every second. A
+// preview shows the key frame at or before the time asked for.
+int greyOfSecond(int second) {
+    return (20 + 20 * second - 16) * 255 / 219; // limited-range luma in full-range RGB
+}
+
+TEST_F(PreviewFixture, PicturesShowTheKeyFrameAtOrBeforeTheTime) {
+    struct Case {
+        RefTime position;
+        int second; // of the key frame shown
+    };
+    const Case cases[] = {{0, 0},
+                          {3 * kSecond + kSecond / 5, 3},
+                          {7 * kSecond - kSecond / 10, 6},
+                          {kSecond / 5, 0},   // backwards, in the same pipeline
+                          {10 * kSecond, 9}}; // the end: the last key frame
+    for (const Case &c : cases) {
+        const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), c.position);
+        ASSERT_TRUE(answer) << "no answer at " << c.position;
+        EXPECT_EQ(answer->position, c.position);
+        ASSERT_EQ(answer->picture.size(), QSize(160, 120)) << "at " << c.position;
+        const int grey = qGray(answer->picture.pixel(80, 60));
+        EXPECT_NEAR(grey, greyOfSecond(c.second), 6) << "at " << c.position;
+    }
+}
+
+// A big picture is decoded small where the codec can, and still comes out whole:
+// the stripes of the 720p clip (H.264, decoded at full size) and of MPEG-4 Part 2.
+TEST_F(PreviewFixture, PicturesKeepTheirColoursAndAspect) {
+    for (const char *file : {"rgb-720p.mp4", "rgb-mpeg4.avi"}) {
+        const std::optional<Answer> answer = ask(QLatin1String(file), kSecond / 2);
+        ASSERT_TRUE(answer) << file;
+        const QSize expected =
+            QLatin1String(file) == QLatin1String("rgb-720p.mp4") ? QSize(160, 90) : QSize(160, 120);
+        ASSERT_EQ(answer->picture.size(), expected) << file;
+        expectStripes(answer->picture, 12);
+    }
+}
+
+// Files without pictures are answered with none, and the source carries on.
+TEST_F(PreviewFixture, FilesWithoutPicturesAnswerNone) {
+    for (const char *file : {"tone.mp3", "random.avi", "text.avi", "no such file.avi"}) {
+        const std::optional<Answer> answer = ask(QLatin1String(file), kSecond);
+        ASSERT_TRUE(answer) << file;
+        EXPECT_TRUE(answer->picture.isNull()) << file;
+    }
+    const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), 2 * kSecond);
+    ASSERT_TRUE(answer);
+    EXPECT_NEAR(qGray(answer->picture.pixel(80, 60)), greyOfSecond(2), 6);
+}
+
+TEST_F(PreviewFixture, AReleaseDropsTheRequestInFlight) {
+    source.request(media(QStringLiteral("seconds.avi")), 5 * kSecond);
+    source.release();
+    spin(1000);
+    EXPECT_TRUE(answers.isEmpty());
+    const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), 5 * kSecond);
+    ASSERT_TRUE(answer);
+    EXPECT_NEAR(qGray(answer->picture.pixel(80, 60)), greyOfSecond(5), 6);
+}
+
+} // namespace

@@ -1,0 +1,160 @@
+#include "widgets/SeekPreviewer.h"
+
+#include <chrono>
+
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+#include "fakes/FakePreviewSource.h"
+
+namespace {
+
+constexpr RefTime kSecond = 10'000'000;
+const QString kFile = QStringLiteral("/media/a.avi");
+
+QImage pictureOf(int seconds) {
+    QImage picture(160, 90, QImage::Format_ARGB32);
+    picture.fill(qRgb(seconds * 20, 0, 0));
+    return picture;
+}
+
+struct Shown {
+    RefTime position;
+    QImage picture;
+    bool current;
+    bool operator==(const Shown &) const = default;
+};
+
+class SeekPreviewerTest : public ::testing::Test {
+protected:
+    explicit SeekPreviewerTest(std::chrono::milliseconds idle = std::chrono::seconds(60))
+        : previewer(&source, idle) {
+        QObject::connect(&previewer, &SeekPreviewer::previewChanged,
+                         [this](RefTime position, const QImage &picture, bool current) {
+                             shown.append({position, picture, current});
+                         });
+        previewer.setMedia(kFile, true);
+    }
+
+    QList<RefTime> requested() const {
+        QList<RefTime> positions;
+        for (const auto &request : source.requests)
+            positions.append(request.second);
+        return positions;
+    }
+
+    FakePreviewSource source;
+    SeekPreviewer previewer;
+    QList<Shown> shown;
+};
+
+TEST_F(SeekPreviewerTest, OnlyTheNewestHoverWaitsBehindTheRequestInFlight) {
+    previewer.hover(1 * kSecond);
+    previewer.hover(2 * kSecond);
+    previewer.hover(3 * kSecond);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond}));
+
+    source.answer(pictureOf(1)); // no longer hovered: kept, not shown
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 3 * kSecond}));
+    source.answer(pictureOf(3));
+    EXPECT_EQ(shown, QList<Shown>({{1 * kSecond, {}, false},
+                                   {2 * kSecond, {}, false},
+                                   {3 * kSecond, {}, false},
+                                   {3 * kSecond, pictureOf(3), true}}));
+
+    // While the next one is made, the last picture stays with the new time.
+    shown.clear();
+    previewer.hover(4 * kSecond);
+    EXPECT_EQ(shown, QList<Shown>({{4 * kSecond, pictureOf(3), false}}));
+    // Hovering the place in flight again asks nothing more.
+    previewer.hover(4 * kSecond);
+    source.answer(pictureOf(4));
+    EXPECT_EQ(requested().size(), 3);
+}
+
+TEST_F(SeekPreviewerTest, PicturesAreKeptPerFile) {
+    previewer.hover(1 * kSecond);
+    source.answer(pictureOf(1));
+    previewer.hover(5 * kSecond);
+    source.answer(QImage()); // none can be made there: shown as the time alone, and kept
+    previewer.leave();
+
+    shown.clear();
+    previewer.hover(1 * kSecond);
+    previewer.hover(5 * kSecond);
+    EXPECT_EQ(shown,
+              QList<Shown>({{1 * kSecond, pictureOf(1), true}, {5 * kSecond, QImage(), true}}));
+    EXPECT_EQ(source.requests.size(), 2);
+
+    // Another file: its own pictures, and the first file's pipeline let go.
+    const QString other = QStringLiteral("/media/b.avi");
+    previewer.setMedia(other, true);
+    EXPECT_FALSE(source.holding);
+    shown.clear();
+    previewer.hover(1 * kSecond);
+    ASSERT_EQ(source.requests.size(), 3);
+    EXPECT_EQ(source.requests.last(), qMakePair(other, 1 * kSecond));
+    EXPECT_EQ(shown, QList<Shown>({{1 * kSecond, QImage(), false}}));
+    // A late answer about the first file shows nothing.
+    emit source.pictureReady(kFile, 1 * kSecond, pictureOf(9));
+    EXPECT_EQ(shown.size(), 1);
+}
+
+TEST_F(SeekPreviewerTest, NothingIsShownAfterThePointerLeft) {
+    previewer.hover(1 * kSecond);
+    previewer.hover(2 * kSecond);
+    previewer.leave();
+    shown.clear();
+    source.answer(pictureOf(1));
+    EXPECT_TRUE(shown.isEmpty());
+    EXPECT_EQ(source.requests.size(), 1); // what waited behind is dropped
+}
+
+// The source is let go once nothing happened for the idle time (none here, so
+// the first turn of the event loop), but never under a request in flight.
+class SeekPreviewerIdleTest : public SeekPreviewerTest {
+protected:
+    SeekPreviewerIdleTest() : SeekPreviewerTest(std::chrono::milliseconds(0)) {}
+};
+
+TEST_F(SeekPreviewerIdleTest, TheSourceIsReleasedWhenIdleAndStartsAfreshOnTheNextHover) {
+    previewer.hover(1 * kSecond);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(source.holding) << "released under a request in flight";
+
+    source.answer(pictureOf(1));
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(source.holding);
+
+    previewer.hover(2 * kSecond);
+    EXPECT_TRUE(source.holding);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 2 * kSecond}));
+}
+
+// Without a picture to make, the time shows alone at once and nothing is decoded.
+TEST(SeekPreviewerTimeOnly, SoundAloneNoSourceOrNoFileShowTheTimeAlone) {
+    struct Case {
+        const char *name;
+        bool withSource;
+        QString path;
+        bool hasVideo;
+    };
+    const Case cases[] = {{"sound alone", true, kFile, false},
+                          {"no source", false, kFile, true},
+                          {"no file", true, QString(), false}};
+    for (const Case &c : cases) {
+        FakePreviewSource source;
+        SeekPreviewer previewer(c.withSource ? &source : nullptr);
+        QList<Shown> shown;
+        QObject::connect(&previewer, &SeekPreviewer::previewChanged,
+                         [&](RefTime position, const QImage &picture, bool current) {
+                             shown.append({position, picture, current});
+                         });
+        previewer.setMedia(c.path, c.hasVideo);
+        previewer.hover(2 * kSecond);
+        EXPECT_EQ(shown, QList<Shown>({{2 * kSecond, QImage(), true}})) << c.name;
+        EXPECT_TRUE(source.requests.isEmpty()) << c.name;
+    }
+}
+
+} // namespace
