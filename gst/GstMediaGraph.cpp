@@ -31,6 +31,9 @@ namespace {
 constexpr gint64 kPrerollWaitUs = 5 * G_USEC_PER_SEC;
 constexpr RefTime kNsPerRefTime = 100;
 constexpr int kSilence = -10000;
+// Jumps at least this far show the keyframe before the target while the exact
+// frame is decoded; nearer, that keyframe may lie behind the present picture.
+constexpr RefTime kKeyframeFirstDistance = 100'000'000; // 10 s
 // playbin's GST_PLAY_FLAG_NATIVE_VIDEO: no converters of its own before our sink,
 // which scales and converts in one pass (and must see the decoder's picture size).
 constexpr guint kPlayFlagNativeVideo = 1u << 6;
@@ -470,7 +473,10 @@ bool GstMediaGraph::setPositions(RefTime current) {
                            GST_SEEK_TYPE_SET, (target + m_streamStart) * kNsPerRefTime,
                            GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE));
     m_latestSeek = gst_event_get_seqnum(seek);
-    m_seeker->queue(seek);
+    // A far jump shows the keyframe before its target first, then the exact frame.
+    RefTime from = 0;
+    const bool far = currentPosition(from) && std::abs(target - from) >= kKeyframeFirstDistance;
+    m_seeker->queue(seek, far);
     m_lastPosition = target;
     m_seekPending = true;
     // At (or clamped to) the end, the position is the end, whatever frame the
