@@ -47,6 +47,29 @@ BENCHMARK(BM_ScaleAndConvert)
     ->Args({320, 240, 1067, 800})   // a small clip full screen: enlarged
     ->Unit(benchmark::kMillisecond);
 
+// The colour controls' share: arguments as above, then 0 for untouched controls
+// or 1 for all four moved. Fixed iterations, so that an instruction count under
+// callgrind (bench/colour_controls_cost.sh) divides by a known number.
+void BM_ColourControls(benchmark::State &state) {
+    const QSize from(int(state.range(0)), int(state.range(1)));
+    const QSize to(int(state.range(2)), int(state.range(3)));
+    const Picture420 picture(from);
+    FrameConverter converter;
+    if (state.range(4))
+        converter.setBalance({0.1, 1.2, 0.3, 1.4});
+    for (auto _ : state)
+        benchmark::DoNotOptimize(converter.convert(picture.picture, QRect(QPoint(), from), to));
+}
+BENCHMARK(BM_ColourControls)
+    ->Args({1280, 720, 693, 390, 0}) // 720p in the main window: scaled in bands
+    ->Args({1280, 720, 693, 390, 1})
+    ->Args({1280, 720, 1280, 720, 0}) // 720p at its own size
+    ->Args({1280, 720, 1280, 720, 1})
+    ->Args({1920, 1080, 1280, 720, 0}) // 1080p shrunk by 3:2
+    ->Args({1920, 1080, 1280, 720, 1})
+    ->Iterations(40)
+    ->Unit(benchmark::kMillisecond);
+
 // A 10-bit 4:2:0 picture (I420_10LE, as HEVC Main 10 decodes) with texture.
 struct Picture420Deep {
     explicit Picture420Deep(QSize size)

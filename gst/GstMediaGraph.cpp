@@ -31,6 +31,9 @@ namespace {
 constexpr gint64 kPrerollWaitUs = 5 * G_USEC_PER_SEC;
 constexpr RefTime kNsPerRefTime = 100;
 constexpr int kSilence = -10000;
+// Jumps at least this far show the keyframe before the target while the exact
+// frame is decoded; nearer, that keyframe may lie behind the present picture.
+constexpr RefTime kKeyframeFirstDistance = 100'000'000; // 10 s
 // playbin's GST_PLAY_FLAG_NATIVE_VIDEO: no converters of its own before our sink,
 // which scales and converts in one pass (and must see the decoder's picture size).
 constexpr guint kPlayFlagNativeVideo = 1u << 6;
@@ -270,8 +273,12 @@ void GstMediaGraph::setActive(bool active) {
     m_seeker.reset();
     gst_object_unref(m_playbin);
     m_playbin = nullptr;
-    m_balance = nullptr;
     m_deinterlace = nullptr;
+    {
+        // The next graph starts from the picture's own colours, as a new one always has.
+        QMutexLocker lock(&m_sinkMutex);
+        m_converter.setBalance({});
+    }
     emit activeChanged(false);
     emit stateChanged(state());
 }
@@ -466,7 +473,10 @@ bool GstMediaGraph::setPositions(RefTime current) {
                            GST_SEEK_TYPE_SET, (target + m_streamStart) * kNsPerRefTime,
                            GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE));
     m_latestSeek = gst_event_get_seqnum(seek);
-    m_seeker->queue(seek);
+    // A far jump shows the keyframe before its target first, then the exact frame.
+    RefTime from = 0;
+    const bool far = currentPosition(from) && std::abs(target - from) >= kKeyframeFirstDistance;
+    m_seeker->queue(seek, far);
     m_lastPosition = target;
     m_seekPending = true;
     // At (or clamped to) the end, the position is the end, whatever frame the
@@ -657,17 +667,13 @@ void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
     m_nativeSize = gstvideo::displaySize(caps);
 }
 
-// Sits between the decoder and our sink, so the balance and the deinterlacer
-// work on the decoded picture in its own format. At the neutral balance
-// GstBaseTransform passes buffers through; the deinterlacer passes progressive
-// pictures through, and comes last so that the balance sees each picture once,
-// not each field. Neither works on 10-bit formats, so a converter ahead of them
-// turns such pictures to 8 bits when one of them has to work on them, and
-// passes everything through otherwise.
+// Sits between the decoder and our sink, so the deinterlacer works on the
+// decoded picture in its own format and passes progressive pictures through.
+// It does not work on 10-bit formats, so a converter ahead of it turns such
+// pictures to 8 bits when it has to work on them, and passes everything through
+// otherwise. The colour controls need no element: the frame sink's conversion
+// applies them.
 GstElement *GstMediaGraph::createVideoFilter() {
-    m_balance = gst_element_factory_make("videobalance", nullptr);
-    if (!m_balance)
-        qCWarning(lcGraph) << "videobalance is missing: colour controls have no effect";
     m_deinterlace = gst_element_factory_make("deinterlace", nullptr);
     if (m_deinterlace) {
         // Motion-adaptive: still areas keep both fields' detail, moving ones are
@@ -680,8 +686,7 @@ GstElement *GstMediaGraph::createVideoFilter() {
     }
     GstElement *bin = gst_bin_new("video-filter");
     GstElement *previous = nullptr;
-    for (GstElement *element :
-         {gst_element_factory_make("videoconvert", nullptr), m_balance, m_deinterlace}) {
+    for (GstElement *element : {gst_element_factory_make("videoconvert", nullptr), m_deinterlace}) {
         if (!element)
             continue;
         gst_bin_add(GST_BIN(bin), element);
@@ -723,33 +728,18 @@ void GstMediaGraph::applyDeinterlacing() {
 }
 
 void GstMediaGraph::setColorBalance(const ColorBalance &balance) {
-    if (!m_balance)
+    if (!active())
         return;
-    g_object_set(m_balance, "brightness", std::clamp(balance.brightness, -1., 1.), "contrast",
-                 std::clamp(balance.contrast, 0., 2.), "hue", std::clamp(balance.hue, -1., 1.),
-                 "saturation", std::clamp(balance.saturation, 0., 2.), nullptr);
+    const ColorBalance clamped{
+        std::clamp(balance.brightness, -1., 1.), std::clamp(balance.contrast, 0., 2.),
+        std::clamp(balance.hue, -1., 1.), std::clamp(balance.saturation, 0., 2.)};
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_converter.setBalance(clamped);
+    }
+    // A paused pipeline passes no new picture on: the one it holds is converted again.
     if (m_rendered && m_intent == Paused)
-        redrawPausedPicture();
-}
-
-// A paused pipeline passes no new picture on: a flushing, accurate seek to where
-// it stands prerolls the same frame once more through the balance. A slider
-// moving fast asks many times before the event loop comes round; one seek serves.
-void GstMediaGraph::redrawPausedPicture() {
-    if (m_redrawQueued)
-        return;
-    m_redrawQueued = true;
-    const unsigned generation = m_generation;
-    QMetaObject::invokeMethod(
-        this,
-        [this, generation] {
-            m_redrawQueued = false;
-            RefTime position = 0;
-            if (generation == m_generation && m_rendered && m_intent == Paused &&
-                currentPosition(position))
-                setPositions(position);
-        },
-        Qt::QueuedConnection);
+        remakeFrame();
 }
 
 QString GstMediaGraph::frameworkName() const {

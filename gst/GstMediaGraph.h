@@ -70,9 +70,9 @@ public:
     void setVolume(int centibels) override;
     QSize videoSize() const override;
     QString frameworkName() const override;
-    // A videobalance ahead of the video sink; passthrough at the neutral balance.
+    // Folded into the frame sink's conversion to RGB; the neutral balance costs nothing.
     void setColorBalance(const ColorBalance &balance) override;
-    // A deinterlace after the balance; passthrough for progressive pictures.
+    // A deinterlace ahead of the frame sink; passthrough for progressive pictures.
     void setDeinterlacing(Deinterlacing mode) override;
 
 private:
@@ -89,11 +89,8 @@ private:
     // the pipeline has prerolled after the last.
     void settleSeek();
     GstElement *createVideoSink();
-    // playbin's video filter: a converter for 10-bit pictures, the colour
-    // balance, then the deinterlacer.
+    // playbin's video filter: a converter for 10-bit pictures, then the deinterlacer.
     GstElement *createVideoFilter();
-    // Shows the paused picture again through the present colour balance.
-    void redrawPausedPicture();
     void unload();
     bool waitForPreroll();
     void setIntent(State intent);
@@ -109,10 +106,8 @@ private:
 
     GstElement *m_playbin = nullptr;
     std::unique_ptr<GstSeeker> m_seeker; // exists with m_playbin
-    GstElement *m_balance = nullptr;     // videobalance, in playbin's video filter
     GstElement *m_deinterlace = nullptr; // deinterlace, in playbin's video filter
     Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
-    bool m_redrawQueued = false;
     QMetaObject::Connection m_viewConnection;
 
     bool m_rendered = false;

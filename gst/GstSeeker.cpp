@@ -2,6 +2,32 @@
 
 #include <gst/gst.h>
 
+namespace {
+
+// How long the seek thread waits for the keyframe's picture before it sends the
+// exact seek anyway.
+constexpr GstClockTime kKeyframeWait = GST_SECOND / 2;
+
+// `seek` made a flushing seek to the keyframe at or before its target, under its
+// sequence number.
+GstEvent *keyframeSeekOf(GstEvent *seek) {
+    gdouble rate = 1;
+    GstFormat format = GST_FORMAT_TIME;
+    GstSeekFlags flags{};
+    GstSeekType startType = GST_SEEK_TYPE_NONE, stopType = GST_SEEK_TYPE_NONE;
+    gint64 start = 0, stop = 0;
+    gst_event_parse_seek(seek, &rate, &format, &flags, &startType, &start, &stopType, &stop);
+    GstEvent *keyframe =
+        gst_event_new_seek(rate, format,
+                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT |
+                                                     GST_SEEK_FLAG_SNAP_BEFORE),
+                           startType, start, stopType, stop);
+    gst_event_set_seqnum(keyframe, gst_event_get_seqnum(seek));
+    return keyframe;
+}
+
+} // namespace
+
 // What one watched sink pad knows: the seek whose flush last went through it.
 // The flush and the ends arrive under the pad's stream lock, in stream order.
 struct GstSeeker::SinkStamp {
@@ -58,11 +84,12 @@ void GstSeeker::stampEnds(GstElement *sink) {
     m_probes.emplace_back(pad, probe);
 }
 
-void GstSeeker::queue(GstEvent *seek) {
+void GstSeeker::queue(GstEvent *seek, bool keyframeFirst) {
     GstEvent *replaced = nullptr;
     {
         std::lock_guard lock(m_mutex);
         replaced = std::exchange(m_queued, seek);
+        m_queuedKeyframeFirst = keyframeFirst;
     }
     if (replaced)
         gst_event_unref(replaced);
@@ -88,11 +115,26 @@ void GstSeeker::serve() {
         if (m_quit)
             return;
         GstEvent *seek = std::exchange(m_queued, nullptr);
+        const bool keyframeFirst = m_queuedKeyframeFirst;
         m_sendingNow = true;
         lock.unlock();
         const guint32 seqnum = gst_event_get_seqnum(seek);
         m_sending = seqnum;
-        const bool accepted = gst_element_send_event(m_pipeline, seek);
+        bool accepted = true;
+        if (keyframeFirst) {
+            accepted = gst_element_send_event(m_pipeline, keyframeSeekOf(seek));
+            // The keyframe's picture reaches the sink as the pipeline prerolls.
+            if (accepted)
+                gst_element_get_state(m_pipeline, nullptr, nullptr, kKeyframeWait);
+            lock.lock();
+            const bool superseded = m_queued != nullptr;
+            lock.unlock();
+            if (superseded) {
+                gst_event_unref(std::exchange(seek, nullptr));
+            }
+        }
+        if (seek)
+            accepted = gst_element_send_event(m_pipeline, seek);
         lock.lock();
         m_sendingNow = false;
         m_settled.notify_all();

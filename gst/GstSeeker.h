@@ -37,8 +37,13 @@ public:
     // Stamps every end of stream reaching `sink`'s sink pad from now on. Call
     // while the pipeline is not streaming; `sink` must stay in the pipeline.
     void stampEnds(GstElement *sink);
-    // Queues `seek` (taken), replacing the one queued; returns at once.
-    void queue(GstEvent *seek);
+    // Queues `seek` (taken), replacing the one queued; returns at once. With
+    // `keyframeFirst`, a seek to the keyframe before its target goes first, and
+    // once that picture is shown the seek itself follows, unless a newer one is
+    // queued by then: a far jump shows a picture as soon as a keyframe is
+    // decoded, and a series of them (a key held down) shows keyframes all along
+    // and ends exactly where the last one aimed.
+    void queue(GstEvent *seek, bool keyframeFirst = false);
     // Drops the queued seek and waits for the one being sent, so that none
     // reaches what the pipeline plays next.
     void cancel();
@@ -64,6 +69,7 @@ private:
     std::condition_variable m_wake;    // a seek was queued, or the thread is to end
     std::condition_variable m_settled; // the seek being sent completed
     GstEvent *m_queued = nullptr;
+    bool m_queuedKeyframeFirst = false;
     bool m_sendingNow = false;
     bool m_quit = false;
     std::thread m_thread; // last: starts once the rest is set up

@@ -6,8 +6,10 @@
 #include <libyuv/row.h>
 #include <libyuv/scale.h>
 #include <libyuv/scale_argb.h>
+#include <optional>
 #include <utility>
 
+#include "video/BalancedColours.h"
 #include "video/BilinearScale.h"
 #include "video/ThreeToTwoShrink.h"
 
@@ -57,6 +59,30 @@ const libyuv::YuvConstants *colourConstants(const PlanarPicture &picture) {
         break;
     }
     return picture.fullRange ? &libyuv::kYuvJPEGConstants : &kLimited601;
+}
+
+// How a picture's Y'CbCr becomes RGB: libyuv's tables for its matrix and
+// range, or, with the colour controls moved, the matrix that folds them in.
+struct Colours {
+    const libyuv::YuvConstants *constants = nullptr;
+    std::optional<BalancedColours> balanced;
+};
+
+Colours coloursOf(const PlanarPicture &picture, const MediaGraph::ColorBalance &balance) {
+    Colours colours{colourConstants(picture), std::nullopt};
+    if (balance == MediaGraph::ColorBalance{})
+        return colours;
+    if (picture.format == Format::BGRx || picture.format == Format::BGRA) {
+        colours.balanced = BalancedColours::forRgb(balance);
+        return colours;
+    }
+    // The weights of red and blue in luma.
+    const auto [kr, kb] = picture.matrix == PlanarPicture::Matrix::BT709 ? std::pair(0.2126, 0.0722)
+                          : picture.matrix == PlanarPicture::Matrix::BT2020
+                              ? std::pair(0.2627, 0.0593)
+                              : std::pair(0.299, 0.114);
+    colours.balanced = BalancedColours::forYuv(balance, kr, kb, picture.fullRange);
+    return colours;
 }
 
 // Chroma subsampling as shifts of the luma coordinates.
@@ -148,9 +174,50 @@ Planes planesAt(const PlanarPicture &picture, const QRect &part) {
     return planes;
 }
 
+// Writes `planes` (of `format`, `size` pixels) as 32-bit RGB to `out` through
+// the colour controls.
+void balancedToRgb(Format format, const Planes &planes, QSize size, const BalancedColours &colours,
+                   std::uint8_t *out, int outStride) {
+    const Subsampling sub = subsamplingOf(format);
+    const auto &[data, strides] = planes;
+    const int w = size.width();
+    for (int row = 0; row < size.height(); ++row) {
+        const std::uint8_t *y = data[0] + std::ptrdiff_t{row} * strides[0];
+        std::uint8_t *dst = out + std::ptrdiff_t{row} * outStride;
+        if (isPacked(format)) {
+            colours.bgrxRow(y, dst, w);
+            continue;
+        }
+        const std::ptrdiff_t chromaRow = row >> sub.y;
+        const std::uint8_t *u = data[1] + chromaRow * strides[1];
+        if (!isSemiPlanar(format)) {
+            colours.yuvRow(y, u, data[2] + chromaRow * strides[2], sub.x, dst, w);
+            continue;
+        }
+        // Interleaved chroma is split a stretch of the row at a time.
+        constexpr int kStretch = 512;
+        std::array<std::uint8_t, kStretch / 2> first;
+        std::array<std::uint8_t, kStretch / 2> second;
+        const bool vu = format == Format::NV21;
+        for (int x = 0; x < w; x += kStretch) {
+            const int pixels = std::min(kStretch, w - x);
+            libyuv::SplitUVPlane(u + x, 0, first.data(), 0, second.data(), 0, samplesOf(pixels, 1),
+                                 1);
+            colours.yuvRow(y + x, vu ? second.data() : first.data(),
+                           vu ? first.data() : second.data(), 1, dst + std::ptrdiff_t{4} * x,
+                           pixels);
+        }
+    }
+}
+
 // Writes `planes` (of `format`, `size` pixels) as 32-bit RGB to `out`.
-void toRgb(Format format, const Planes &planes, QSize size, const libyuv::YuvConstants *constants,
+void toRgb(Format format, const Planes &planes, QSize size, const Colours &colours,
            std::uint8_t *out, int outStride) {
+    if (colours.balanced) {
+        balancedToRgb(format, planes, size, *colours.balanced, out, outStride);
+        return;
+    }
+    const libyuv::YuvConstants *constants = colours.constants;
     const auto &[data, strides] = planes;
     const int w = size.width();
     const int h = size.height();
@@ -354,8 +421,8 @@ constexpr int kBandRows = 16;
 // rows, bytes, dst, dstStride) writes rows firstRow .. firstRow + rows - 1 of
 // the scaled plane, `bytes` long each, to `dst`.
 template <typename Fill>
-void bandsToRgb(Format format, QSize to, const libyuv::YuvConstants *constants, std::uint8_t *out,
-                int outStride, std::vector<std::uint8_t> &scratch, const Fill &fill) {
+void bandsToRgb(Format format, QSize to, const Colours &colours, std::uint8_t *out, int outStride,
+                std::vector<std::uint8_t> &scratch, const Fill &fill) {
     const Subsampling sub = subsamplingOf(format);
     const bool semiPlanar = isSemiPlanar(format);
     const int chromaPlanes = semiPlanar ? 1 : 2;
@@ -378,20 +445,19 @@ void bandsToRgb(Format format, QSize to, const libyuv::YuvConstants *constants, 
         const int chromaRows = samplesOf(rows, sub.y);
         for (int plane = 1; plane <= chromaPlanes; ++plane)
             fill(plane, row >> sub.y, chromaRows, chromaBytes, bandPlanes[plane], chromaBytes);
-        toRgb(format, band, QSize(to.width(), rows), constants,
-              out + std::ptrdiff_t{row} * outStride, outStride);
+        toRgb(format, band, QSize(to.width(), rows), colours, out + std::ptrdiff_t{row} * outStride,
+              outStride);
     }
 }
 
 // Shrinks the YUV `planes` (see shrinksByThreeToTwo) to `to` pixels and writes
 // them as 32-bit RGB to `out`.
-void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to,
-                           const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride,
-                           std::vector<std::uint8_t> &scratch) {
+void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to, const Colours &colours,
+                           std::uint8_t *out, int outStride, std::vector<std::uint8_t> &scratch) {
     // Every band but the last is whole; the last still holds whole 3 x 3
     // blocks of every plane, since each plane's height is even.
     const int chromaChannels = isSemiPlanar(format) ? 2 : 1;
-    bandsToRgb(format, to, constants, out, outStride, scratch,
+    bandsToRgb(format, to, colours, out, outStride, scratch,
                [&](int plane, int firstRow, int rows, int bytes, std::uint8_t *dst, int dstStride) {
                    const std::uint8_t *src = planes.data[plane] + std::ptrdiff_t{firstRow} / 2 * 3 *
                                                                       planes.strides[plane];
@@ -404,7 +470,7 @@ void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to,
 // pixels and writes them as 32-bit RGB to `out`. `tables` keeps the luma and
 // the chroma row tables from one picture to the next.
 void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to,
-                       const libyuv::YuvConstants *constants, std::uint8_t *out, int outStride,
+                       const Colours &colours, std::uint8_t *out, int outStride,
                        std::vector<std::uint8_t> &scratch,
                        std::array<bilinear::RowTable, 2> &tables,
                        std::vector<std::uint8_t> &rowBuffer) {
@@ -418,7 +484,7 @@ void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to
         if (!tables[i].isFor(fromSamples[i].width(), toSamples[i].width(), channels))
             tables[i] = bilinear::RowTable(fromSamples[i].width(), toSamples[i].width(), channels);
     }
-    bandsToRgb(format, to, constants, out, outStride, scratch,
+    bandsToRgb(format, to, colours, out, outStride, scratch,
                [&](int plane, int firstRow, int rows, int, std::uint8_t *dst, int dstStride) {
                    const int i = plane ? 1 : 0;
                    bilinear::scaleRows(planes.data[plane], planes.strides[plane],
@@ -445,38 +511,42 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
     std::uint8_t *out = image.bits();
     const int outStride = static_cast<int>(image.bytesPerLine());
     const Planes planes = planesAt(picture, source);
-    const libyuv::YuvConstants *constants = colourConstants(picture);
-    // Scales the 8-bit YUV `from` (of `format`) of the source's size and writes it as RGB.
-    const auto scaleToRgb = [&](Format format, const Planes &from) {
-        if (shrinksByThreeToTwo(format, source.size(), size)) {
+    const Colours colours = coloursOf(picture, m_balance);
+    // Writes the 8-bit YUV `from` (of `format`) of the source's size as RGB of the shown size.
+    const auto toShown = [&](Format format, const Planes &from) {
+        if (source.size() == size) {
+            toRgb(format, from, size, colours, out, outStride);
+        } else if (shrinksByThreeToTwo(format, source.size(), size)) {
             // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
-            shrinkThreeToTwoToRgb(format, from, size, constants, out, outStride, m_scaled);
+            shrinkThreeToTwoToRgb(format, from, size, colours, out, outStride, m_scaled);
         } else if (scalesAcrossInBands(format, source.width(), size.width())) {
             // libyuv's scaler gathers each pixel across on its own, costing several
             // times the colour conversion; a table of shuffles does eight at a time.
-            scaleInBandsToRgb(format, from, source.size(), size, constants, out, outStride,
-                              m_scaled, m_rowTables, m_rowBuffer);
+            scaleInBandsToRgb(format, from, source.size(), size, colours, out, outStride, m_scaled,
+                              m_rowTables, m_rowBuffer);
         } else {
             // Scaling the planes first touches fewer bytes than scaling RGB pixels.
             const Planes scaled = scaleYuv(format, from, source.size(), size, m_scaled);
-            toRgb(format, scaled, size, constants, out, outStride);
+            toRgb(format, scaled, size, colours, out, outStride);
         }
     };
-    if (isDeep(picture.format) && source.size() == size) {
-        deepToRgb(picture.format, deepPlanesOf(planes), size, constants, out, outStride);
+    if (isDeep(picture.format) && source.size() == size && !colours.balanced) {
+        deepToRgb(picture.format, deepPlanesOf(planes), size, colours.constants, out, outStride);
     } else if (isDeep(picture.format)) {
         // libyuv's 16-bit scaler makes most sizes one sample at a time in plain
         // C; the top 8 bits through the 8-bit scalers cost a third as much, and
-        // the shown picture has 8 bits a channel anyway.
-        scaleToRgb(eightBitFormOf(picture.format),
-                   toEightBits(picture.format, deepPlanesOf(planes), source.size(), m_eightBits));
-    } else if (source.size() == size) {
-        toRgb(picture.format, planes, size, constants, out, outStride);
-    } else if (isPacked(picture.format)) {
+        // the shown picture has 8 bits a channel anyway. The colour controls
+        // work on 8 bits too.
+        toShown(eightBitFormOf(picture.format),
+                toEightBits(picture.format, deepPlanesOf(planes), source.size(), m_eightBits));
+    } else if (isPacked(picture.format) && source.size() != size) {
         libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,
                           outStride, size.width(), size.height(), kFilter);
+        if (colours.balanced)
+            balancedToRgb(picture.format, {{out}, {outStride}}, size, *colours.balanced, out,
+                          outStride);
     } else {
-        scaleToRgb(picture.format, planes);
+        toShown(picture.format, planes);
     }
     if (isPacked(picture.format)) {
         // QImage::Format_RGB32 wants an opaque alpha byte; BGRx leaves it undefined.

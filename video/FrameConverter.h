@@ -8,6 +8,7 @@
 #include <QRect>
 #include <QSize>
 
+#include "media/MediaGraph.h"
 #include "video/BilinearScale.h"
 
 // A decoded picture as its planes lie in memory (not owned).
@@ -51,10 +52,16 @@ public:
     // The part `source` of `picture` (in picture pixels, cut to the picture)
     // scaled to `size`. Null for an empty picture, part or size.
     QImage convert(const PlanarPicture &picture, QRect source, QSize size);
+    // The colour controls every conversion applies from now on, folded into the
+    // step from Y'CbCr to RGB; the neutral balance converts as before. Applied
+    // at the source's size this gives a picture as the window shows it.
+    void setBalance(const MediaGraph::ColorBalance &balance) { m_balance = balance; }
+    const MediaGraph::ColorBalance &balance() const { return m_balance; }
 
 private:
     QImage &takeImage(QSize size);
 
+    MediaGraph::ColorBalance m_balance;
     std::vector<QImage> m_pool;
     std::size_t m_nextEvicted = 0;
     std::vector<std::uint8_t> m_scaled; // planes scaled to the output size, or a band of them

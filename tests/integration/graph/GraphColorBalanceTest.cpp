@@ -2,12 +2,15 @@
 #include <cstdlib>
 
 #include <QImage>
-#include <gst/base/gstbasetransform.h>
+#include <gst/app/gstappsink.h>
+#include <gst/app/gstappsrc.h>
 #include <gst/gst.h>
+#include <gst/video/video.h>
 #include <gtest/gtest.h>
 
 #include "GraphFixture.h"
-#include "video/ColorControl.h"
+#include "gst/GstVideoFrames.h"
+#include "video/FrameConverter.h"
 
 namespace {
 
@@ -64,22 +67,131 @@ protected:
     Picture last;
 };
 
-TEST(VideoBalanceElement, PassesThroughExactlyAtTheNeutralBalance) {
+// GStreamer's videobalance, which used to apply the colour controls as an
+// element of its own, on one picture of `info`; null when it fails.
+GstSample *throughVideoBalance(const GstVideoInfo &info, GstBuffer *buffer, const Balance &b) {
+    GstElement *pipeline = gst_parse_launch(
+        "appsrc name=src format=time ! videobalance name=balance ! appsink name=sink sync=false",
+        nullptr);
+    if (!pipeline)
+        return nullptr;
+    GstElement *src = gst_bin_get_by_name(GST_BIN(pipeline), "src");
+    GstElement *balance = gst_bin_get_by_name(GST_BIN(pipeline), "balance");
+    GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
+    GstCaps *caps = gst_video_info_to_caps(&info);
+    g_object_set(src, "caps", caps, nullptr);
+    gst_caps_unref(caps);
+    g_object_set(balance, "brightness", b.brightness, "contrast", b.contrast, "hue", b.hue,
+                 "saturation", b.saturation, nullptr);
+    gst_element_set_state(pipeline, GST_STATE_PLAYING);
+    gst_app_src_push_buffer(GST_APP_SRC(src), gst_buffer_ref(buffer));
+    gst_app_src_end_of_stream(GST_APP_SRC(src));
+    GstSample *sample = gst_app_sink_try_pull_sample(GST_APP_SINK(sink), 10 * GST_SECOND);
+    gst_element_set_state(pipeline, GST_STATE_NULL);
+    for (GstElement *element : {src, balance, sink, pipeline})
+        gst_object_unref(element);
+    return sample;
+}
+
+// The picture in `buffer` converted at its own size through `balance`.
+QImage converted(const GstVideoInfo &info, GstBuffer *buffer, const Balance &balance) {
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return {};
+    QImage image;
+    PlanarPicture picture;
+    if (gstvideo::describe(frame, picture)) {
+        FrameConverter converter;
+        converter.setBalance(balance);
+        image = converter.convert(picture, QRect(QPoint(0, 0), picture.size), picture.size).copy();
+    }
+    gst_video_frame_unmap(&frame);
+    return image;
+}
+
+// Largest difference of any channel at any pixel.
+int largestDifference(const QImage &a, const QImage &b) {
+    int largest = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            largest = std::max({largest, std::abs(qRed(p) - qRed(q)),
+                                std::abs(qGreen(p) - qGreen(q)), std::abs(qBlue(p) - qBlue(q))});
+        }
+    return largest;
+}
+
+// A picture of varied colours that no balance below pushes out of range before
+// it becomes RGB (videobalance clamps Y'CbCr there, the conversion does not):
+// luma 40..200, chroma within 48 of grey; RGB pixels of every level.
+GstBuffer *variedPicture(const GstVideoInfo &info) {
+    GstBuffer *buffer = gst_buffer_new_allocate(nullptr, GST_VIDEO_INFO_SIZE(&info), nullptr);
+    GstVideoFrame frame;
+    gst_video_frame_map(&frame, &info, buffer, GST_MAP_WRITE);
+    const auto hash = [](int x, int y, unsigned salt) {
+        return (unsigned(x) * 73856093u ^ unsigned(y) * 19349663u ^ salt) * 2654435761u >> 24;
+    };
+    for (guint plane = 0; plane < GST_VIDEO_FRAME_N_PLANES(&frame); ++plane) {
+        auto *data = static_cast<guint8 *>(GST_VIDEO_FRAME_PLANE_DATA(&frame, plane));
+        const int stride = GST_VIDEO_FRAME_PLANE_STRIDE(&frame, plane);
+        const int height = GST_VIDEO_FRAME_COMP_HEIGHT(&frame, plane);
+        const int bytes =
+            GST_VIDEO_FRAME_COMP_WIDTH(&frame, plane) * GST_VIDEO_FRAME_COMP_PSTRIDE(&frame, plane);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < bytes; ++x) {
+                const unsigned h = hash(x, y, plane * 977u);
+                data[y * stride + x] = guint8(GST_VIDEO_INFO_IS_RGB(&info) ? 80 + h * 96 / 255
+                                              : plane == 0                 ? 40 + h * 160 / 255
+                                                                           : 80 + h * 96 / 255);
+            }
+    }
+    gst_video_frame_unmap(&frame);
+    return buffer;
+}
+
+TEST(BalanceInTheConversion, ColoursStayWithinTwoLevelsOfVideoBalance) {
     if (!gst_is_initialized())
         gst_init(nullptr, nullptr);
-    GstElement *balance = gst_element_factory_make("videobalance", nullptr);
-    ASSERT_NE(balance, nullptr);
-    auto apply = [&](const Balance &b) {
-        g_object_set(balance, "brightness", b.brightness, "contrast", b.contrast, "hue", b.hue,
-                     "saturation", b.saturation, nullptr);
-        return gst_base_transform_is_passthrough(GST_BASE_TRANSFORM(balance)) != FALSE;
+    struct Kind {
+        const char *name;
+        GstVideoFormat format;
+        const char *colorimetry;
+        // videobalance takes RGB pixels to Y'CbCr and back in whole levels,
+        // dropping fractions: its own result wanders up to 4 levels from the exact one.
+        int tolerance = 2;
     };
-    ColorControl::Values moved;
-    moved.saturation = 0;
-    EXPECT_TRUE(apply(ColorControl::balanceOf({})));
-    EXPECT_FALSE(apply(ColorControl::balanceOf(moved)));
-    EXPECT_TRUE(apply(ColorControl::balanceOf({}))) << "back to neutral costs nothing again";
-    gst_object_unref(balance);
+    // Odd widths leave a tail beside the eight-pixel steps.
+    const Kind pictures[] = {{"I420 BT.601", GST_VIDEO_FORMAT_I420, "bt601"},
+                             {"I420 BT.709", GST_VIDEO_FORMAT_I420, "bt709"},
+                             {"I420 full-range BT.601", GST_VIDEO_FORMAT_I420, "1:4:0:0"},
+                             {"NV12 BT.709", GST_VIDEO_FORMAT_NV12, "bt709"},
+                             {"NV21 BT.601", GST_VIDEO_FORMAT_NV21, "bt601"},
+                             {"Y444 BT.709", GST_VIDEO_FORMAT_Y444, "bt709"},
+                             {"BGRx", GST_VIDEO_FORMAT_BGRx, "sRGB", 4}};
+    const Balance balances[] = {{0.2, 1, 0, 1},    {-0.15, 1, 0, 1}, {0, 1.3, 0, 1},
+                                {-0.1, 0.6, 0, 1}, {0, 1, 0, 1.5},   {0, 1, 0, 0},
+                                {0, 1, 0.3, 1},    {0, 1, -1, 1},    {0.05, 1.1, -0.6, 0.8}};
+    for (const Kind &p : pictures) {
+        SCOPED_TRACE(p.name);
+        GstVideoInfo info;
+        gst_video_info_set_format(&info, p.format, 203, 46);
+        ASSERT_TRUE(gst_video_colorimetry_from_string(&info.colorimetry, p.colorimetry));
+        GstBuffer *buffer = variedPicture(info);
+        for (const Balance &b : balances) {
+            SCOPED_TRACE(testing::Message()
+                         << "brightness " << b.brightness << " contrast " << b.contrast << " hue "
+                         << b.hue << " saturation " << b.saturation);
+            GstSample *reference = throughVideoBalance(info, buffer, b);
+            ASSERT_NE(reference, nullptr);
+            const QImage before = converted(info, gst_sample_get_buffer(reference), Balance{});
+            gst_sample_unref(reference);
+            const QImage now = converted(info, buffer, b);
+            ASSERT_FALSE(now.isNull());
+            ASSERT_EQ(now.size(), before.size());
+            EXPECT_LE(largestDifference(now, before), p.tolerance);
+        }
+        gst_buffer_unref(buffer);
+    }
 }
 
 TEST_F(GraphColorBalance, ThePausedPictureTakesEveryChangeAndGreyStaysGrey) {

@@ -158,3 +158,32 @@ TEST_F(HeldStream, OfTheSeeksQueuedBehindAHeldOneOnlyTheLatestIsSent) {
 }
 
 } // namespace
+
+namespace {
+
+// Far jumps show the keyframe before the target first; the picture and the
+// position still end exactly at the target, also after a quick series of them.
+TEST_F(GraphFixture, FarJumpsEndExactlyWhereTheLastOneAimed) {
+    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("demo.avi"))));
+    graph.pause();
+    ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
+    struct Series {
+        const char *name;
+        std::vector<RefTime> targets;
+    };
+    const Series series[] = {{"one jump", {15 * kSecond + kSecond / 4}},
+                             {"held key", {2 * kSecond, 13 * kSecond, 4 * kSecond + kSecond / 2}}};
+    for (const Series &s : series) {
+        SCOPED_TRACE(s.name);
+        for (const RefTime target : s.targets)
+            ASSERT_TRUE(graph.setPositions(target));
+        const RefTime last = s.targets.back();
+        EXPECT_EQ(position(), last);
+        // Once the seeks have settled, the pipeline itself stands at the target.
+        spin(1500);
+        EXPECT_NEAR(double(position()), double(last), double(kSecond) / 50);
+        EXPECT_EQ(graph.state(), MediaGraph::Paused);
+    }
+}
+
+} // namespace

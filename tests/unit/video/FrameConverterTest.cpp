@@ -234,16 +234,38 @@ constexpr int kTolerance = 5;
 
 class Conversion : public ::testing::TestWithParam<Case> {};
 
+// The colour `rgb` of a picture of `c` through `balance` as the colour controls
+// mean it: its Y'CbCr (limited BT.601 for RGB pictures) balanced as
+// videobalance does, in exact arithmetic, then back to RGB.
+QRgb balanced(const Case &c, QRgb rgb, const MediaGraph::ColorBalance &balance) {
+    const bool packed = c.format == Format::BGRx || c.format == Format::BGRA;
+    const Matrix matrix = packed ? Matrix::BT601 : c.matrix;
+    const bool full = !packed && c.fullRange;
+    const Ycc ycc = encode(rgb, matrix, full, 8);
+    const double turn = std::acos(-1.0) * balance.hue;
+    const double y = 16 + (ycc.y - 16) * balance.contrast + 255 * balance.brightness;
+    const double cb = (ycc.cb - 128) * balance.saturation;
+    const double cr = (ycc.cr - 128) * balance.saturation;
+    const double pb = (std::cos(turn) * cb + std::sin(turn) * cr) / (full ? 255 : 224);
+    const double pr = (-std::sin(turn) * cb + std::cos(turn) * cr) / (full ? 255 : 224);
+    const double luma = full ? y / 255 : (y - 16) / 219;
+    const auto [kr, kb] = weightsOf(matrix);
+    const double r = luma + 2 * (1 - kr) * pr;
+    const double b = luma + 2 * (1 - kb) * pb;
+    const double g = (luma - kr * r - kb * b) / (1 - kr - kb);
+    return qRgb(byte(255 * r), byte(255 * g), byte(255 * b));
+}
+
 // Every output pixel whose place in the picture lies well inside one colour
-// area (not within a filter's reach of an edge) must show that colour; and
-// enough of them must be checked for the case to mean something.
-TEST_P(Conversion, ShowsTheSourceColoursAtTheirPlaces) {
-    const Case c = GetParam();
+// area (not within a filter's reach of an edge) must show that colour through
+// `balance`; and enough of them must be checked for the case to mean something.
+void expectColoursAtTheirPlaces(const Case &c, const MediaGraph::ColorBalance &balance) {
     const Picture picture = makePicture(c);
     const QRect source = c.source.isEmpty() ? QRect(QPoint(0, 0), c.picture) : c.source;
     const QSize out = c.out.isEmpty() ? source.size() : c.out;
 
     FrameConverter converter;
+    converter.setBalance(balance);
     const QImage image = converter.convert(picture.picture, source, out);
     ASSERT_EQ(image.size(), out);
     ASSERT_EQ(image.format(), QImage::Format_RGB32);
@@ -282,7 +304,9 @@ TEST_P(Conversion, ShowsTheSourceColoursAtTheirPlaces) {
             if (!uniform[std::size_t(py) * w + px])
                 continue;
             ++checked;
-            const QRgb expected = colourAt(px, py);
+            const QRgb expected = balance == MediaGraph::ColorBalance{}
+                                      ? colourAt(px, py)
+                                      : balanced(c, colourAt(px, py), balance);
             const QRgb got = image.pixel(ox, oy);
             const int error = std::max({std::abs(qRed(got) - qRed(expected)),
                                         std::abs(qGreen(got) - qGreen(expected)),
@@ -295,6 +319,20 @@ TEST_P(Conversion, ShowsTheSourceColoursAtTheirPlaces) {
         }
     }
     EXPECT_GE(checked, out.width() * out.height() / 4) << "too few pixels lie inside an area";
+}
+
+TEST_P(Conversion, ShowsTheSourceColoursAtTheirPlaces) {
+    expectColoursAtTheirPlaces(GetParam(), {});
+}
+
+// The colour controls ride on every path: each layout and depth, scaled or not.
+TEST_P(Conversion, AppliesTheColourControlsOnTheWay) {
+    // Grey and brighter; a turn of the hue with more contrast and less saturation.
+    for (const MediaGraph::ColorBalance balance :
+         {MediaGraph::ColorBalance{0.1, 1, 0, 0}, MediaGraph::ColorBalance{0, 1.2, 0.4, 0.7}}) {
+        SCOPED_TRACE(balance.hue);
+        expectColoursAtTheirPlaces(GetParam(), balance);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
