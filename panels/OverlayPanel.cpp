@@ -49,14 +49,18 @@ OverlayPanel::OverlayPanel(PanelHost &host, const Style &style, QWidget *parent)
     // when that window's does.
     video.installEventFilter(this);
     connect(&video, &VideoWindow::colorKeyChanged, m_surface, [this] { m_surface->update(); });
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *old, QWidget *now) { focusChanged(old, now); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *old, QWidget *now) { focusChanged(old, now); });
     qApp->installEventFilter(this);
 
     new KeyPreview(this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
 }
 
-OverlayPanel::~OverlayPanel() = default;
+OverlayPanel::~OverlayPanel() {
+    // Deleting the controls moves the focus: the panel no longer answers.
+    disconnect(m_focusWatch);
+    qApp->removeEventFilter(this);
+}
 
 void OverlayPanel::showPanel() {
     followVideoWindow();
@@ -163,10 +167,11 @@ bool OverlayPanel::eventFilter(QObject *watched, QEvent *event) {
             followVideoWindow();
         else if (event->type() == QEvent::Resize && isVisible())
             place();
-    } else if (event->type() == QEvent::MouseButtonPress && m_closesOnDeactivation && isVisible() &&
-               watched->isWidgetType() &&
-               !clickedInside(static_cast<QWidget *>(watched),
-                              static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) {
+    }
+    if (event->type() == QEvent::MouseButtonPress && m_closesOnDeactivation && isVisible() &&
+        watched->isWidgetType() &&
+        !clickedInside(static_cast<QWidget *>(watched),
+                       static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) {
         // A click elsewhere, even on a control that takes no focus, closes the panel;
         // the click itself goes on.
         deactivate();

@@ -113,4 +113,5 @@ private:
     QWidget *m_innerControl = nullptr;
     QAbstractButton *m_okButton = nullptr;
     bool m_moving = false;
+    QMetaObject::Connection m_focusWatch;
 };
