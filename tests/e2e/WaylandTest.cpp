@@ -30,7 +30,7 @@ protected:
         ASSERT_TRUE(session.keys(wtypeArguments)) << session.error().toStdString();
     }
     // Ctrl+P, then waits until the middle of the main window shows the colour bars;
-    // reads the video window into `video`.
+    // reads the video window into `video` (the whole screen in full screen).
     void play() {
         ASSERT_NO_FATAL_FAILURE(keys({"-M", "ctrl", "p", "-m", "ctrl"}));
         const QRect main = session.mainWindow();
@@ -39,6 +39,10 @@ protected:
             [&] { return E2eHarness::countPixels(session.screenshot(), middle, &coloured) > 3000; },
             8s))
             << "no picture after Ctrl+P";
+        if (session.fullScreen()) {
+            video = main; // the video window fills the screen
+            return;
+        }
         video = E2eHarness::videoArea(session.screenshot(), main);
         ASSERT_GT(video.height(), 100) << "no letter-box bar at the main window's left edge";
     }
@@ -109,6 +113,9 @@ TEST_F(Wayland, PanelsOpenOverTheMovingPictureInTheWindowAndInFullScreen) {
         }
         for (const PanelCase &panel : panels) {
             SCOPED_TRACE(std::string(panel.name) + (full ? " in full screen" : ""));
+            // The clip lasts 20 s: each panel sees it from its start (Ctrl+S rewinds).
+            ASSERT_NO_FATAL_FAILURE(keys({"-M", "ctrl", "s", "-m", "ctrl"}));
+            ASSERT_NO_FATAL_FAILURE(play());
             ASSERT_NO_FATAL_FAILURE(keys(panel.openKeys));
             const std::optional<QRect> rect = panelOfSize(panel.size);
             ASSERT_TRUE(rect) << "the panel does not show";
