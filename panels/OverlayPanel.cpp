@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -106,6 +107,14 @@ QFont OverlayPanel::panelFont(const QString &family, int pixels) {
 
 void OverlayPanel::placeCaption(QLabel *caption, int left, int top, int width, int height) {
     caption->setGeometry(left, top, std::max(width, caption->sizeHint().width()), height);
+}
+
+void OverlayPanel::setInnerControl(QWidget *control) {
+    m_innerControl = control;
+    // A list's viewport filling itself counts as opaque, so the window would not paint
+    // the picture beneath it; the surface's own background stands in for it.
+    if (auto *list = qobject_cast<QAbstractScrollArea *>(control))
+        list->viewport()->setAutoFillBackground(false);
 }
 
 QWidget *OverlayPanel::surface() const {

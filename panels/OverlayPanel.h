@@ -70,7 +70,7 @@ protected:
     // The parent of the panel's controls; it fills the client area.
     QWidget *surface() const;
     // The control whose background takes the panel's colour with it.
-    void setInnerControl(QWidget *control) { m_innerControl = control; }
+    void setInnerControl(QWidget *control);
     // The button Enter clicks; none by default.
     void setOkButton(QAbstractButton *button) { m_okButton = button; }
     // The background of the panel, of its inner control and of the border's fill.
