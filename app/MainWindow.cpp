@@ -16,6 +16,7 @@
 #include "app/WindowPlacement.h"
 #include "core/RegionalTimeFormat.h"
 #include "markers/MarkerList.h"
+#include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "settings/WindowStorage.h"
@@ -334,20 +335,28 @@ void MainWindow::showEvent(QShowEvent *event) {
 void MainWindow::FormShow() {
     if (!m_panels.playList)
         return;
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
-    if (arguments.isEmpty()) {
-        m_panels.playList->showPanel();
+    PlayListPanel &playList = *m_panels.playList;
+    QStringList given; // the arguments that name files, as "Open with" passes them
+    for (const QString &argument : QCoreApplication::arguments().mid(1))
+        if (QFileInfo(argument).isFile())
+            given << argument;
+    if (given.isEmpty()) {
+        playList.showPanel();
         return;
     }
-    for (const QString &argument : arguments)
-        if (QFileInfo::exists(argument))
-            m_panels.playList->AddFile(argument);
-    // With exactly one usable argument that file is opened, even when arguments
-    // that name no file stand before it.
-    if (m_panels.playList->items().count() == 1)
-        OpenMedia(m_panels.playList->items().at(0));
-    else
-        m_panels.playList->showPanel();
+    // The given files join the stored list (those not listed yet) rather than
+    // being replaced by it when the panel shows.
+    playList.restoreListAhead();
+    for (const QString &file : std::as_const(given))
+        playList.AddFile(file);
+    // With exactly one given file that file is opened, even when arguments that
+    // name no file stand before it; several show the list from the first of them.
+    if (given.count() == 1) {
+        OpenMedia(given.first());
+        return;
+    }
+    playList.lstFiles->setItemIndex(playList.IndexOfFile(given.first()));
+    playList.showPanel();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {

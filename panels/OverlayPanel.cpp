@@ -3,9 +3,11 @@
 #include <algorithm>
 
 #include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QShowEvent>
 
 #include "panels/OverlayEffect.h"
@@ -22,15 +24,15 @@ const QColor Lime(0, 255, 0);
 } // namespace
 
 OverlayPanel::OverlayPanel(PanelHost &host, const Style &style, QWidget *parent)
-    : QWidget(parent, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), m_host(host),
+    : QWidget(parent ? parent : host.videoWindow().window()), m_host(host),
       m_placement(style.placement), m_closesOnDeactivation(style.closesOnDeactivation),
       m_surface(new PanelSurface(style.initialColor.isValid()
                                      ? style.initialColor
                                      : QApplication::palette().color(QPalette::Button),
                                  this)) {
-    // Panels are hidden, never destroyed, when closed; the main window alone ends the program.
-    setAttribute(Qt::WA_QuitOnClose, false);
-    setWindowTitle(style.title);
+    // Hidden until opened, also when the window it lies in is shown later.
+    hide();
+    setAccessibleName(style.title);
     setFixedSize(style.clientSize);
     m_surface->setGeometry(rect());
 
@@ -44,22 +46,38 @@ OverlayPanel::OverlayPanel(PanelHost &host, const Style &style, QWidget *parent)
 
     VideoWindow &video = host.videoWindow();
     m_surface->setGraphicsEffect(new OverlayEffect(m_surface, video));
-    auto repaint = [this] {
-        if (isVisible())
-            m_surface->update();
-    };
-    connect(&video, &VideoWindow::frameChanged, m_surface, repaint);
-    connect(&video, &VideoWindow::colorKeyChanged, m_surface, repaint);
+    // The video window changes windows when full screen is switched, and its size
+    // when that window's does.
+    video.installEventFilter(this);
+    connect(&video, &VideoWindow::colorKeyChanged, m_surface, [this] { m_surface->update(); });
+    m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
+                           [this](QWidget *old, QWidget *now) { focusChanged(old, now); });
+    qApp->installEventFilter(this);
 
     new KeyPreview(this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
 }
 
-OverlayPanel::~OverlayPanel() = default;
+OverlayPanel::~OverlayPanel() {
+    // Deleting the controls moves the focus: the panel no longer answers.
+    disconnect(m_focusWatch);
+    qApp->removeEventFilter(this);
+}
 
 void OverlayPanel::showPanel() {
+    followVideoWindow();
     show(); // runs FormShow through showEvent when the panel was hidden
     raise();
-    activateWindow();
+    window()->activateWindow();
+    // The show steps may have chosen the control to focus.
+    if (holds(window()->focusWidget()))
+        return;
+    // The first control that takes Tab gets the focus, as in a window just activated.
+    for (QWidget *w = nextInFocusChain(); w != this && holds(w); w = w->nextInFocusChain())
+        if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
+            w->setFocus(Qt::ActiveWindowFocusReason);
+            return;
+        }
+    setFocus(Qt::ActiveWindowFocusReason);
 }
 
 void OverlayPanel::closePanel() {
@@ -73,8 +91,10 @@ QColor OverlayPanel::color() const {
 
 void OverlayPanel::place() {
     VideoWindow &video = m_host.videoWindow();
-    const QRect screen(video.mapToGlobal(QPoint(0, 0)), video.size());
-    move(PanelGeometry::panelTopLeft(m_placement, screen, size()));
+    QWidget *layer = parentWidget();
+    const QRect area(layer ? video.mapTo(layer, QPoint(0, 0)) : video.mapToGlobal(QPoint(0, 0)),
+                     video.size());
+    move(PanelGeometry::panelTopLeft(m_placement, area, size()));
 }
 
 QFont OverlayPanel::panelFont(const QString &family, int pixels) {
@@ -87,6 +107,14 @@ QFont OverlayPanel::panelFont(const QString &family, int pixels) {
 
 void OverlayPanel::placeCaption(QLabel *caption, int left, int top, int width, int height) {
     caption->setGeometry(left, top, std::max(width, caption->sizeHint().width()), height);
+}
+
+void OverlayPanel::setInnerControl(QWidget *control) {
+    m_innerControl = control;
+    // A list's viewport filling itself counts as opaque, so the window would not paint
+    // the picture beneath it; the surface's own background stands in for it.
+    if (auto *list = qobject_cast<QAbstractScrollArea *>(control))
+        list->viewport()->setAutoFillBackground(false);
 }
 
 QWidget *OverlayPanel::surface() const {
@@ -130,25 +158,68 @@ void OverlayPanel::FormDeactivate() {
 
 void OverlayPanel::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
-    // A failing step is reported and the panel is shown all the same.
-    if (!event->spontaneous())
+    // A failing step is reported and the panel is shown all the same. Moving into
+    // another window shows the open panel again without them.
+    if (!event->spontaneous() && !m_moving)
         guarded([this] { FormShow(); });
 }
 
-void OverlayPanel::changeEvent(QEvent *event) {
-    QWidget::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && m_closesOnDeactivation && isVisible() &&
-        !isActiveWindow())
-        guarded([this] { FormDeactivate(); });
-}
-
 void OverlayPanel::closeEvent(QCloseEvent *event) {
-    // The window system's close request closes the panel like Esc does.
+    // A close request closes the panel like Esc does.
     event->accept();
     guarded([this] { closeStep(); });
 }
 
-void OverlayPanel::moveEvent(QMoveEvent *event) {
-    QWidget::moveEvent(event);
-    m_surface->update(); // the video beneath has changed
+bool OverlayPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == &m_host.videoWindow()) {
+        if (event->type() == QEvent::ParentChange)
+            followVideoWindow();
+        else if (event->type() == QEvent::Resize && isVisible())
+            place();
+    }
+    if (event->type() == QEvent::MouseButtonPress && m_closesOnDeactivation && isVisible() &&
+        watched->isWidgetType() &&
+        !clickedInside(static_cast<QWidget *>(watched),
+                       static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) {
+        // A click elsewhere, even on a control that takes no focus, closes the panel;
+        // the click itself goes on.
+        deactivate();
+    }
+    return false;
+}
+
+void OverlayPanel::followVideoWindow() {
+    QWidget *layer = m_host.videoWindow().window();
+    if (layer == parentWidget())
+        return;
+    const bool open = isVisible();
+    m_moving = true;
+    setParent(layer);
+    if (open) {
+        place();
+        show();
+        raise();
+    }
+    m_moving = false;
+}
+
+void OverlayPanel::focusChanged(QWidget *old, QWidget *now) {
+    // The focus leaving the panel: to another control, another window of the
+    // program, or out of the program (none).
+    if (m_closesOnDeactivation && !m_moving && isVisible() && holds(old) && !holds(now))
+        deactivate();
+}
+
+bool OverlayPanel::holds(const QWidget *widget) const {
+    return widget && (widget == this || isAncestorOf(widget));
+}
+
+bool OverlayPanel::clickedInside(const QWidget *receiver, QPoint global) const {
+    // A press the panel leaves unhandled travels on to the window beneath it: the
+    // place of the press tells, not the receiver.
+    return receiver->window() == window() && rect().contains(mapFromGlobal(global));
+}
+
+void OverlayPanel::deactivate() {
+    guarded([this] { FormDeactivate(); });
 }

@@ -15,19 +15,22 @@ class PanelSurface;
 class QAbstractButton;
 class QLabel;
 
-// The frame shared by the overlay panels: a borderless, stay-on-top tool window
-// of a fixed pixel size, lime texts and border, its background in the video
-// window's colour key so that the video shows through it. It sees every key
-// before its focused control (Esc closes, Enter clicks the OK button), opens
-// over the video window and, unless told otherwise, closes as soon as it stops
-// being the active window. Created once and hidden; closing only hides it.
-// GUI thread only.
+// The frame shared by the overlay panels: a widget of a fixed pixel size laid
+// over the video window inside the window that shows it (the main window, or the
+// full-screen window: the panel moves with the video window), with lime texts
+// and border and its background in the video window's colour key, which is left
+// unpainted so that the live picture shows through. Being part of that window,
+// it is placed and stacked the same way on every window system. It sees every
+// key before its focused control (Esc closes, Enter clicks the OK button), opens
+// over the video window and, unless told otherwise, closes as soon as the focus
+// leaves it (another window, or a control outside it) or a click lands outside
+// it. Created once and hidden; closing only hides it. GUI thread only.
 class OverlayPanel : public QWidget {
     Q_OBJECT
 public:
     struct Style {
-        // The window title: never shown (the panel has no caption bar), but it names
-        // the window for the desktop.
+        // The panel's name: never shown (the panel has no caption bar); it names the
+        // panel for accessibility tools.
         QString title{};
         QSize clientSize;
         PanelGeometry::Placement placement = PanelGeometry::Placement::Centred;
@@ -38,7 +41,9 @@ public:
         int fontPixels = 11;
     };
 
-    // `host` and its video window must exist already and outlive the panel.
+    // `host` and its video window must exist already and outlive the panel. The panel
+    // lies in the window that shows the video window; `parent`, when given, is only
+    // where it waits until it first opens.
     OverlayPanel(PanelHost &host, const Style &style, QWidget *parent = nullptr);
     ~OverlayPanel() override;
 
@@ -53,6 +58,8 @@ public:
     QColor color() const;
     // Moves the panel to its place on the host's video window.
     void place();
+    // The panel's top-left corner in screen pixels.
+    QPoint screenPos() const { return mapToGlobal(QPoint(0, 0)); }
 
     // A font of `family` (a sans face where that is missing), `pixels` high, drawn
     // without anti-aliasing so texts keep sharp edges over the video.
@@ -63,7 +70,7 @@ protected:
     // The parent of the panel's controls; it fills the client area.
     QWidget *surface() const;
     // The control whose background takes the panel's colour with it.
-    void setInnerControl(QWidget *control) { m_innerControl = control; }
+    void setInnerControl(QWidget *control);
     // The button Enter clicks; none by default.
     void setOkButton(QAbstractButton *button) { m_okButton = button; }
     // The background of the panel, of its inner control and of the border's fill.
@@ -85,15 +92,26 @@ protected:
     virtual void closeStep() {}
 
     void showEvent(QShowEvent *event) override;
-    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
-    void moveEvent(QMoveEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // Moves the panel into the window that now shows the video window, keeping it
+    // open (without the show steps) when it was.
+    void followVideoWindow();
+    void focusChanged(QWidget *old, QWidget *now);
+    // Whether `widget` is the panel or lies inside it.
+    bool holds(const QWidget *widget) const;
+    // Whether a press at `global` (screen pixels) received by `receiver` lands on the panel.
+    bool clickedInside(const QWidget *receiver, QPoint global) const;
+    void deactivate();
+
     PanelHost &m_host;
     PanelGeometry::Placement m_placement;
     bool m_closesOnDeactivation;
     PanelSurface *m_surface;
     QWidget *m_innerControl = nullptr;
     QAbstractButton *m_okButton = nullptr;
+    bool m_moving = false;
+    QMetaObject::Connection m_focusWatch;
 };

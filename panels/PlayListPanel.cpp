@@ -1,6 +1,7 @@
 #include "panels/PlayListPanel.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QLabel>
 #include <QPainter>
@@ -212,8 +213,14 @@ void PlayListPanel::lstFilesDrawItem(QPainter &canvas, int index, const QRect &r
                     PlayListModel::displayName(m_items->at(index)));
 }
 
-void PlayListPanel::FormShow() {
+void PlayListPanel::restoreListAhead() {
     if (m_restoreStep)
+        m_restoreStep();
+    m_restoredAhead = true;
+}
+
+void PlayListPanel::FormShow() {
+    if (m_restoreStep && !std::exchange(m_restoredAhead, false))
         m_restoreStep();
     if (lstFiles->itemIndex() < 0 && m_items->count() > 0)
         lstFiles->setItemIndex(0);

@@ -47,6 +47,11 @@ public:
     // Moves the panel to the right edge of the video window, centred vertically.
     void Dock();
 
+    // Reads the stored list now (then drops missing files), in place of the read at
+    // the next showing: entries added from now until then stay. For files given at
+    // start, which join the stored list.
+    void restoreListAhead();
+
     // The entries (`lstFiles.Items`).
     PlayListModel &items() const { return *m_items; }
 
@@ -86,4 +91,5 @@ private:
     PlayListModel *m_items;
     std::function<void()> m_restoreStep;
     std::function<void()> m_saveStep;
+    bool m_restoredAhead = false;
 };

@@ -186,6 +186,10 @@ void WindowStorage::save() {
 }
 
 QRect WindowStorage::normalFrameRect() const {
+    // A widget inside another window keeps its place in screen pixels, as a window
+    // of its own would.
+    if (!m_window->isWindow())
+        return QRect(m_window->mapToGlobal(QPoint(0, 0)), m_window->size());
     const QMargins frame =
         m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
     if (m_window->windowState() & SizeStates) {
@@ -197,6 +201,10 @@ QRect WindowStorage::normalFrameRect() const {
 }
 
 void WindowStorage::applyNormalFrameRect(const QRect &frame) {
+    if (!m_window->isWindow()) {
+        m_window->move(m_window->parentWidget()->mapFromGlobal(frame.topLeft()));
+        return;
+    }
     const QMargins margins =
         m_window->windowHandle() ? m_window->windowHandle()->frameMargins() : QMargins();
     // move() places a window's frame; resize() sizes its inside.

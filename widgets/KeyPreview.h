@@ -11,7 +11,9 @@
 class QWidget;
 
 // Key preview: the window's key handler sees every key pressed while any of its
-// widgets has the focus, before that widget does. The handler takes the key by
+// widgets has the focus, before that widget does. A widget inside the window can
+// have a preview of its own (an overlay panel); then that preview alone sees the
+// keys of the widgets inside it. The handler takes the key by
 // reference and consumes it by setting it to 0. Further windows (a full-screen
 // window showing a widget of the owner) can be watched as well. GUI thread only.
 class KeyPreview : public QObject {
@@ -22,6 +24,8 @@ public:
     KeyPreview(QWidget *window, Handler handler);
     // Also previews keys for widgets inside `window`.
     void watch(QWidget *window);
+    // The previewed widget whose preview sees the keys `widget` receives; none.
+    static QWidget *previewOwner(QWidget *widget);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -29,6 +33,8 @@ protected:
 private:
     QList<QPointer<QWidget>> m_windows;
     Handler m_handler;
-    const QEvent *m_lastEvent = nullptr;
-    QPointer<QWidget> m_lastReceiver;
+    // The last key press seen by any preview, and its first receiver.
+    static inline const QEvent *s_lastEvent = nullptr;
+    static inline quint64 s_lastTimestamp = 0;
+    static inline QPointer<QWidget> s_lastReceiver;
 };

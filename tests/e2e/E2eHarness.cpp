@@ -242,46 +242,86 @@ QStringList E2eHarness::visibleWindows() const {
     return QString::fromLatin1(result.output).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-std::optional<QString> E2eHarness::findPanel(const QString &title, QSize size,
-                                             Duration timeout) const {
-    QString found;
-    waitUntil(
-        [&] {
-            QString sized;
-            for (const QString &window : visibleWindows()) {
-                if (window == m_mainWindow)
-                    continue;
-                const Result name =
-                    run(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), window});
-                if (QString::fromUtf8(name.output).trimmed() == title) {
-                    found = window;
-                    return true;
-                }
-                if (sized.isEmpty() && windowGeometry(window).size() == size)
-                    sized = window;
-            }
-            found = sized;
-            return !found.isEmpty();
-        },
-        timeout);
-    if (found.isEmpty())
+namespace {
+
+// Panels are named "panel WIDTHxHEIGHT".
+const QString PanelPrefix = QStringLiteral("panel ");
+
+std::optional<QSize> panelSize(const QString &name) {
+    if (!name.startsWith(PanelPrefix))
         return std::nullopt;
-    return found;
+    const QStringList sides = name.mid(PanelPrefix.size()).split(QLatin1Char('x'));
+    if (sides.size() != 2)
+        return std::nullopt;
+    return QSize(sides[0].toInt(), sides[1].toInt());
+}
+
+} // namespace
+
+std::optional<QString> E2eHarness::findPanel(const QString &title, QSize size, Duration timeout) {
+    const bool shown = waitUntil([&] { return locatePanel(screenshot(), size).has_value(); },
+                                 timeout, Duration(200));
+    if (!shown) {
+        m_error = title + QStringLiteral(" does not show");
+        return std::nullopt;
+    }
+    return PanelPrefix + QStringLiteral("%1x%2").arg(size.width()).arg(size.height());
+}
+
+std::optional<QRect> E2eHarness::locatePanel(const QImage &image, QSize size) {
+    const int w = size.width(), h = size.height();
+    if (image.isNull() || w < 8 || h < 8)
+        return std::nullopt;
+    const auto limeAt = [&](int x, int y) { return image.valid(x, y) && lime(image.pixel(x, y)); };
+    for (int x = 0; x + w <= image.width(); ++x) {
+        for (int y = 0; y < image.height();) {
+            if (!limeAt(x, y)) {
+                ++y;
+                continue;
+            }
+            // A run of lime down the column: the straight part of a left edge, centred
+            // between the top and bottom corners.
+            const int start = y;
+            while (limeAt(x, y))
+                ++y;
+            const int run = y - start;
+            if (run < h / 2 || run > h)
+                continue;
+            const int right = x + w - 1;
+            if (!limeAt(right, start + run / 2) || limeAt(right + 1, start + run / 2) ||
+                !limeAt(right, start + 1) || !limeAt(right, y - 2))
+                continue;
+            const int centreX = x + w / 2;
+            for (int top = start - (h - run) / 2 - 2; top <= start - (h - run) / 2 + 2; ++top)
+                if (limeAt(centreX, top) && !limeAt(centreX, top - 1) &&
+                    limeAt(centreX, top + h - 1) && !limeAt(centreX, top + h))
+                    return QRect(x, top, w, h);
+        }
+    }
+    return std::nullopt;
 }
 
 QString E2eHarness::fullScreenWindow() const {
     for (const QString &window : visibleWindows())
-        if (windowGeometry(window) == QRect(0, 0, ScreenWidth, ScreenHeight))
+        if (xWindowGeometry(window) == QRect(0, 0, ScreenWidth, ScreenHeight))
             return window;
     return m_mainWindow;
 }
 
-bool E2eHarness::isViewable(const QString &window) const {
+bool E2eHarness::isViewable(const QString &window) {
+    if (const std::optional<QSize> size = panelSize(window))
+        return locatePanel(screenshot(), *size).has_value();
     const Result result = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window});
     return result.exitCode == 0 && result.output.contains("IsViewable");
 }
 
-QRect E2eHarness::windowGeometry(const QString &window) const {
+QRect E2eHarness::windowGeometry(const QString &window) {
+    if (const std::optional<QSize> size = panelSize(window))
+        return locatePanel(screenshot(), *size).value_or(QRect());
+    return xWindowGeometry(window);
+}
+
+QRect E2eHarness::xWindowGeometry(const QString &window) const {
     const Result result = run(QStringLiteral("xdotool"), {QStringLiteral("getwindowgeometry"),
                                                           QStringLiteral("--shell"), window});
     if (result.exitCode != 0)
@@ -305,10 +345,11 @@ bool E2eHarness::sendKeys(const QString &window, const QString &keys) {
     // Without a window manager nothing activates windows: focus goes to the window by
     // XSetInputFocus, then the keys come as XTEST input to the focused window, as a
     // keyboard would send them (key --window would send synthetic events instead).
+    const QString target = panelSize(window) ? fullScreenWindow() : window;
     if (run(QStringLiteral("xdotool"),
-            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window})
+            {QStringLiteral("windowfocus"), QStringLiteral("--sync"), target})
             .exitCode != 0) {
-        m_error = QStringLiteral("cannot focus window ") + window;
+        m_error = QStringLiteral("cannot focus window ") + target;
         return false;
     }
     QStringList arguments{QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("40")};

@@ -81,23 +81,30 @@ public:
     // The first visible window of the player whose title matches the regular expression
     // `titleRegex`, waiting up to `timeout`; none when no such window shows.
     std::optional<QString> findWindow(const QString &titleRegex, Duration timeout) const;
-    // A mapped window of the player other than the main window, titled `title` or, for a
-    // window left untitled, of client size `size`; waits up to `timeout`.
-    std::optional<QString> findPanel(const QString &title, QSize size, Duration timeout) const;
+    // An overlay panel of `size` once it shows on the screen (found by its lime border,
+    // since panels lie inside the player's windows), waiting up to `timeout`. The name
+    // returned stands for the panel wherever a window name is taken below; `title` only
+    // names it in messages.
+    std::optional<QString> findPanel(const QString &title, QSize size, Duration timeout);
     // The playlist panel once it shows, waiting up to `timeout`.
-    std::optional<QString> findPlaylist(Duration timeout = Duration(10000)) const {
+    std::optional<QString> findPlaylist(Duration timeout = Duration(10000)) {
         return findPanel(QStringLiteral("Playlist"), PlaylistSize, timeout);
     }
     // The player's window that covers the whole screen; the main window when none does.
     QString fullScreenWindow() const;
-    // True while the window is mapped (viewable).
-    bool isViewable(const QString &window) const;
-    // The window's rectangle in screen pixels; empty when it cannot be read.
-    QRect windowGeometry(const QString &window) const;
+    // True while the window is mapped (viewable), or the panel shows.
+    bool isViewable(const QString &window);
+    // The window's (the panel's) rectangle in screen pixels; empty when it cannot be read.
+    QRect windowGeometry(const QString &window);
 
     // Gives the window the input focus (there is no window manager to activate it) and
-    // types `keys` (xdotool syntax: "ctrl+p", "alt+Return", "3") as real key events.
+    // types `keys` (xdotool syntax: "ctrl+p", "alt+Return", "3") as real key events. For
+    // a panel, the keys go to the window it lies in, where it holds the focus.
     bool sendKeys(const QString &window, const QString &keys);
+
+    // Where an overlay panel of `size` shows on `image`: its lime border, three pixels
+    // wide with round corners, straight edges `size` apart. None when no such border shows.
+    static std::optional<QRect> locatePanel(const QImage &image, QSize size);
     // Mouse input at a screen point: button 1 left, 3 right; the wheel is buttons 4 (up)
     // and 5 (down), one notch per click.
     bool click(QPoint at, int button = 1, int count = 1);
@@ -161,6 +168,7 @@ private:
     Result run(const QString &program, const QStringList &arguments,
                Duration timeout = Duration(10000)) const;
     QProcessEnvironment playerEnvironment() const;
+    QRect xWindowGeometry(const QString &window) const;
     void keepEvidence();
 
     QTemporaryDir m_dir;

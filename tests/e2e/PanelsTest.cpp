@@ -154,4 +154,38 @@ TEST_F(Panels, TheMarkerListListsCtrlThreeAndEnterOnItsLineSeeksThere) {
         << "Enter on the line of marker 3 did not seek there";
 }
 
+// The panels lie in the window that shows the video: a click on the picture leaves the
+// playlist above it, and in full screen a panel opens in the middle of the screen.
+TEST_F(Panels, ThePlaylistStaysAboveTheClickedPictureAndPanelsOpenInFullScreen) {
+    ASSERT_NO_FATAL_FAILURE(play());
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+l")));
+    const std::optional<QString> playlist = h.findPlaylist(5s);
+    ASSERT_TRUE(playlist) << h.error().toStdString();
+    QRect rect = h.windowGeometry(*playlist);
+    EXPECT_EQ(rect.right(), video.right()) << "not flush with the video's right edge";
+    EXPECT_NEAR(rect.center().y(), video.center().y(), 1);
+    ASSERT_TRUE(h.click(QPoint(video.left() + 60, video.center().y())));
+    EXPECT_TRUE(E2eHarness::holdsFor([&] { return h.isViewable(*playlist); }, 1s))
+        << "a click on the picture hides the playlist";
+    EXPECT_TRUE(videoMovesBehind(*playlist)) << "the video does not move behind the playlist";
+    ASSERT_NO_FATAL_FAILURE(press(*playlist, QStringLiteral("Escape")));
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(*playlist); }, 3s));
+
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("alt+KP_Enter")));
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return h.fullScreenWindow() != h.mainWindow(); }, 5s))
+        << "no full screen";
+    const QString fullScreen = h.fullScreenWindow();
+    ASSERT_NO_FATAL_FAILURE(press(fullScreen, QStringLiteral("ctrl+g")));
+    const std::optional<QString> panel = h.findPanel(QStringLiteral("Goto"), GotoPanelSize, 5s);
+    ASSERT_TRUE(panel) << h.error().toStdString();
+    rect = h.windowGeometry(*panel);
+    const QRect screen(0, 0, E2eHarness::ScreenWidth, E2eHarness::ScreenHeight);
+    EXPECT_NEAR(rect.center().x(), screen.center().x(), 1);
+    EXPECT_NEAR(rect.center().y(), screen.center().y(), 1);
+    EXPECT_TRUE(videoMovesBehind(*panel)) << "the video does not move behind the panel";
+    ASSERT_NO_FATAL_FAILURE(press(*panel, QStringLiteral("Escape")));
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(*panel); }, 3s));
+    EXPECT_EQ(h.fullScreenWindow(), fullScreen) << "Esc on the panel also left full screen";
+}
+
 } // namespace

@@ -87,4 +87,31 @@ TEST_F(PlaylistStorage, TheListComesBackAfterARestartWithoutTheFilesThatAreGone)
         << stored().join(u' ').toStdString();
 }
 
+// "Open with" on a file manager while a playlist is stored: the given files join the
+// stored list, after it, and the panel shows them all.
+TEST_F(PlaylistStorage, FilesGivenAtStartJoinTheStoredList) {
+    const QString demo = h.copyMedia(QStringLiteral("demo.avi"));
+    ASSERT_FALSE(demo.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startPlayer({ball}));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+l")));
+    QString panel = shownPanel();
+    ASSERT_FALSE(panel.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Escape")));
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return stored() == storedList({ball}); }, 5s));
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
+
+    ASSERT_NO_FATAL_FAILURE(startPlayer({bars, ball, demo}));
+    panel = shownPanel();
+    ASSERT_FALSE(panel.isEmpty());
+    EXPECT_TRUE(E2eHarness::waitUntil([&] { return rowsShown(panel) == 3; }, 3s))
+        << "the panel shows " << rowsShown(panel) << " rows";
+    ASSERT_NO_FATAL_FAILURE(press(panel, QStringLiteral("Escape")));
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] {
+            return stored() == storedList({ball, bars, demo});
+        },
+        5s))
+        << stored().join(u' ').toStdString();
+}
+
 } // namespace

@@ -74,7 +74,10 @@ TEST_F(Playlist, EnterPlaysTheFirstEntryThePanelShowsItThroughAndTheListAdvances
     const int pictureWidth = video.height() * 4 / 3;
     const QRect picture(video.center().x() - pictureWidth / 2, video.top(), pictureWidth,
                         video.height());
-    const QRect seeThrough = listBody(h.windowGeometry(panel)).intersected(picture);
+    // The panel's place on the same screenshot: the 3 s clip leaves no time for another.
+    const QRect panelRect =
+        E2eHarness::locatePanel(shot, E2eHarness::PlaylistSize).value_or(QRect());
+    const QRect seeThrough = listBody(panelRect).intersected(picture);
     ASSERT_GT(seeThrough.width(), 50);
     const int area = seeThrough.width() * seeThrough.height();
     EXPECT_GT(E2eHarness::countPixels(

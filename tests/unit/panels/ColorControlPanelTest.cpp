@@ -76,7 +76,7 @@ TEST_F(ColorControlPanelTest, OpeningCentresInTheKeyAndShowsTheVideoWindowsValue
     colors().setColorEnable(false);
 
     form.showPanel();
-    EXPECT_EQ(form.pos(), QPoint(100 + 320 - 83, 50 + 240 - 113));
+    EXPECT_EQ(form.screenPos(), QPoint(100 + 320 - 83, 50 + 240 - 113));
     EXPECT_EQ(form.color(), key);
     EXPECT_FALSE(form.colorEnableBox->isChecked());
     EXPECT_EQ(form.brightnessSlider->value(), 2000);

@@ -56,7 +56,7 @@ TEST_F(GotoPositionPanelTest, ControlsSitWhereTheLayoutPutsThem) {
 
 TEST_F(GotoPositionPanelTest, OpeningSpansTheFileInWholeSecondsAndEnterSeeksToTheSecondShown) {
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_EQ(form.pos(), QPoint(100 + 320 - 82, 50 + 240 - 56));
+    EXPECT_EQ(form.screenPos(), QPoint(100 + 320 - 82, 50 + 240 - 56));
     EXPECT_EQ(form.color(), key);
     EXPECT_EQ(form.edTime->palette().color(QPalette::Base), key);
     EXPECT_EQ(form.ScrollTime->minimum(), 0);
@@ -114,7 +114,7 @@ TEST_F(GotoPositionPanelTest, EscAndLosingActivationCloseWithoutSeeking) {
 
     ASSERT_NO_FATAL_FAILURE(open());
     form.edTime->setText(QStringLiteral("0:00:10"));
-    host.video.activateWindow();
+    host.video.setFocus(); // the focus leaves the panel
     EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
     EXPECT_TRUE(host.seeks().isEmpty());
 }

@@ -60,7 +60,7 @@ TEST_F(MarkerListPanelTest, ListsTheMarkersInListOrderWithNothingSelected) {
     markers.set(5, QStringLiteral("0:00:02"), 2 * Second);
     markers.set(12, QStringLiteral("from a file"), 3723 * Second);
     form.showPanel();
-    EXPECT_EQ(form.pos(), QPoint(100 + 320 - 159, 50 + 240 - 146));
+    EXPECT_EQ(form.screenPos(), QPoint(100 + 320 - 159, 50 + 240 - 146));
     EXPECT_EQ(form.lstMarker->palette().color(QPalette::Base), key);
     EXPECT_EQ(lines(),
               QStringList({"3  0:01:23  0:01:23", "1  0:00:05  intro", "0  0:01:01  Last Position",

@@ -1,5 +1,6 @@
 #include "panels/OverlayPanel.h"
 
+#include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
@@ -69,15 +70,16 @@ protected:
     FakePanelHost host;
 };
 
-TEST_F(OverlayPanelTest, IsAFramelessStayOnTopToolWindowOfFixedSizeAndTitle) {
+TEST_F(OverlayPanelTest, IsAHiddenWidgetOfFixedSizeInTheVideoWindowsWindow) {
     TestPanel panel(host);
-    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::FramelessWindowHint));
-    EXPECT_TRUE(panel.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
-    EXPECT_EQ(panel.windowType(), Qt::Tool);
+    EXPECT_FALSE(panel.isWindow());
+    EXPECT_EQ(panel.parentWidget(), host.video.window());
     EXPECT_EQ(panel.minimumSize(), QSize(164, 112));
     EXPECT_EQ(panel.maximumSize(), QSize(164, 112));
-    EXPECT_EQ(panel.windowTitle(), QStringLiteral("Test Panel"));
     EXPECT_FALSE(panel.isVisible());
+    host.video.hide();
+    host.video.show();
+    EXPECT_FALSE(panel.isVisible()) << "showing the window leaves the panel hidden";
 }
 
 TEST_F(OverlayPanelTest, OpeningColoursPlacesAndFillsOnlyWhenHidden) {
@@ -89,10 +91,10 @@ TEST_F(OverlayPanelTest, OpeningColoursPlacesAndFillsOnlyWhenHidden) {
     };
     panel.showPanel();
     EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.pos(), QPoint(338, 234));
+    EXPECT_EQ(panel.screenPos(), QPoint(338, 234));
     EXPECT_EQ(panel.color(), key);
     EXPECT_EQ(panel.edit->palette().color(QPalette::Base), key);
-    EXPECT_EQ(steps, QStringList{"fill at 338,234"}) << "filled after placing";
+    EXPECT_EQ(steps, QStringList{"fill at 238,184"}) << "filled after placing";
 
     panel.move(0, 0);
     panel.showPanel();
@@ -101,7 +103,7 @@ TEST_F(OverlayPanelTest, OpeningColoursPlacesAndFillsOnlyWhenHidden) {
 
     panel.closePanel();
     panel.showPanel();
-    EXPECT_EQ(panel.pos(), QPoint(338, 234));
+    EXPECT_EQ(panel.screenPos(), QPoint(338, 234));
     EXPECT_EQ(steps.size(), 2);
 }
 
@@ -118,7 +120,7 @@ TEST_F(OverlayPanelTest, AFailingFillStepIsReportedAndThePanelShownAnyway) {
     panel.fillStep = [] { throw EConvertError(QStringLiteral("bad value")); };
     panel.showPanel();
     EXPECT_TRUE(panel.isVisible());
-    EXPECT_EQ(panel.pos(), QPoint(338, 234));
+    EXPECT_EQ(panel.screenPos(), QPoint(338, 234));
     EXPECT_EQ(boxes.messages, QStringList{"bad value"});
 
     panel.closePanel();
@@ -166,20 +168,64 @@ TEST_F(OverlayPanelTest, ClosingRunsTheCloseStepEvenWhenHidden) {
     EXPECT_EQ(panel.closeSteps, 2);
 }
 
-TEST_F(OverlayPanelTest, LosingTheFocusClosesOnlyPanelsThatAskForIt) {
+TEST_F(OverlayPanelTest, FocusLeavingOrAClickOutsideClosesOnlyPanelsThatAskForIt) {
     TestPanel centred(host);
     OverlayPanel::Style sticky = TestPanel::centred();
     sticky.closesOnDeactivation = false;
     TestPanel docked(host, sticky);
-    for (TestPanel *panel : {&centred, &docked}) {
-        panel->showPanel();
-        ASSERT_TRUE(waitFor([&] { return panel->isActiveWindow(); }));
-        host.video.activateWindow();
-        ASSERT_TRUE(waitFor([&] { return !panel->isActiveWindow(); }));
+    auto clickOn = [](QWidget *widget, QPoint at) {
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(at), widget->mapToGlobal(QPointF(at)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget, &press);
+    };
+    const struct {
+        const char *what;
+        std::function<void()> leave;
+    } ways[] = {
+        {"the focus goes to the video", [&] { host.video.setFocus(); }},
+        {"the program loses the focus", [&] { QApplication::focusWidget()->clearFocus(); }},
+        {"a click on the video outside the panel",
+         [&] {
+             clickOn(&host.video, {5, 5});
+         }},
+    };
+    for (const auto &way : ways) {
+        for (TestPanel *panel : {&centred, &docked}) {
+            panel->closePanel();
+            panel->showPanel();
+            ASSERT_TRUE(waitFor([&] { return panel->edit->hasFocus(); })) << way.what;
+            clickOn(panel->edit, {2, 2}); // inside: stays open
+            ASSERT_TRUE(panel->isVisible()) << way.what;
+            way.leave();
+            EXPECT_EQ(panel->isVisible(), panel == &docked) << way.what;
+        }
     }
-    EXPECT_FALSE(centred.isVisible());
-    EXPECT_EQ(centred.closeSteps, 1);
+    EXPECT_EQ(centred.closeSteps, 2 * 3);
+}
+
+TEST_F(OverlayPanelTest, FollowsTheVideoWindowIntoFullScreenAndBackStayingOpen) {
+    TestPanel panel(host);
+    int fills = 0;
+    panel.fillStep = [&] { ++fills; };
+    OverlayPanel::Style sticky = TestPanel::centred();
+    sticky.closesOnDeactivation = false;
+    TestPanel docked(host, sticky);
+    docked.showPanel();
+    host.video.setFullScreen(true);
+    QWidget *full = host.video.fullScreenWindow();
+    EXPECT_EQ(docked.parentWidget(), full);
     EXPECT_TRUE(docked.isVisible());
+    ASSERT_TRUE(waitFor([&] { return host.video.size() == full->size(); }));
+    const QRect screen = full->geometry();
+    EXPECT_EQ(docked.geometry().center(), QRect(QPoint(0, 0), screen.size()).center());
+
+    panel.showPanel();
+    EXPECT_EQ(panel.parentWidget(), full) << "opened in the window that shows the video";
+    EXPECT_EQ(fills, 1);
+    host.video.setFullScreen(false);
+    EXPECT_EQ(docked.parentWidget(), &host.video);
+    EXPECT_TRUE(docked.isVisible());
+    EXPECT_EQ(docked.screenPos(), QPoint(338, 234));
 }
 
 // border: a lime border three pixels wide flush with the client edges, with
@@ -222,49 +268,41 @@ TEST_F(OverlayPanelTest, BorderIsThreeLimePixelsWideWithRoundCorners) {
     EXPECT_EQ(countPixels(image, QRect(0, 60, 3, h - 120), lime), 3 * (h - 120));
 }
 
-// The key-coloured parts of the panel show the video beneath it; the border and
-// the controls stand over it, and a new frame shows at once.
+// The key-coloured parts of the panel are left unpainted, so the window shows the
+// video there; the border and the controls stand over it, and a new frame shows
+// at once, in the window's backing store too (what the screen shows).
 TEST_F(OverlayPanelTest, TheVideoShowsWhereThePanelHoldsTheColourKey) {
     host.play(Qt::blue);
     TestPanel panel(host);
     panel.showPanel();
     ASSERT_TRUE(waitFor([&] { return panel.isVisible(); }));
-    QImage image = shot(panel);
+    const QRect at = panel.geometry();
+    QImage image = shot(host.video).copy(at);
     EXPECT_EQ(QColor(image.pixel(80, 20)), QColor(Qt::blue));
     EXPECT_EQ(QColor(image.pixel(1, 56)), lime);
     EXPECT_EQ(QColor(image.pixel(80, 40)), QColor(Qt::blue)) << "the edit field's background";
     EXPECT_EQ(countPixels(image, image.rect(), key), 0);
     EXPECT_GT(countPixels(image, QRect(40, 70, 80, 25), lime), 10) << "the OK caption";
 
-    host.postFrame(Qt::red);
-    image = shot(panel);
-    EXPECT_EQ(QColor(image.pixel(80, 20)), QColor(Qt::red));
-}
-
-TEST_F(OverlayPanelTest, PanelBeyondThePictureShowsTheKeyThere) {
-    host.play(Qt::blue);
-    host.video.resize(100, 60); // the panel reaches beyond the video window
-    TestPanel panel(host);
-    panel.showPanel();
-    EXPECT_EQ(panel.pos(), QPoint(68, 24));
-    const QImage image = shot(panel);
-    EXPECT_EQ(QColor(image.pixel(82 - 30, 56)), QColor(Qt::blue));
-    EXPECT_EQ(QColor(image.pixel(10, 100)), key);
-}
-
-// What the screen shows, not just what a grab renders: the frame change reaches
-// the window's backing store.
-TEST_F(OverlayPanelTest, ANewFrameRepaintsTheOpenPanel) {
-    host.play(Qt::blue);
-    TestPanel panel(host);
-    panel.showPanel();
     auto onScreen = [&] {
-        const QImage image = panel.screen()->grabWindow(panel.winId()).toImage();
-        return image.valid(80, 20) ? QColor(image.pixel(80, 20)) : QColor();
+        const QImage window = host.video.screen()->grabWindow(host.video.winId()).toImage();
+        const QPoint p = at.topLeft() + QPoint(80, 20);
+        return window.valid(p) ? QColor(window.pixel(p)) : QColor();
     };
     ASSERT_TRUE(waitFor([&] { return onScreen() == QColor(Qt::blue); }));
     host.postFrame(Qt::red);
     EXPECT_TRUE(waitFor([&] { return onScreen() == QColor(Qt::red); }));
+    image = shot(host.video).copy(at);
+    EXPECT_EQ(QColor(image.pixel(80, 20)), QColor(Qt::red));
+}
+
+TEST_F(OverlayPanelTest, APanelLargerThanTheVideoWindowIsCentredOnIt) {
+    host.play(Qt::blue);
+    host.video.resize(100, 60);
+    TestPanel panel(host);
+    panel.showPanel();
+    EXPECT_EQ(panel.screenPos(), QPoint(68, 24));
+    EXPECT_EQ(QColor(shot(host.video).pixel(50, 30)), QColor(Qt::blue));
 }
 
 } // namespace

@@ -76,7 +76,7 @@ TEST_F(PlayListFormTest, ShowingBeforeAnyGraphStaysBlackSelectsTheFirstAndDocksR
     EXPECT_EQ(form.lstFiles->itemIndex(), 0);
     EXPECT_EQ(form.color(), QColor(Qt::black));
     EXPECT_EQ(form.lstFiles->palette().color(QPalette::Base), QColor(Qt::black));
-    EXPECT_EQ(form.pos(), QPoint(328, 101));
+    EXPECT_EQ(form.screenPos(), QPoint(328, 101));
 }
 
 TEST_F(PlayListFormTest, ShowingWithAGraphTakesTheColourKeyAndKeepsItAfterwards) {
@@ -341,7 +341,9 @@ TEST_F(PlayListFormTest, PanelShowsTheVideoAroundItsRowsWhenKeyed) {
     fill();
     host.play(Qt::blue);
     form.showPanel();
-    const QImage image = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // What the window shows where the panel lies.
+    const QImage image =
+        host.video.grab(form.geometry()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_EQ(QColor(image.pixel(200, 250)), QColor(Qt::blue)) << "below the rows";
     EXPECT_EQ(QColor(image.pixel(10, 200)), QColor(Qt::blue)) << "beside the list";
     EXPECT_EQ(QColor(image.pixel(1, 189)), lime);
@@ -368,15 +370,17 @@ TEST_F(PlayListFormTest, ScrollingKeepsTheVideoBehindTheListInPlace) {
     QCoreApplication::processEvents();
     form.showPanel();
     auto onScreen = [&] {
-        return form.screen()
-            ->grabWindow(form.winId())
+        return host.video.screen()
+            ->grabWindow(host.video.winId())
             .toImage()
-            .convertToFormat(QImage::Format_RGB32);
+            .convertToFormat(QImage::Format_RGB32)
+            .copy(form.geometry());
     };
     ASSERT_TRUE(waitFor([&] { return onScreen().size() == form.size(); }));
     form.lstFiles->verticalScrollBar()->setValue(7);
     QCoreApplication::processEvents();
-    const QImage expected = form.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage expected =
+        host.video.grab(form.geometry()).toImage().convertToFormat(QImage::Format_RGB32);
     EXPECT_TRUE(waitFor([&] { return onScreen() == expected; }));
 }
 
