@@ -96,14 +96,6 @@ void BM_CompositeNewFrame(benchmark::State &state) {
 }
 BENCHMARK(BM_CompositeNewFrame)->Arg(1)->Arg(3)->Unit(benchmark::kMicrosecond);
 
-void BM_OverlayAtPlaylistPanel(benchmark::State &state) {
-    Fixture &f = fixture();
-    const QRect panel(f.window.mapToGlobal(QPoint(1920 - 412, 351)), QSize(412, 378));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(f.window.overlayAt(panel));
-}
-BENCHMARK(BM_OverlayAtPlaylistPanel)->Unit(benchmark::kMicrosecond);
-
 } // namespace
 
 int main(int argc, char **argv) {

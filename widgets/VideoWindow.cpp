@@ -96,9 +96,6 @@ void drawFrame(QPainter &painter, const QRect &target, const QRect &source, QSiz
 
 struct VideoWindow::Private {
     QPointer<MediaGraph> graph;
-    // The top-level window holding the video: when it moves, the picture moves
-    // under the overlay panels.
-    QPointer<QWidget> watchedWindow;
     QList<QMetaObject::Connection> graphConnections;
     // Display size of the rendered video; empty while none is rendered.
     QSize videoSize;
@@ -274,32 +271,6 @@ bool VideoWindow::overlayShown() const {
     return d->shown;
 }
 
-QImage VideoWindow::overlayAt(const QRect &screenRect) const {
-    QImage image(screenRect.size(), QImage::Format_RGB32);
-    if (image.isNull())
-        return image;
-    image.fill(m_colorKey.isValid() ? m_colorKey : QColor(Qt::black));
-    if (!d->shown)
-        return image;
-    const QRect &target = d->placement.target;
-    const QRect globalVideo(mapToGlobal(target.topLeft()), target.size());
-    const QRect meet = globalVideo & screenRect;
-    if (meet.isEmpty())
-        return image;
-
-    QPainter painter(&image);
-    const FrameMailbox::Frame frame = m_frames.latestFrame();
-    if (frame.image.isNull()) {
-        painter.fillRect(meet.translated(-screenRect.topLeft()), Qt::black);
-        return image;
-    }
-    // Only the part of the frame under the rectangle is touched: the painter
-    // clips to the image.
-    drawFrame(painter, globalVideo.translated(-screenRect.topLeft()), d->placement.source,
-              d->videoSize, frame);
-    return image;
-}
-
 void VideoWindow::paintEvent(QPaintEvent *event) {
     QPainter painter(this);
     const QRegion region = event->region();
@@ -326,22 +297,6 @@ void VideoWindow::paintEvent(QPaintEvent *event) {
     refreshKeyedCanvas(floating);
     for (const QRect &rect : floating)
         painter.drawImage(rect.topLeft(), d->keyed, rect);
-}
-
-void VideoWindow::showEvent(QShowEvent *event) {
-    QWidget::showEvent(event);
-    if (window() == d->watchedWindow)
-        return;
-    if (d->watchedWindow)
-        d->watchedWindow->removeEventFilter(this);
-    d->watchedWindow = window();
-    d->watchedWindow->installEventFilter(this);
-}
-
-bool VideoWindow::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == d->watchedWindow && event->type() == QEvent::Move && overlayShown())
-        emit frameChanged();
-    return QWidget::eventFilter(watched, event);
 }
 
 void VideoWindow::resizeEvent(QResizeEvent *event) {
@@ -432,23 +387,18 @@ void VideoWindow::refreshOverlay(bool forceRepaint) {
             : VideoGeometry::place(size(), VideoGeometry::zoomSourceRect(d->videoSize, d->zoom),
                                    d->aspect);
     const bool moved = shown != d->shown || placement != d->placement;
-    // Overlay views only see a change when the overlay was or is shown.
-    const bool viewsChanged = moved && (shown || d->shown);
     d->shown = shown;
     d->placement = placement;
     m_frames.setView({placement.source, placement.target.size()});
     d->inhibitor.setInhibited(d->noScreenSaver && shown && playing);
     if (moved || forceRepaint)
         repaintNow();
-    if (viewsChanged)
-        emit frameChanged();
 }
 
 void VideoWindow::frameArrived() {
     if (!d->shown)
         return;
     update(d->placement.target);
-    emit frameChanged();
 }
 
 void VideoWindow::refreshKeyedCanvas(const QRegion &region) {

@@ -75,24 +75,16 @@ public:
     // applied); empty while no video is rendered.
     QRect videoRect() const;
     bool overlayShown() const;
-    // What the overlay shows at `screenRect` (global coordinates): video pixels
-    // where the video rectangle is and the overlay is shown, the colour key
-    // elsewhere (black while there is no key). Cheap enough for every frame.
-    QImage overlayAt(const QRect &screenRect) const;
 
 signals:
     // The colour key became known (invalid to RGB(16, 0, 16)).
     void colorKeyChanged();
-    // A new picture or a change of the video rectangle: overlay views repaint.
-    void frameChanged();
     void doubleClicked();
     // One per wheel notch: down is towards the user.
     void wheelDown();
     void wheelUp();
 
 protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-    void showEvent(QShowEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;

@@ -197,12 +197,9 @@ TEST_F(VideoWindowTest, ModesSetWithoutAVideoApplyToTheNextOneAndKeepTheCanvas) 
 
 TEST_F(VideoWindowTest, ModeChangesWithAVideoRepaintAndMoveThePicture) {
     play();
-    int frameChanges = 0;
-    QObject::connect(&window, &VideoWindow::frameChanged, [&] { ++frameChanges; });
     drawText(100, 100, QStringLiteral("Display CROP"));
     window.setAspectRatio(rmStretched);
     EXPECT_EQ(window.videoRect(), window.rect());
-    EXPECT_EQ(frameChanges, 1);
     EXPECT_TRUE(all(shot(), window.rect(), video)) << "the text was wiped";
     EXPECT_EQ(window.frames().view(), (FrameMailbox::View{{0, 0, 320, 240}, {500, 300}}));
 
@@ -213,8 +210,8 @@ TEST_F(VideoWindowTest, ModeChangesWithAVideoRepaintAndMoveThePicture) {
     EXPECT_EQ(window.frames().view(), (FrameMailbox::View{{3, 2, 314, 236}, {500, 300}}));
 }
 
-// A frame made for the view is drawn pixel for pixel, in the window and in the
-// overlay views; one made for an earlier view is scaled to fit until the next.
+// A frame made for the view is drawn pixel for pixel; one made for an earlier view is scaled to fit
+// until the next.
 TEST_F(VideoWindowTest, AFrameMadeForTheViewIsDrawnOneToOne) {
     play();
     window.setDigitalZoom(50);
@@ -227,10 +224,6 @@ TEST_F(VideoWindowTest, AFrameMadeForTheViewIsDrawnOneToOne) {
     window.frames().post(frame, view.source);
     QCoreApplication::processEvents();
     EXPECT_EQ(shot().copy(picture), frame);
-    const QRect part(60, 40, 30, 20);
-    EXPECT_EQ(window.overlayAt(
-                  QRect(window.mapToGlobal(picture.topLeft() + part.topLeft()), part.size())),
-              frame.copy(part));
 
     // After zooming back out, the frame (the middle quarter) fills the middle of
     // the video rectangle until a frame for the new view arrives.
@@ -241,40 +234,6 @@ TEST_F(VideoWindowTest, AFrameMadeForTheViewIsDrawnOneToOne) {
     const QImage stale = shot();
     EXPECT_EQ(stale.pixel(picture.center()), QColor(Qt::red).rgb());
     EXPECT_EQ(stale.pixel(picture.topLeft() + QPoint(10, 10)), QColor(Qt::black).rgb());
-}
-
-TEST_F(VideoWindowTest, OverlayAtGivesThePictureWhereTheVideoLiesAndTheKeyElsewhere) {
-    play();
-    const QPoint corner = window.mapToGlobal(picture.topLeft());
-    // 40 x 40 around the picture's top-left corner: the left part lies over a bar.
-    const QImage view = window.overlayAt(QRect(corner - QPoint(20, 0), QSize(40, 40)));
-    ASSERT_EQ(view.size(), QSize(40, 40));
-    EXPECT_TRUE(all(view, QRect(0, 0, 20, 40), key));
-    EXPECT_TRUE(all(view, QRect(20, 0, 20, 40), video));
-
-    graph.stop();
-    EXPECT_TRUE(all(window.overlayAt(QRect(corner, QSize(40, 40))), QRect(0, 0, 40, 40), key));
-}
-
-TEST_F(VideoWindowTest, NewFramesAreAnnouncedOnlyWhileTheOverlayIsShown) {
-    int frameChanges = 0;
-    QObject::connect(&window, &VideoWindow::frameChanged, [&] { ++frameChanges; });
-    render();
-    postFrame(video);
-    EXPECT_EQ(frameChanges, 0);
-    graph.run();
-    EXPECT_EQ(frameChanges, 1) << "the video rectangle appeared";
-    postFrame(Qt::red);
-    EXPECT_EQ(frameChanges, 2);
-}
-
-TEST_F(VideoWindowTest, MovingTheWindowAnnouncesThePictureMovedOnScreen) {
-    play();
-    int frameChanges = 0;
-    QObject::connect(&window, &VideoWindow::frameChanged, [&] { ++frameChanges; });
-    window.move(window.pos() + QPoint(30, 20));
-    QCoreApplication::processEvents();
-    EXPECT_GE(frameChanges, 1) << "panels over the video must repaint";
 }
 
 TEST_F(VideoWindowTest, WheelNotchesAndDoubleClickAreReported) {
