@@ -86,7 +86,9 @@ double toneFrequency(const QByteArray &pcm, int sampleRate) {
 
 // The sound of a 440 Hz tone played at other speeds, caught in a file sink: it
 // takes 1/speed of the time and keeps its pitch within 2 %.
-TEST(GraphSpeed, SoundKeepsItsPitchAtEverySpeed) {
+class GraphSpeedTest : public GraphFixture {};
+
+TEST_F(GraphSpeedTest, SoundKeepsItsPitchAtEverySpeed) {
     ASSERT_FALSE(qEnvironmentVariableIsEmpty("QIMS_MEDIA_DIR"));
     const QString tone = qEnvironmentVariable("QIMS_MEDIA_DIR") + QStringLiteral("/tone.wav");
     QTemporaryDir dir;
@@ -95,16 +97,15 @@ TEST(GraphSpeed, SoundKeepsItsPitchAtEverySpeed) {
         const QString capture = dir.filePath(QStringLiteral("sound-%1.raw").arg(speed));
         qputenv("QIMS_AUDIO_SINK", "filesink location=" + QFile::encodeName(capture));
         {
-            GstMediaGraph graph;
-            int completions = 0;
-            QObject::connect(&graph, &MediaGraph::graphCompleted, [&] { ++completions; });
-            graph.setActive(true);
-            graph.setRate(speed);
-            ASSERT_TRUE(graph.renderFile(tone));
-            graph.run();
-            ASSERT_TRUE(GraphFixture::waitUntil([&] { return completions > 0; }))
-                << "speed " << speed;
-            graph.setActive(false);
+            GstMediaGraph player;
+            int ends = 0;
+            QObject::connect(&player, &MediaGraph::graphCompleted, [&] { ++ends; });
+            player.setActive(true);
+            player.setRate(speed);
+            ASSERT_TRUE(player.renderFile(tone));
+            player.run();
+            ASSERT_TRUE(waitUntil([&] { return ends > 0; })) << "speed " << speed;
+            player.setActive(false);
         }
         QFile file(capture);
         ASSERT_TRUE(file.open(QIODevice::ReadOnly));

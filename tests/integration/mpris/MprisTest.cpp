@@ -125,32 +125,30 @@ TEST_F(MprisTest, PlayAndPauseRunThePlayCommandAndAnnounceTheStatus) {
 
 // Several files given at start fill the playlist and load none: Play and
 // PlayPause play the selected entry, else the first.
-TEST_F(MprisTest, PlayWithAPlaylistAndNothingLoadedPlaysTheSelectedElseTheFirstEntry) {
-    struct Case {
-        const char *method;
-        int selected; // -1 none
-    };
-    const Case cases[] = {{"Play", -1}, {"Play", 2}, {"PlayPause", -1}, {"PlayPause", 1}};
-    bool first = true;
-    for (const Case &c : cases) {
-        if (!first) {
-            TearDown();
-            SetUp();
-        }
-        first = false;
-        const QStringList files{mediaFile(QStringLiteral("one.avi")),
-                                mediaFile(QStringLiteral("two.avi")),
-                                mediaFile(QStringLiteral("three.avi"))};
-        for (const QString &file : files)
-            playList->AddFile(file);
-        playList->lstFiles->setItemIndex(c.selected);
-        window->pollPosition();
-        EXPECT_TRUE(property(QStringLiteral("CanPlay")).toBool()) << c.method;
-        call(QLatin1String(c.method));
-        EXPECT_EQ(window->currentFile(), files.at(c.selected < 0 ? 0 : c.selected)) << c.method;
-        EXPECT_EQ(graph->state(), MediaGraph::Running) << c.method;
-    }
+struct PlayCase {
+    const char *method;
+    int selected; // -1 none
+};
+
+class MprisPlayListTest : public MprisTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(MprisPlayListTest, PlayWithNothingLoadedPlaysTheSelectedElseTheFirstEntry) {
+    const PlayCase &c = GetParam();
+    const QStringList files{mediaFile(QStringLiteral("one.avi")),
+                            mediaFile(QStringLiteral("two.avi")),
+                            mediaFile(QStringLiteral("three.avi"))};
+    for (const QString &file : files)
+        playList->AddFile(file);
+    playList->lstFiles->setItemIndex(c.selected);
+    EXPECT_TRUE(property(QStringLiteral("CanPlay")).toBool());
+    call(QLatin1String(c.method));
+    EXPECT_EQ(window->currentFile(), files.at(c.selected < 0 ? 0 : c.selected));
+    EXPECT_EQ(graph->state(), MediaGraph::Running);
 }
+
+INSTANTIATE_TEST_SUITE_P(Methods, MprisPlayListTest,
+                         ::testing::Values(PlayCase{"Play", -1}, PlayCase{"Play", 2},
+                                           PlayCase{"PlayPause", -1}, PlayCase{"PlayPause", 1}));
 
 TEST_F(MprisTest, RateFollowsTheSpeedWithinItsBounds) {
     EXPECT_EQ(property(QStringLiteral("Rate")).toDouble(), 1.0);
