@@ -13,9 +13,11 @@
 #include <QVBoxLayout>
 
 #include "app/ButtonImages.h"
+#include "app/RecentFiles.h"
 #include "app/WindowPlacement.h"
 #include "core/RegionalTimeFormat.h"
 #include "markers/MarkerList.h"
+#include "panels/KeyHelpPanel.h"
 #include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
@@ -241,6 +243,7 @@ void MainWindow::createMenus() {
     QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
     file->setToolTip(QStringLiteral("File"));
     file->addAction(openAction->link(file));
+    createRecentMenu(file);
     file->addAction(playListAction->link(file));
     file->addSeparator();
     file->addAction(saveMarkersAction->link(file));
@@ -261,6 +264,7 @@ void MainWindow::createMenus() {
         control->addAction(a->link(control));
     control->addSeparator();
     createDeinterlaceMenu(control);
+    createSpeedMenu(control);
 
     QMenu *aspect = menuBar()->addMenu(QStringLiteral("Aspect Ratio"));
     const char *aspectCaptions[] = {"STRETCHED", "LETTERBOX", "CROP"};
@@ -319,6 +323,7 @@ void MainWindow::createWindowStorage() {
 void MainWindow::FormCreate(const QString &settingsFile) {
     m_currentFile.clear();
     m_storage->setIniFileName(settingsFile);
+    m_recentFiles = std::make_unique<RecentFiles>(settingsFile);
     m_storage->setActive(true);
     restoreDeinterlacing();
 }

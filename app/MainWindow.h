@@ -17,6 +17,8 @@
 class Action;
 class ColorControlPanel;
 class GotoPositionPanel;
+class KeyHelpPanel;
+class RecentFiles;
 class MarkerListPanel;
 class PlayListPanel;
 class PreviewSource;
@@ -98,6 +100,24 @@ public:
     // playlist in the drop's order and the first usable one is opened and played.
     void addDroppedFiles(const QStringList &paths);
 
+    // Playback speed (MainWindowSpeed.cpp): one of speedSteps(), held across the
+    // files of a run.
+    static const QList<double> &speedSteps();
+    double speed() const;
+    // Sets the step nearest to `speed` and confirms it at the centre of the video.
+    void setSpeed(double speed);
+    // The files opened last, most recent first (MainWindowRecent.cpp).
+    RecentFiles &recentFiles() { return *m_recentFiles; }
+    // Saves the picture on show (MainWindowScreenshot.cpp); `folder` empty: the
+    // user's pictures folder. The centre notice reports the file written.
+    void takeScreenshot(const QString &folder = QString());
+    KeyHelpPanel *keyHelpPanel() const { return m_keyHelp.get(); }
+
+signals:
+    // A screenshot was written (`path`) or failed (empty).
+    void screenshotDone(const QString &path);
+
+public:
     // PanelHost
     VideoWindow &videoWindow() override { return *m_videoWindow; }
     MediaGraph::State graphState() const override { return m_graph->state(); }
@@ -181,6 +201,17 @@ private:
     // Control -> Deinterlace and its stored mode (MainWindowDeinterlace.cpp).
     void createDeinterlaceMenu(QMenu *control);
     void restoreDeinterlacing();
+    // Control -> Speed; the speed keys and the frame steps (MainWindowSpeed.cpp).
+    void createSpeedMenu(QMenu *control);
+    void changeSpeed(int steps);
+    void stepFrame(bool forward);
+    void drawSpeedOnOsd();
+    // The everyday keys: speed, frame steps, screenshot and key help; true when consumed.
+    bool everydayKey(std::uint16_t key);
+    // File -> Recent Files (MainWindowRecent.cpp).
+    void createRecentMenu(QMenu *file);
+    void fillRecentMenu();
+    void showKeyHelp();
 
     std::unique_ptr<MediaGraph> m_graph;
     VideoWindow *m_videoWindow = nullptr;
@@ -188,6 +219,11 @@ private:
     QToolBar *m_toolBar = nullptr;
     QMenu *m_popupMenu = nullptr;
     QActionGroup *m_deinterlaceModes = nullptr;
+    QActionGroup *m_speedEntries = nullptr;
+    QMenu *m_recentMenu = nullptr;
+    std::unique_ptr<RecentFiles> m_recentFiles;
+    std::unique_ptr<KeyHelpPanel> m_keyHelp;
+    int m_speedStep = 3; // 1x
     QTimer *m_pollTimer = nullptr;
     OpenDialog m_openDialog;
     WindowStorage *m_storage = nullptr;

@@ -63,6 +63,7 @@ void MainWindow::UpdateOSD() {
     DrawOSDText(rows.totalCaption.x(), rows.totalCaption.y(), nullptr, QStringLiteral("Total "));
     DrawOSDText(rows.total.x(), rows.total.y(), nullptr,
                 OsdTimeText(m_stopPosition, *m_timeFormat));
+    drawSpeedOnOsd();
 }
 
 void MainWindow::toggleOsd() {

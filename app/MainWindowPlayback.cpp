@@ -1,6 +1,7 @@
 // Transport: opening, playing, pausing, stopping, stepping, the position poll,
 // the end of the media and the main window's key handler.
 #include "app/MainWindow.h"
+#include "app/RecentFiles.h"
 #include "core/FilePaths.h"
 #include "core/TimeValues.h"
 #include "panels/PlayListPanel.h"
@@ -23,7 +24,8 @@ void MainWindow::OpenMedia(const QString &path) {
     m_currentFile = path;
     // Until a file has been chosen in it, the open dialog starts in this file's folder.
     m_openDialog.FallbackDir = ExtractFilePath(m_currentFile);
-    m_graph->renderFile(m_currentFile);
+    if (m_graph->renderFile(m_currentFile))
+        m_recentFiles->add(m_currentFile);
     // Each file starts at its own level; a mute that is on silences it (level 0).
     if (m_muted)
         m_graph->setVolume(-10000);
@@ -131,6 +133,10 @@ QString MainWindow::TimeText(RefTime time) const {
 }
 
 void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
+    if (everydayKey(Key)) {
+        Key = 0;
+        return;
+    }
     switch (Key) {
     case VK::Prior:
     case VK::Right:

@@ -10,6 +10,7 @@
 
 #include "app/MainWindow.h"
 #include "desktop/MprisService.h"
+#include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/Action.h"
@@ -72,11 +73,19 @@ MprisController::MprisController(MainWindow &window, MprisService &service, QObj
     request(&MprisService::seekRequested, &MprisController::seek);
     request(&MprisService::setPositionRequested, &MprisController::setPosition);
     request(&MprisService::volumeRequested, &MprisController::setVolume);
+    request(&MprisService::rateRequested, &MprisController::setRate);
     request(&MprisService::openUriRequested, &MprisController::openUri);
     request(&MprisService::raiseRequested, &MprisController::raise);
     request(&MprisService::quitRequested, &MprisController::quit);
     connect(&window, &MainWindow::playerStateChanged, this, &MprisController::refresh);
     connect(&window.filterGraph(), &MediaGraph::stateChanged, this, &MprisController::refresh);
+    // Play can start the playlist, and Next and Previous depend on it.
+    if (PlayListPanel *playList = window.panels().playList) {
+        PlayListModel *entries = &playList->items();
+        for (auto signal : {&PlayListModel::rowsInserted, &PlayListModel::rowsRemoved})
+            connect(entries, signal, this, &MprisController::refresh);
+        connect(entries, &PlayListModel::modelReset, this, &MprisController::refresh);
+    }
     refresh();
 }
 
@@ -115,19 +124,35 @@ void MprisController::refresh() {
     const auto [entry, entries] = playlistPlace(m_window);
     status.canGoNext = entry + 1 < entries;
     status.canGoPrevious = entry > 0;
-    status.canPlay = loaded;
+    // With nothing loaded, Play starts the playlist.
+    status.canPlay = loaded || entries > 0;
+    status.rate = m_window.speed();
+    status.minimumRate = MainWindow::speedSteps().constFirst();
+    status.maximumRate = MainWindow::speedSteps().constLast();
     status.canPause = loaded;
     status.canSeek = loaded && duration > 0;
     m_service->setStatus(status);
 }
 
 void MprisController::playPause() {
-    m_window.playPauseAction->Execute();
+    if (!playListWhenNothingLoaded())
+        m_window.playPauseAction->Execute();
 }
 
 void MprisController::play() {
-    if (m_window.graphState() != MediaGraph::Running)
+    if (!playListWhenNothingLoaded() && m_window.graphState() != MediaGraph::Running)
         m_window.playPauseAction->Execute();
+}
+
+// Several files given at start fill the playlist and load none: Play then plays
+// the playlist's selected entry, else its first.
+bool MprisController::playListWhenNothingLoaded() {
+    PlayListPanel *playList = m_window.panels().playList;
+    if (!m_window.currentFile().isEmpty() || !playList || playList->items().count() == 0)
+        return false;
+    const int selected = playList->lstFiles->itemIndex();
+    playList->PlayEntry(selected >= 0 ? selected : 0);
+    return true;
 }
 
 void MprisController::pause() {
@@ -175,6 +200,17 @@ void MprisController::setVolume(double volume) {
     const double bounded = std::clamp(std::isfinite(volume) ? volume : 0.0, 0.0, 1.0);
     const auto steps = static_cast<int>(std::lround(bounded * FullLevel / LevelStep));
     m_window.SetVolumeLevel(static_cast<std::uint16_t>(steps * LevelStep));
+}
+
+void MprisController::setRate(double rate) {
+    // A rate of 0 is a pause in the protocol; other rates go to the nearest speed step.
+    if (!std::isfinite(rate))
+        return;
+    if (rate <= 0) {
+        pause();
+        return;
+    }
+    m_window.setSpeed(rate);
 }
 
 void MprisController::openUri(const QString &uri) {

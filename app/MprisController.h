@@ -34,12 +34,16 @@ private:
     void playPause();
     void play();
     void pause();
+    // Plays the playlist's selected (else first) entry when nothing is loaded; false
+    // when that does not apply.
+    bool playListWhenNothingLoaded();
     void stop();
     void next();
     void previous();
     void seek(std::int64_t offset);
     void setPosition(const QDBusObjectPath &trackId, std::int64_t position);
     void setVolume(double volume);
+    void setRate(double rate);
     void openUri(const QString &uri);
     void raise();
     void quit();

@@ -44,6 +44,22 @@ double MprisPlayerAdaptor::volume() const {
     return m_service->status().volume;
 }
 
+double MprisPlayerAdaptor::rate() const {
+    return m_service->status().rate;
+}
+
+void MprisPlayerAdaptor::setRate(double rate) {
+    emit m_service->rateRequested(rate);
+}
+
+double MprisPlayerAdaptor::minimumRate() const {
+    return m_service->status().minimumRate;
+}
+
+double MprisPlayerAdaptor::maximumRate() const {
+    return m_service->status().maximumRate;
+}
+
 void MprisPlayerAdaptor::setVolume(double volume) {
     emit m_service->volumeRequested(volume);
 }

@@ -57,6 +57,13 @@ void MprisService::setStatus(const Status &status) {
         changed.insert(QStringLiteral("Metadata"), status.metadata);
     if (status.volume != old.volume)
         changed.insert(QStringLiteral("Volume"), status.volume);
+    const std::pair<const char *, double Status::*> rates[] = {
+        {"Rate", &Status::rate},
+        {"MinimumRate", &Status::minimumRate},
+        {"MaximumRate", &Status::maximumRate}};
+    for (const auto &[property, member] : rates)
+        if (status.*member != old.*member)
+            changed.insert(QLatin1String(property), status.*member);
     const std::pair<const char *, bool Status::*> switches[] = {
         {"CanGoNext", &Status::canGoNext},
         {"CanGoPrevious", &Status::canGoPrevious},

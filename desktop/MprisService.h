@@ -33,6 +33,10 @@ public:
         QString playbackStatus = QStringLiteral("Stopped"); // "Playing", "Paused", "Stopped"
         QVariantMap metadata;
         double volume = 1.0; // 0 .. 1
+        // Playback speed and its bounds.
+        double rate = 1.0;
+        double minimumRate = 1.0;
+        double maximumRate = 1.0;
         bool canGoNext = false;
         bool canGoPrevious = false;
         bool canPlay = false;
@@ -77,6 +81,7 @@ signals:
     void setPositionRequested(const QDBusObjectPath &trackId, std::int64_t position);
     // The volume asked for, 0 .. 1 (out-of-range values are passed on as they came).
     void volumeRequested(double volume);
+    void rateRequested(double rate);
     void openUriRequested(const QString &uri);
 
 private:

@@ -217,6 +217,7 @@ GstElement *GstMediaGraph::createVideoSink() {
 
     gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
     gst_element_link(convert, sink);
+    m_frameSink = sink;
     GstPad *pad = gst_element_get_static_pad(convert, "sink");
     gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Callbacks::converterEvent, this,
                       nullptr);
@@ -253,6 +254,8 @@ void GstMediaGraph::setActive(bool active) {
         g_object_set(m_playbin, "audio-sink", audio, nullptr);
         if (GstElement *filter = createVideoFilter())
             g_object_set(m_playbin, "video-filter", filter, nullptr);
+        if (GstElement *filter = createAudioFilter())
+            g_object_set(m_playbin, "audio-filter", filter, nullptr);
         m_seeker = std::make_unique<GstSeeker>(m_playbin);
         for (GstElement *sink : {video, audio})
             if (sink)
@@ -279,6 +282,7 @@ void GstMediaGraph::setActive(bool active) {
         QMutexLocker lock(&m_sinkMutex);
         m_converter.setBalance({});
     }
+    m_frameSink = nullptr;
     emit activeChanged(false);
     emit stateChanged(state());
 }
@@ -295,6 +299,7 @@ void GstMediaGraph::unload() {
     {
         QMutexLocker lock(&m_sinkMutex);
         m_nativeSize = QSize();
+        m_frameDuration = 0;
         if (m_shownSample)
             gst_sample_unref(std::exchange(m_shownSample, nullptr));
         if (m_mailbox)
@@ -310,6 +315,7 @@ void GstMediaGraph::unload() {
     m_completionOnRun = false;
     m_latestSeek = GST_SEQNUM_INVALID;
     m_seekPending = false;
+    m_stepPending = false;
     m_streamStart = 0;
     m_lastPosition = 0;
     m_duration = -1;
@@ -367,6 +373,9 @@ bool GstMediaGraph::renderFile(const QString &path) {
         m_duration = estimateDuration(m_playbin, path);
     GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(m_playbin), GST_DEBUG_GRAPH_SHOW_ALL,
                               GST_OBJECT_NAME(m_playbin));
+    // The speed holds from file to file; a rate comes only with a seek.
+    if (m_rate != 1.0)
+        setPositions(0);
     emit stateChanged(state());
     const QSize size = videoSize();
     if (!size.isEmpty())
@@ -454,6 +463,7 @@ void GstMediaGraph::enterState(State intent) {
             post(m_shownSample);
     }
     gst_element_set_state(m_playbin, intent == Running ? GST_STATE_PLAYING : GST_STATE_PAUSED);
+    m_stepPending = false;
     setIntent(intent);
 }
 
@@ -468,7 +478,7 @@ bool GstMediaGraph::setPositions(RefTime current) {
     if (end >= 0)
         target = std::min(target, end);
     GstEvent *seek =
-        gst_event_new_seek(1.0, GST_FORMAT_TIME,
+        gst_event_new_seek(m_rate, GST_FORMAT_TIME,
                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                            GST_SEEK_TYPE_SET, (target + m_streamStart) * kNsPerRefTime,
                            GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE));
@@ -477,6 +487,7 @@ bool GstMediaGraph::setPositions(RefTime current) {
     RefTime from = 0;
     const bool far = currentPosition(from) && std::abs(target - from) >= kKeyframeFirstDistance;
     m_seeker->queue(seek, far);
+    m_stepPending = false;
     m_lastPosition = target;
     m_seekPending = true;
     // At (or clamped to) the end, the position is the end, whatever frame the
@@ -566,7 +577,14 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
             m_completionOnRun = true;
         break;
     }
+    case GST_MESSAGE_STEP_DONE:
+        m_stepPending = false;
+        break;
     case GST_MESSAGE_ASYNC_DONE:
+        m_stepPending = false;
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
+            settleSeek();
+        break;
     case GST_MESSAGE_STATE_CHANGED:
         // The pipeline posts one of these after each state change or preroll ends.
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
@@ -663,8 +681,12 @@ void GstMediaGraph::post(GstSample *sample) {
 }
 
 void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
+    GstVideoInfo info;
+    const bool known = gst_video_info_from_caps(&info, caps) && info.fps_n > 0 && info.fps_d > 0;
     QMutexLocker lock(&m_sinkMutex);
     m_nativeSize = gstvideo::displaySize(caps);
+    m_frameDuration =
+        known ? gst_util_uint64_scale_int(GST_SECOND, info.fps_d, info.fps_n) / kNsPerRefTime : 0;
 }
 
 // Sits between the decoder and our sink, so the deinterlacer works on the

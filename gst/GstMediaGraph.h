@@ -74,8 +74,16 @@ public:
     void setColorBalance(const ColorBalance &balance) override;
     // A deinterlace ahead of the frame sink; passthrough for progressive pictures.
     void setDeinterlacing(Deinterlacing mode) override;
+    // A seek at the present position with the new rate; scaletempo keeps the pitch.
+    void setRate(double rate) override;
+    // Forward: a step event to the frame sink; back: an accurate seek into the
+    // frame before (GstMediaGraphControls.cpp).
+    bool stepFrame(bool forward) override;
+    std::function<QImage()> pictureGrab() const override;
 
 private:
+    // playbin's audio filter: scaletempo, which keeps the pitch at any rate.
+    static GstElement *createAudioFilter();
     // Sets the deinterlacer's mode; only while no file is loaded.
     void applyDeinterlacing();
     // The C callbacks GStreamer calls; they forward to the members below.
@@ -107,6 +115,10 @@ private:
     GstElement *m_playbin = nullptr;
     std::unique_ptr<GstSeeker> m_seeker; // exists with m_playbin
     GstElement *m_deinterlace = nullptr; // deinterlace, in playbin's video filter
+    GstElement *m_frameSink = nullptr;   // the appsink in our video sink
+    double m_rate = 1;
+    // A frame step was sent and its picture has not prerolled yet.
+    bool m_stepPending = false;
     Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
     QMetaObject::Connection m_viewConnection;
 
@@ -136,6 +148,7 @@ private:
     FrameMailbox *m_mailbox = nullptr;
     bool m_showPicture = false;
     QSize m_nativeSize;                 // display size of the decoded stream
+    RefTime m_frameDuration = 0;        // of the decoded stream; 0 unknown
     GstSample *m_shownSample = nullptr; // the newest picture, also while stopped
     FrameConverter m_converter;
 };

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+
+#include <QImage>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -78,6 +81,21 @@ public:
     // ignores it.
     enum class Deinterlacing { Automatic, On, Off };
     virtual void setDeinterlacing(Deinterlacing mode) { Q_UNUSED(mode); }
+
+    // Playback speed, 1 normal; sound keeps its pitch. Kept across activations and
+    // renders; a change takes effect at once. A graph that cannot change speed
+    // ignores it.
+    virtual void setRate(double rate) { Q_UNUSED(rate); }
+    // While paused: shows the next picture (forward) or the one before it. A step
+    // asked for while the previous one is still under way is dropped, so a held
+    // key never queues a backlog. False when nothing was done.
+    virtual bool stepFrame(bool forward) {
+        Q_UNUSED(forward);
+        return false;
+    }
+    // The picture on show at its display size with the colour balance applied, as
+    // a job that any thread may run once; empty when no picture is on show.
+    virtual std::function<QImage()> pictureGrab() const { return {}; }
 
     // The media framework's name and version, for the About box.
     virtual QString frameworkName() const { return {}; }

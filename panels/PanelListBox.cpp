@@ -99,6 +99,10 @@ void PanelListBox::keyPressEvent(QKeyEvent *event) {
         return;
     }
     QListView::keyPressEvent(event);
+    // Every key that moves the focus frame (Home, End, the page keys, a typed
+    // character) selects the row it lands on, as the arrows do, so Enter acts on it.
+    if (currentIndex().isValid() && itemIndex() != currentIndex().row())
+        setItemIndex(currentIndex().row());
 }
 
 void PanelListBox::mouseDoubleClickEvent(QMouseEvent *event) {

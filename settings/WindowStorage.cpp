@@ -55,12 +55,22 @@ QRect ontoScreen(const QRect &rect) {
     const QList<QScreen *> screens = QGuiApplication::screens();
     if (screens.isEmpty())
         return rect;
+    // The screen that shows most of the window, else the one nearest to it; a
+    // placement stored on a bigger screen is moved and shrunk into its area.
+    long long most = 0;
     long long best = -1;
     QRect nearest;
     for (const QScreen *screen : screens) {
         const QRect area = screen->availableGeometry();
-        if (area.intersects(rect))
-            return rect;
+        const QRect shared = area.intersected(rect);
+        const long long shown = static_cast<long long>(shared.width()) * shared.height();
+        if (shown > most) {
+            most = shown;
+            nearest = area;
+            continue;
+        }
+        if (most > 0)
+            continue;
         const QPoint c = rect.center();
         const long long dx = std::max({area.left() - c.x(), 0, c.x() - area.right()});
         const long long dy = std::max({area.top() - c.y(), 0, c.y() - area.bottom()});
@@ -69,11 +79,10 @@ QRect ontoScreen(const QRect &rect) {
             nearest = area;
         }
     }
-    const int left = std::clamp(rect.left(), nearest.left(),
-                                std::max(nearest.left(), nearest.right() + 1 - rect.width()));
-    const int top = std::clamp(rect.top(), nearest.top(),
-                               std::max(nearest.top(), nearest.bottom() + 1 - rect.height()));
-    return QRect(QPoint(left, top), rect.size());
+    const QSize size = rect.size().boundedTo(nearest.size());
+    const int left = std::clamp(rect.left(), nearest.left(), nearest.right() + 1 - size.width());
+    const int top = std::clamp(rect.top(), nearest.top(), nearest.bottom() + 1 - size.height());
+    return QRect(QPoint(left, top), size);
 }
 
 Qt::WindowState stateOfShowCmd(int showCmd) {

@@ -12,6 +12,20 @@ std::uint16_t virtualKeyOf(const QKeyEvent &event) {
     if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
         return static_cast<std::uint16_t>(0x70 + (key - Qt::Key_F1));
     switch (key) {
+    case Qt::Key_Equal:
+        return VK::OemPlus;
+    case Qt::Key_Comma:
+    case Qt::Key_Less:
+        return VK::OemComma;
+    case Qt::Key_Period:
+    case Qt::Key_Greater:
+        return VK::OemPeriod;
+    case Qt::Key_BracketLeft:
+    case Qt::Key_BraceLeft:
+        return VK::Oem4;
+    case Qt::Key_BracketRight:
+    case Qt::Key_BraceRight:
+        return VK::Oem6;
     case Qt::Key_Backspace:
         return VK::Back;
     case Qt::Key_Return:

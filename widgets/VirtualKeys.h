@@ -26,9 +26,15 @@ enum : std::uint16_t {
     Key9 = 0x39,
     Numpad0 = 0x60, // keypad digits 0x60..0x69
     Numpad9 = 0x69,
+    F1 = 0x70,
     F7 = 0x76,
     F8 = 0x77,
     F9 = 0x78,
+    OemPlus = 0xBB,   // = on the main keyboard
+    OemComma = 0xBC,  // ,
+    OemPeriod = 0xBE, // .
+    Oem4 = 0xDB,      // [ on a US keyboard
+    Oem6 = 0xDD,      // ] on a US keyboard
 };
 } // namespace VK
 

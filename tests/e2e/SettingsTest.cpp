@@ -165,7 +165,13 @@ TEST_F(Settings, EarlierFilesReadBackAndRewriteUnchanged) {
         QFile file(path);
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
     };
-    EXPECT_EQ(read(h.settingsPath()).toStdString(), settings.toStdString());
+    // The file opened joins the recent files in a section of its own; every earlier
+    // line stays as it was.
+    QByteArray written = read(h.settingsPath());
+    const QByteArray recent = "\n[RecentFiles]\nCount=1\nItem0=" + first.toUtf8() + "\n";
+    EXPECT_TRUE(written.contains(recent)) << written.toStdString();
+    written.replace(recent, "");
+    EXPECT_EQ(written.toStdString(), settings.toStdString());
     EXPECT_EQ(read(markers).toHex().toStdString(), markerRecords.toHex().toStdString());
 }
 

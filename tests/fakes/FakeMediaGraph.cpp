@@ -124,3 +124,14 @@ void FakeMediaGraph::advance(RefTime by) {
         emit graphCompleted();
     }
 }
+
+bool FakeMediaGraph::stepFrame(bool forward) {
+    m_calls << (forward ? QStringLiteral("step +1") : QStringLiteral("step -1"));
+    return m_active && m_rendered && m_runState == Paused;
+}
+
+std::function<QImage()> FakeMediaGraph::pictureGrab() const {
+    if (!m_active || !m_rendered || m_picture.isNull())
+        return {};
+    return [picture = m_picture] { return picture; };
+}

@@ -32,6 +32,9 @@ public:
     ColorBalance colorBalance() const { return m_balance; }
     QList<ColorBalance> balanceWrites() const { return m_balanceWrites; }
     Deinterlacing deinterlacing() const { return m_deinterlacing; }
+    double rate() const { return m_rate; }
+    // The picture pictureGrab() hands out while a file is rendered.
+    void setPicture(const QImage &picture) { m_picture = picture; }
 
     State state() const override;
     bool active() const override { return m_active; }
@@ -49,6 +52,10 @@ public:
     QSize videoSize() const override { return m_rendered ? m_scriptedVideoSize : QSize(); }
     void setColorBalance(const ColorBalance &balance) override;
     void setDeinterlacing(Deinterlacing mode) override { m_deinterlacing = mode; }
+    void setRate(double rate) override { m_rate = rate; }
+    // Recorded as "step +1" or "step -1"; done only while paused.
+    bool stepFrame(bool forward) override;
+    std::function<QImage()> pictureGrab() const override;
 
 private:
     void setRunState(State state);
@@ -64,6 +71,8 @@ private:
     ColorBalance m_balance;
     QList<ColorBalance> m_balanceWrites;
     Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
+    double m_rate = 1;
+    QImage m_picture;
     bool m_refuseSeeks = false;
     bool m_completed = false; // completion raised since the last seek or render
     QSet<QString> m_unplayable;

@@ -7,6 +7,7 @@
 #include "PrivateBus.h"
 #include "app/MprisController.h"
 #include "desktop/MprisService.h"
+#include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
 #include "widgets/Action.h"
 
@@ -120,6 +121,43 @@ TEST_F(MprisTest, PlayAndPauseRunThePlayCommandAndAnnounceTheStatus) {
     EXPECT_EQ(graph->state(), MediaGraph::Stopped);
     EXPECT_EQ(graph->position(), 0);
     EXPECT_TRUE(announcedStatus(QStringLiteral("Stopped")));
+}
+
+// Several files given at start fill the playlist and load none: Play and
+// PlayPause play the selected entry, else the first.
+struct PlayCase {
+    const char *method;
+    int selected; // -1 none
+};
+
+class MprisPlayListTest : public MprisTest, public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(MprisPlayListTest, PlayWithNothingLoadedPlaysTheSelectedElseTheFirstEntry) {
+    const PlayCase &c = GetParam();
+    const QStringList files{mediaFile(QStringLiteral("one.avi")),
+                            mediaFile(QStringLiteral("two.avi")),
+                            mediaFile(QStringLiteral("three.avi"))};
+    for (const QString &file : files)
+        playList->AddFile(file);
+    playList->lstFiles->setItemIndex(c.selected);
+    EXPECT_TRUE(property(QStringLiteral("CanPlay")).toBool());
+    call(QLatin1String(c.method));
+    EXPECT_EQ(window->currentFile(), files.at(c.selected < 0 ? 0 : c.selected));
+    EXPECT_EQ(graph->state(), MediaGraph::Running);
+}
+
+INSTANTIATE_TEST_SUITE_P(Methods, MprisPlayListTest,
+                         ::testing::Values(PlayCase{"Play", -1}, PlayCase{"Play", 2},
+                                           PlayCase{"PlayPause", -1}, PlayCase{"PlayPause", 1}));
+
+TEST_F(MprisTest, RateFollowsTheSpeedWithinItsBounds) {
+    EXPECT_EQ(property(QStringLiteral("Rate")).toDouble(), 1.0);
+    EXPECT_EQ(property(QStringLiteral("MinimumRate")).toDouble(), 0.25);
+    EXPECT_EQ(property(QStringLiteral("MaximumRate")).toDouble(), 4.0);
+    openAndPoll(mediaFile(QStringLiteral("film.avi")));
+    window->setSpeed(1.5);
+    EXPECT_EQ(property(QStringLiteral("Rate")).toDouble(), 1.5);
+    EXPECT_EQ(lastAnnounced(QStringLiteral("Rate")).toDouble(), 1.5);
 }
 
 TEST_F(MprisTest, MetadataDescribesTheOpenedFile) {

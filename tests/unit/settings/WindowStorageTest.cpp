@@ -308,6 +308,18 @@ TEST_F(FormStorageTest, NormPosPlacesTheWindow) {
          QRect(QPoint(100, 50), designed.size()), false},
         {"off every screen moved onto one", "NormPos=90000,90000,90400,90300\n",
          QRect(screen.right() + 1 - 400, screen.bottom() + 1 - 300, 400, 300)},
+        {"partly off the screen moved inside",
+         "NormPos=" + QByteArray::number(screen.right() - 100) + "," +
+             QByteArray::number(screen.bottom() - 50) + "," +
+             QByteArray::number(screen.right() + 300) + "," +
+             QByteArray::number(screen.bottom() + 250) + "\n",
+         QRect(screen.right() + 1 - 400, screen.bottom() + 1 - 300, 400, 300)},
+        {"bigger than the screen shrunk into it",
+         "NormPos=" + QByteArray::number(screen.left() - 10) + "," +
+             QByteArray::number(screen.top() - 10) + "," +
+             QByteArray::number(screen.right() + 500) + "," +
+             QByteArray::number(screen.bottom() + 500) + "\n",
+         screen},
     };
     for (const Case &c : cases) {
         SetUp();

@@ -53,6 +53,19 @@ TEST_F(KeyPreviewTest, KeypadDigitsAndModifiersAreTranslated) {
     EXPECT_EQ(seen[2].key, VK::Back);
 }
 
+TEST_F(KeyPreviewTest, PunctuationKeysGetTheirVirtualKeyCodes) {
+    const std::pair<Qt::Key, std::uint16_t> keys[] = {
+        {Qt::Key_BracketLeft, VK::Oem4}, {Qt::Key_BracketRight, VK::Oem6},
+        {Qt::Key_Equal, VK::OemPlus},    {Qt::Key_Period, VK::OemPeriod},
+        {Qt::Key_Comma, VK::OemComma},   {Qt::Key_F1, VK::F1}};
+    for (const auto &[key, code] : keys) {
+        seen.clear();
+        QTest::keyClick(edit, key);
+        ASSERT_EQ(seen.size(), 1u) << code;
+        EXPECT_EQ(seen[0].key, code);
+    }
+}
+
 TEST_F(KeyPreviewTest, KeysOfOtherWindowsAreNotPreviewed) {
     QLineEdit other;
     other.show();

@@ -1,0 +1,123 @@
+// Playback speed, frame steps and the picture grab of the GStreamer graph.
+#include <algorithm>
+#include <memory>
+
+#include <QLoggingCategory>
+#include <QMutexLocker>
+#include <gst/gst.h>
+#include <gst/video/video.h>
+
+#include "gst/GstMediaGraph.h"
+#include "gst/GstVideoFrames.h"
+
+Q_DECLARE_LOGGING_CATEGORY(lcGraph)
+
+namespace {
+
+// Frames of unknown rate step back by 40 ms (25 a second).
+constexpr RefTime kFallbackFrame = 400'000;
+
+// The whole picture of `sample` at its display size, converted on the caller's thread.
+QImage wholePicture(GstSample *sample, const MediaGraph::ColorBalance &balance) {
+    GstVideoInfo info;
+    GstCaps *caps = gst_sample_get_caps(sample);
+    GstBuffer *buffer = gst_sample_get_buffer(sample);
+    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
+        return {};
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return {};
+    QImage image;
+    PlanarPicture picture;
+    if (gstvideo::describe(frame, picture)) {
+        FrameConverter converter;
+        converter.setBalance(balance);
+        // A copy of its own: the converter's pool goes with it.
+        image =
+            converter
+                .convert(picture, QRect(0, 0, info.width, info.height), gstvideo::displaySize(caps))
+                .copy();
+    }
+    gst_video_frame_unmap(&frame);
+    return image;
+}
+
+} // namespace
+
+// Sound at another rate is stretched in time by scaletempo, so its pitch stays.
+// The converter ahead of it takes the formats scaletempo does not (24-bit, 8-bit).
+GstElement *GstMediaGraph::createAudioFilter() {
+    GstElement *convert = gst_element_factory_make("audioconvert", nullptr);
+    GstElement *tempo = gst_element_factory_make("scaletempo", nullptr);
+    if (!convert || !tempo) {
+        qCWarning(lcGraph) << "scaletempo is missing: sound changes pitch with the speed";
+        for (GstElement *element : {convert, tempo})
+            if (element)
+                gst_object_unref(element);
+        return nullptr;
+    }
+    GstElement *bin = gst_bin_new("audio-filter");
+    gst_bin_add_many(GST_BIN(bin), convert, tempo, nullptr);
+    gst_element_link(convert, tempo);
+    GstPad *sink = gst_element_get_static_pad(convert, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
+    gst_object_unref(sink);
+    GstPad *src = gst_element_get_static_pad(tempo, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", src));
+    gst_object_unref(src);
+    return bin;
+}
+
+void GstMediaGraph::setRate(double rate) {
+    if (!(rate > 0) || rate == m_rate)
+        return;
+    m_rate = rate;
+    RefTime position = 0;
+    if (m_rendered && currentPosition(position))
+        setPositions(position);
+}
+
+bool GstMediaGraph::stepFrame(bool forward) {
+    if (!m_rendered || m_intent != Paused || !m_frameSink)
+        return false;
+    RefTime frame = 0;
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        if (!m_shownSample)
+            return false;
+        frame = m_frameDuration > 0 ? m_frameDuration : kFallbackFrame;
+    }
+    if (forward) {
+        // A step still under way (or a seek) would queue this one behind it.
+        if (m_stepPending || m_seekPending || m_atEnd)
+            return false;
+        m_stepPending = true;
+        // To the frame sink alone: a step of the whole pipeline would step the sound too.
+        return gst_element_send_event(m_frameSink,
+                                      gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+    }
+    // Into the middle of the frame before the one on show, so that rounding of
+    // the time stamps cannot land on either neighbour. While an earlier step back
+    // is still queued, the position is its target: the newest seek replaces it.
+    RefTime position = 0;
+    if (!currentPosition(position) || position < frame)
+        return false;
+    const RefTime shown = position / frame;
+    return setPositions((shown - 1) * frame + frame / 2);
+}
+
+std::function<QImage()> GstMediaGraph::pictureGrab() const {
+    GstSample *sample = nullptr;
+    MediaGraph::ColorBalance balance;
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        if (m_showPicture && m_shownSample)
+            sample = gst_sample_ref(m_shownSample);
+        // The colour controls are applied in the conversion, so the grab takes them along.
+        balance = m_converter.balance();
+    }
+    if (!sample)
+        return {};
+    std::shared_ptr<GstSample> held(sample, gst_sample_unref);
+    return [held, balance] { return wholePicture(held.get(), balance); };
+}
