@@ -260,6 +260,7 @@ void MainWindow::createMenus() {
         control->addAction(a->link(control));
     control->addSeparator();
     createDeinterlaceMenu(control);
+    createMarkerMenus(file, control);
 
     QMenu *aspect = menuBar()->addMenu(QStringLiteral("Aspect Ratio"));
     const char *aspectCaptions[] = {"STRETCHED", "LETTERBOX", "CROP"};

@@ -16,6 +16,8 @@ void MainWindow::addDroppedFiles(const QStringList &paths) {
         return;
     QString first;
     for (const QString &path : paths) {
+        if (importDroppedChapterFile(path))
+            continue;
         m_panels.playList->AddFile(path);
         if (first.isEmpty() && PlayListModel::isRegularFile(path))
             first = path;

@@ -36,6 +36,7 @@ void MainWindow::OpenMedia(const QString &path) {
 void MainWindow::SetPosition(RefTime target) {
     if (m_graph->state() == MediaGraph::NoGraph)
         return;
+    keepLoopAround(target);
     m_graph->setPositions(target);
     // The seek bar follows by itself only while the graph runs.
     if (m_graph->state() != MediaGraph::Running)
@@ -165,6 +166,8 @@ void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
             markerKey(Key - VK::Key0, Shift);
             break;
         }
+        if (markerToolKey(Key, Shift))
+            break;
         return;
     }
     Key = 0;

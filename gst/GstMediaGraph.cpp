@@ -306,6 +306,9 @@ void GstMediaGraph::unload() {
     m_streamStart = 0;
     m_lastPosition = 0;
     m_duration = -1;
+    m_looping = false;
+    m_stopSet = false;
+    m_chapters.clear();
 }
 
 void GstMediaGraph::clear() {
@@ -315,6 +318,7 @@ void GstMediaGraph::clear() {
     unload();
     if (state() != before)
         emit stateChanged(state());
+    emit chaptersChanged();
 }
 
 bool GstMediaGraph::renderFile(const QString &path) {
@@ -364,6 +368,7 @@ bool GstMediaGraph::renderFile(const QString &path) {
     const QSize size = videoSize();
     if (!size.isEmpty())
         emit videoRendered(size);
+    emit chaptersChanged();
     return true;
 }
 
@@ -460,11 +465,19 @@ bool GstMediaGraph::setPositions(RefTime current) {
     RefTime target = std::max<RefTime>(current, 0);
     if (end >= 0)
         target = std::min(target, end);
+    if (m_looping && target >= m_loopStart && target < m_loopEnd) {
+        sendLoopSeek(target, true);
+        return true;
+    }
+    m_looping = false;
+    // After a loop the segment's stop is cleared; otherwise it is left as it is.
     GstEvent *seek =
         gst_event_new_seek(1.0, GST_FORMAT_TIME,
                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                            GST_SEEK_TYPE_SET, (target + m_streamStart) * kNsPerRefTime,
-                           GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE));
+                           m_stopSet ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                           static_cast<gint64>(GST_CLOCK_TIME_NONE));
+    m_stopSet = false;
     m_latestSeek = gst_event_get_seqnum(seek);
     m_seeker->queue(seek);
     m_lastPosition = target;
@@ -561,6 +574,12 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
         // The pipeline posts one of these after each state change or preroll ends.
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
             settleSeek();
+        break;
+    case GST_MESSAGE_SEGMENT_DONE:
+        loopSegmentDone();
+        break;
+    case GST_MESSAGE_TOC:
+        takeChapters(message);
         break;
     case GST_MESSAGE_CLOCK_LOST:
         // The element that provided the clock lost it (a sound device went away,

@@ -74,6 +74,12 @@ public:
     void setColorBalance(const ColorBalance &balance) override;
     // A deinterlace after the balance; passthrough for progressive pictures.
     void setDeinterlacing(Deinterlacing mode) override;
+    // Segment seeks: the demuxer stops at the span's end and reports it, and a
+    // seek back without a flush makes the next pass follow on seamlessly.
+    bool setLoop(RefTime start, RefTime end) override;
+    void clearLoop() override;
+    // The chapters of the last table of contents the pipeline posted.
+    QList<Chapter> chapters() const override { return m_chapters; }
 
 private:
     // Sets the deinterlacer's mode; only while no file is loaded.
@@ -82,6 +88,10 @@ private:
     struct Callbacks;
 
     void handleBusMessage(GstMessage *message);
+    // Loops and chapters (GstMediaGraphLoop.cpp).
+    void sendLoopSeek(RefTime from, bool flush);
+    void loopSegmentDone();
+    void takeChapters(GstMessage *toc);
     void raiseCompletion();
     // The seek thread has sent the seek numbered `seqnum`.
     void finishSeek(quint32 seqnum, bool accepted);
@@ -135,6 +145,13 @@ private:
     RefTime m_streamStart = 0;
     mutable RefTime m_lastPosition = 0;
     mutable RefTime m_duration = -1;
+    // The span played over and over; the last seek set a stop (the next plain
+    // seek clears it).
+    bool m_looping = false;
+    bool m_stopSet = false;
+    RefTime m_loopStart = 0;
+    RefTime m_loopEnd = 0;
+    QList<Chapter> m_chapters;
 
     // Shared with the streaming threads.
     mutable QMutex m_sinkMutex;

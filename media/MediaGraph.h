@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -79,6 +80,28 @@ public:
     enum class Deinterlacing { Automatic, On, Off };
     virtual void setDeinterlacing(Deinterlacing mode) { Q_UNUSED(mode); }
 
+    // Plays start..end over and over, the jump back made by the pipeline itself
+    // at the end (no overshoot), from where the position stands (a position
+    // outside the span starts at `start`). Seeks inside the span keep the loop;
+    // clearLoop(), clear() and a render end it. False when nothing is rendered or
+    // the span is empty; a graph that cannot loop returns false.
+    virtual bool setLoop(RefTime start, RefTime end) {
+        Q_UNUSED(start);
+        Q_UNUSED(end);
+        return false;
+    }
+    // Playback goes on to the media's end from where it stands.
+    virtual void clearLoop() {}
+
+    // The rendered media's own chapters (its table of contents), in time order.
+    // They may become known after the render: chaptersChanged() then follows.
+    struct Chapter {
+        RefTime start = 0;
+        QString title;
+        bool operator==(const Chapter &) const = default;
+    };
+    virtual QList<Chapter> chapters() const { return {}; }
+
     // The media framework's name and version, for the About box.
     virtual QString frameworkName() const { return {}; }
 
@@ -91,4 +114,6 @@ signals:
     void stateChanged(MediaGraph::State state);
     // A file with a video stream was rendered; `size` is its display size.
     void videoRendered(QSize size);
+    // chapters() changed (a table of contents arrived, or the media was unloaded).
+    void chaptersChanged();
 };

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QSet>
 #include <QStringList>
 
@@ -32,6 +34,10 @@ public:
     ColorBalance colorBalance() const { return m_balance; }
     QList<ColorBalance> balanceWrites() const { return m_balanceWrites; }
     Deinterlacing deinterlacing() const { return m_deinterlacing; }
+    // The media's chapters from the next render on (announced with chaptersChanged).
+    void setScriptedChapters(const QList<Chapter> &chapters) { m_scriptedChapters = chapters; }
+    // The span played over and over; end 0 when there is no loop.
+    std::pair<RefTime, RefTime> loop() const { return m_loop; }
 
     State state() const override;
     bool active() const override { return m_active; }
@@ -49,6 +55,12 @@ public:
     QSize videoSize() const override { return m_rendered ? m_scriptedVideoSize : QSize(); }
     void setColorBalance(const ColorBalance &balance) override;
     void setDeinterlacing(Deinterlacing mode) override { m_deinterlacing = mode; }
+    // Reaching the end of the span while the clock moves goes back to its start.
+    bool setLoop(RefTime start, RefTime end) override;
+    void clearLoop() override;
+    QList<Chapter> chapters() const override {
+        return m_rendered ? m_scriptedChapters : QList<Chapter>{};
+    }
 
 private:
     void setRunState(State state);
@@ -65,6 +77,8 @@ private:
     QList<ColorBalance> m_balanceWrites;
     Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
     bool m_refuseSeeks = false;
+    QList<Chapter> m_scriptedChapters;
+    std::pair<RefTime, RefTime> m_loop{0, 0};
     bool m_completed = false; // completion raised since the last seek or render
     QSet<QString> m_unplayable;
     QStringList m_calls;
