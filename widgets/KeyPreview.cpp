@@ -30,10 +30,13 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event) {
     auto *keyEvent = static_cast<QKeyEvent *>(event);
     // A key the focused widget does not accept travels up to its parents, past
     // this filter again: only its first receiver counts.
-    if (keyEvent == m_lastEvent && m_lastReceiver && widget != m_lastReceiver &&
-        widget->isAncestorOf(m_lastReceiver))
+    // Events may be made at the same address one after the other; a new press has a
+    // time of its own.
+    if (keyEvent == m_lastEvent && keyEvent->timestamp() == m_lastTime && m_lastReceiver &&
+        widget != m_lastReceiver && widget->isAncestorOf(m_lastReceiver))
         return false;
     m_lastEvent = keyEvent;
+    m_lastTime = keyEvent->timestamp();
     m_lastReceiver = widget;
     std::uint16_t key = virtualKeyOf(*keyEvent);
     if (key == 0)

@@ -30,5 +30,6 @@ private:
     QList<QPointer<QWidget>> m_windows;
     Handler m_handler;
     const QEvent *m_lastEvent = nullptr;
+    quint64 m_lastTime = 0;
     QPointer<QWidget> m_lastReceiver;
 };
