@@ -388,13 +388,16 @@ bool GstMediaGraph::waitForPreroll() {
                                 : std::max<gint64>(0, deadline - g_get_monotonic_time());
         GstMessage *message = gst_bus_timed_pop_filtered(
             bus, static_cast<GstClockTime>(left) * 1000,
-            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
+            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
+                                        GST_MESSAGE_TOC));
         if (!message) {
             m_failure = change == GST_STATE_CHANGE_FAILURE ? Failure::Other : Failure::TimedOut;
             break;
         }
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
             m_failure = takeError(message);
+        else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TOC)
+            takeChapters(message); // the wait drops what it does not take
         else if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
             prerolled = true;
         gst_message_unref(message);

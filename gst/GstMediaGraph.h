@@ -79,7 +79,7 @@ public:
     bool setLoop(RefTime start, RefTime end) override;
     void clearLoop() override;
     // The chapters of the last table of contents the pipeline posted.
-    QList<Chapter> chapters() const override { return m_chapters; }
+    QList<Chapter> chapters() const override;
 
 private:
     // Sets the deinterlacer's mode; only while no file is loaded.
@@ -151,7 +151,7 @@ private:
     bool m_stopSet = false;
     RefTime m_loopStart = 0;
     RefTime m_loopEnd = 0;
-    QList<Chapter> m_chapters;
+    QList<Chapter> m_chapters; // in stream time, from the table of contents
 
     // Shared with the streaming threads.
     mutable QMutex m_sinkMutex;

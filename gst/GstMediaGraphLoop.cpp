@@ -35,6 +35,14 @@ void collectChapters(const GstTocEntry *entry, QList<MediaGraph::Chapter> &chapt
 
 } // namespace
 
+// Positions count from the start of the media (see renderFile).
+QList<MediaGraph::Chapter> GstMediaGraph::chapters() const {
+    QList<Chapter> chapters = m_chapters;
+    for (Chapter &chapter : chapters)
+        chapter.start = std::max<RefTime>(chapter.start - m_streamStart, 0);
+    return chapters;
+}
+
 bool GstMediaGraph::setLoop(RefTime start, RefTime end) {
     if (!m_rendered || start >= end)
         return false;
@@ -97,8 +105,6 @@ void GstMediaGraph::takeChapters(GstMessage *message) {
     gst_toc_unref(toc);
     std::stable_sort(chapters.begin(), chapters.end(),
                      [](const Chapter &a, const Chapter &b) { return a.start < b.start; });
-    for (Chapter &chapter : chapters)
-        chapter.start = std::max<RefTime>(chapter.start - m_streamStart, 0);
     if (chapters == m_chapters)
         return;
     m_chapters = chapters;

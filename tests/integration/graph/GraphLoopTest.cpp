@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
@@ -37,6 +38,9 @@ TEST_F(GraphLoop, TenPassesNeverRunAFramePastTheEnd) {
         last = now;
     }
     EXPECT_EQ(passes, 10);
+    std::printf("loop %.3f-%.3f s: furthest position %.3f s (%+.1f ms past the end), earliest "
+                "after a jump %.3f s\n",
+                start / 1e7, end / 1e7, furthest / 1e7, (furthest - end) / 1e4, earliest / 1e7);
     EXPECT_LE(furthest, end + kFrame)
         << "ran past the end by " << (furthest - end) / 10'000 << " ms";
     EXPECT_GE(earliest, start - kFrame);
