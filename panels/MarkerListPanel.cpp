@@ -49,6 +49,8 @@ MarkerListPanel::MarkerListPanel(PanelHost &host, const MarkerList &markers, QWi
     m_nameEditor->hide();
     // A marker name holds 30 characters; a longer paste is cut, with the notice, on Enter.
     m_nameEditor->setFrame(false);
+    // Reached only through F2 or a slow click: the list stays the only tab stop.
+    m_nameEditor->setFocusPolicy(Qt::ClickFocus);
     m_slowClick->setSingleShot(true);
     m_slowClick->setInterval(QApplication::doubleClickInterval() + 50);
     connectGuarded(m_slowClick, &QTimer::timeout, this, [this] { beginNameEdit(); });
