@@ -265,6 +265,7 @@ void MainWindow::createMenus() {
     control->addSeparator();
     createDeinterlaceMenu(control);
     createSpeedMenu(control);
+    createMarkerMenus(file, control);
 
     QMenu *aspect = menuBar()->addMenu(QStringLiteral("Aspect Ratio"));
     const char *aspectCaptions[] = {"STRETCHED", "LETTERBOX", "CROP"};

@@ -1,12 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 #include <QImage>
 #include <QList>
 #include <QMainWindow>
 
+#include "markers/ChapterFile.h"
 #include "markers/MarkerList.h"
 #include "media/MediaGraph.h"
 #include "panels/PanelHost.h"
@@ -141,6 +143,18 @@ public:
     Action *volumeUpAction, *volumeDownAction, *muteAction, *fullScreenAction, *colorControlAction;
     Action *osdAction, *gotoPositionAction, *markerListAction, *playListAction, *saveMarkersAction;
 
+    // Markers beyond set and recall (MainWindowMarkerTools.cpp): names, the loop
+    // between two markers (R), chapters (N, P) and chapter files.
+    Action *loopAction = nullptr, *exportMarkersAction = nullptr, *importMarkersAction = nullptr;
+    // Gives the marker at `index` of the list a name already checked; marker 0 keeps its own.
+    void renameMarker(int index, const QString &name);
+    // Writes the markers but marker 0, sorted, as a chapter file (atomically).
+    void exportMarkersTo(const QString &path, ChapterFormat format);
+    // Reads a chapter file into markers 1 to 9; bad input is reported and changes nothing.
+    void importMarkersFrom(const QString &path);
+    // Asked before imported chapters replace markers 1 to 9; a question box by default.
+    std::function<bool(const QString &question)> confirmImport;
+
 signals:
     // A file was opened or the tick polled the graph: what the desktop's media
     // controls show of the player may have changed.
@@ -212,6 +226,20 @@ private:
     void createRecentMenu(QMenu *file);
     void fillRecentMenu();
     void showKeyHelp();
+    void createMarkerMenus(QMenu *file, QMenu *control);
+    // R, N and P; true when the key was one of them.
+    bool markerToolKey(std::uint16_t key, TShiftState shift);
+    void toggleMarkerLoop();
+    void endMarkerLoop();
+    // A seek out of the looped span ends the loop.
+    void keepLoopAround(RefTime target);
+    void goToChapter(bool next);
+    void showChapters();
+    void exportMarkers();
+    void importMarkers();
+    void takeChaptersAsMarkers(const QList<Chapter> &chapters);
+    // A dropped chapter file is imported, not played; false for other files.
+    bool importDroppedChapterFile(const QString &path);
 
     std::unique_ptr<MediaGraph> m_graph;
     VideoWindow *m_videoWindow = nullptr;
@@ -245,4 +273,7 @@ private:
     bool m_muted = false;
     bool m_shown = false;
     std::uint16_t m_savedVolume = 0;
+    // The span looped between two markers; empty when there is no loop.
+    RefTime m_loopStart = 0;
+    RefTime m_loopEnd = 0;
 };

@@ -11,7 +11,12 @@ void MainWindow::createDropTarget() {
     m_dropTarget->setOnDrop([this](const QStringList &paths) { addDroppedFiles(paths); });
 }
 
-void MainWindow::addDroppedFiles(const QStringList &paths) {
+void MainWindow::addDroppedFiles(const QStringList &dropped) {
+    // Chapter files become the loaded file's markers; the rest are media.
+    QStringList paths;
+    for (const QString &path : dropped)
+        if (!importDroppedChapterFile(path))
+            paths.append(path);
     if (!m_panels.playList)
         return;
     QString first;

@@ -47,6 +47,7 @@ void MainWindow::loadMarkersOfCurrentFile() {
         if (m_panels.markerList)
             guarded([this] { m_panels.markerList->MarkersReplaced(); });
     });
+    endMarkerLoop();
     m_markers.clear();
     showMarkersOnSeekBar();
     if (!saveMarkersAction->checked())
@@ -81,9 +82,11 @@ void MainWindow::showMarkersOnSeekBar() {
     for (int i = 0; i < m_markers.count(); ++i) {
         const Marker &marker = m_markers.at(i);
         // A position read from a file may lie past a day: the display's text shows any.
-        const QString text = QStringLiteral("Marker %1: %2")
-                                 .arg(marker.number())
-                                 .arg(OsdTimeText(marker.position(), *m_timeFormat));
+        const QString time = OsdTimeText(marker.position(), *m_timeFormat);
+        QString text = QStringLiteral("Marker %1: %2").arg(marker.number()).arg(time);
+        // A name of its own shows too; one that is only the time text adds nothing.
+        if (marker.name() != time && marker.number() != 0)
+            text += QStringLiteral("\n") + marker.name();
         marks.append({marker.position(),
                       marker.number() == 0 ? LastPositionColour : NumberedMarkerColour, text});
     }

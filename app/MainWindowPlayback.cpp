@@ -38,6 +38,7 @@ void MainWindow::OpenMedia(const QString &path) {
 void MainWindow::SetPosition(RefTime target) {
     if (m_graph->state() == MediaGraph::NoGraph)
         return;
+    keepLoopAround(target);
     m_graph->setPositions(target);
     // The seek bar follows by itself only while the graph runs.
     if (m_graph->state() != MediaGraph::Running)
@@ -171,6 +172,8 @@ void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
             markerKey(Key - VK::Key0, Shift);
             break;
         }
+        if (markerToolKey(Key, Shift))
+            break;
         return;
     }
     Key = 0;

@@ -44,6 +44,8 @@ int main(int argc, char **argv) {
         ColorControlPanel colorControl(window);
         GotoPositionPanel gotoPosition(window);
         MarkerListPanel markerList(window, window.markers());
+        markerList.setOnRename(
+            [&window](int index, const QString &name) { window.renameMarker(index, name); });
         window.setPanels({&playList, &colorControl, &gotoPosition, &markerList});
         const auto forgetPanels = qScopeGuard([&window] { window.setPanels({}); });
 

@@ -319,6 +319,9 @@ void GstMediaGraph::unload() {
     m_streamStart = 0;
     m_lastPosition = 0;
     m_duration = -1;
+    m_looping = false;
+    m_stopSet = false;
+    m_chapters.clear();
 }
 
 void GstMediaGraph::clear() {
@@ -328,6 +331,7 @@ void GstMediaGraph::clear() {
     unload();
     if (state() != before)
         emit stateChanged(state());
+    emit chaptersChanged();
 }
 
 bool GstMediaGraph::renderFile(const QString &path) {
@@ -380,6 +384,7 @@ bool GstMediaGraph::renderFile(const QString &path) {
     const QSize size = videoSize();
     if (!size.isEmpty())
         emit videoRendered(size);
+    emit chaptersChanged();
     return true;
 }
 
@@ -399,13 +404,16 @@ bool GstMediaGraph::waitForPreroll() {
                                 : std::max<gint64>(0, deadline - g_get_monotonic_time());
         GstMessage *message = gst_bus_timed_pop_filtered(
             bus, static_cast<GstClockTime>(left) * 1000,
-            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE));
+            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
+                                        GST_MESSAGE_TOC));
         if (!message) {
             m_failure = change == GST_STATE_CHANGE_FAILURE ? Failure::Other : Failure::TimedOut;
             break;
         }
         if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
             m_failure = takeError(message);
+        else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TOC)
+            takeChapters(message); // the wait drops what it does not take
         else if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
             prerolled = true;
         gst_message_unref(message);
@@ -477,11 +485,19 @@ bool GstMediaGraph::setPositions(RefTime current) {
     RefTime target = std::max<RefTime>(current, 0);
     if (end >= 0)
         target = std::min(target, end);
+    if (m_looping && target >= m_loopStart && target < m_loopEnd) {
+        sendLoopSeek(target, true);
+        return true;
+    }
+    m_looping = false;
+    // After a loop the segment's stop is cleared; otherwise it is left as it is.
     GstEvent *seek =
         gst_event_new_seek(m_rate, GST_FORMAT_TIME,
                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
                            GST_SEEK_TYPE_SET, (target + m_streamStart) * kNsPerRefTime,
-                           GST_SEEK_TYPE_NONE, static_cast<gint64>(GST_CLOCK_TIME_NONE));
+                           m_stopSet ? GST_SEEK_TYPE_SET : GST_SEEK_TYPE_NONE,
+                           static_cast<gint64>(GST_CLOCK_TIME_NONE));
+    m_stopSet = false;
     m_latestSeek = gst_event_get_seqnum(seek);
     // A far jump shows the keyframe before its target first, then the exact frame.
     RefTime from = 0;
@@ -589,6 +605,12 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
         // The pipeline posts one of these after each state change or preroll ends.
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
             settleSeek();
+        break;
+    case GST_MESSAGE_SEGMENT_DONE:
+        loopSegmentDone();
+        break;
+    case GST_MESSAGE_TOC:
+        takeChapters(message);
         break;
     case GST_MESSAGE_CLOCK_LOST:
         // The element that provided the clock lost it (a sound device went away,

@@ -80,6 +80,12 @@ public:
     // frame before (GstMediaGraphControls.cpp).
     bool stepFrame(bool forward) override;
     std::function<QImage()> pictureGrab() const override;
+    // Segment seeks: the demuxer stops at the span's end and reports it, and a
+    // seek back without a flush makes the next pass follow on seamlessly.
+    bool setLoop(RefTime start, RefTime end) override;
+    void clearLoop() override;
+    // The chapters of the last table of contents the pipeline posted.
+    QList<Chapter> chapters() const override;
 
 private:
     // playbin's audio filter: scaletempo, which keeps the pitch at any rate.
@@ -90,6 +96,10 @@ private:
     struct Callbacks;
 
     void handleBusMessage(GstMessage *message);
+    // Loops and chapters (GstMediaGraphLoop.cpp).
+    void sendLoopSeek(RefTime from, bool flush);
+    void loopSegmentDone();
+    void takeChapters(GstMessage *toc);
     void raiseCompletion();
     // The seek thread has sent the seek numbered `seqnum`.
     void finishSeek(quint32 seqnum, bool accepted);
@@ -142,6 +152,13 @@ private:
     RefTime m_streamStart = 0;
     mutable RefTime m_lastPosition = 0;
     mutable RefTime m_duration = -1;
+    // The span played over and over; the last seek set a stop (the next plain
+    // seek clears it).
+    bool m_looping = false;
+    bool m_stopSet = false;
+    RefTime m_loopStart = 0;
+    RefTime m_loopEnd = 0;
+    QList<Chapter> m_chapters; // in stream time, from the table of contents
 
     // Shared with the streaming threads.
     mutable QMutex m_sinkMutex;

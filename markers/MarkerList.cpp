@@ -25,6 +25,11 @@ void MarkerList::clear() {
     m_markers.clear();
 }
 
+void MarkerList::removeAt(int index) {
+    assert(index >= 0 && index < count());
+    m_markers.erase(m_markers.begin() + index);
+}
+
 int MarkerList::indexOf(std::uint8_t number) const {
     for (int i = 0; i < count(); ++i)
         if (at(i).number() == number)

@@ -28,6 +28,8 @@ public:
     void append(std::unique_ptr<Marker> marker);
     // Frees every marker.
     void clear();
+    // Frees the marker at `index` (0 to count() - 1); the others keep their order.
+    void removeAt(int index);
 
     // Index of the first record with `number`, or -1.
     int indexOf(std::uint8_t number) const;

@@ -20,18 +20,28 @@ char16_t decodeByte(std::uint8_t byte) {
     return byte;
 }
 
-char encodeCharacter(char32_t character) {
+// The byte of `character`, or -1 when the code page lacks it.
+int byteOf(char32_t character) {
     if (character < 0x80 || (character >= 0xA0 && character <= 0xFF)) {
-        return static_cast<char>(character);
+        return static_cast<int>(character);
     }
     const auto found = std::find(highControls.begin(), highControls.end(), character);
     if (found == highControls.end()) {
-        return '?';
+        return -1;
     }
-    return static_cast<char>(0x80 + (found - highControls.begin()));
+    return 0x80 + static_cast<int>(found - highControls.begin());
+}
+
+char encodeCharacter(char32_t character) {
+    const int byte = byteOf(character);
+    return byte < 0 ? '?' : static_cast<char>(byte);
 }
 
 } // namespace
+
+bool inWindows1252(char32_t character) {
+    return byteOf(character) >= 0;
+}
 
 QString fromWindows1252(const std::uint8_t *bytes, std::size_t length) {
     QString text;

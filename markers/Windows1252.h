@@ -18,3 +18,6 @@ QString fromWindows1252(const std::uint8_t *bytes, std::size_t length);
 // Encodes one byte per character (a surrogate pair is one character); characters
 // outside the code page become '?'.
 QByteArray toWindows1252(QStringView text);
+
+// True when `character` has a byte of its own in the code page.
+bool inWindows1252(char32_t character);

@@ -3,6 +3,7 @@
 #include <functional>
 
 #include <QImage>
+#include <QList>
 #include <QObject>
 #include <QSize>
 #include <QString>
@@ -97,6 +98,28 @@ public:
     // a job that any thread may run once; empty when no picture is on show.
     virtual std::function<QImage()> pictureGrab() const { return {}; }
 
+    // Plays start..end over and over, the jump back made by the pipeline itself
+    // at the end (no overshoot), from where the position stands (a position
+    // outside the span starts at `start`). Seeks inside the span keep the loop;
+    // clearLoop(), clear() and a render end it. False when nothing is rendered or
+    // the span is empty; a graph that cannot loop returns false.
+    virtual bool setLoop(RefTime start, RefTime end) {
+        Q_UNUSED(start);
+        Q_UNUSED(end);
+        return false;
+    }
+    // Playback goes on to the media's end from where it stands.
+    virtual void clearLoop() {}
+
+    // The rendered media's own chapters (its table of contents), in time order.
+    // They may become known after the render: chaptersChanged() then follows.
+    struct Chapter {
+        RefTime start = 0;
+        QString title;
+        bool operator==(const Chapter &) const = default;
+    };
+    virtual QList<Chapter> chapters() const { return {}; }
+
     // The media framework's name and version, for the About box.
     virtual QString frameworkName() const { return {}; }
 
@@ -109,4 +132,6 @@ signals:
     void stateChanged(MediaGraph::State state);
     // A file with a video stream was rendered; `size` is its display size.
     void videoRendered(QSize size);
+    // chapters() changed (a table of contents arrived, or the media was unloaded).
+    void chaptersChanged();
 };

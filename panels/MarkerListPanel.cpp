@@ -1,12 +1,17 @@
 #include "panels/MarkerListPanel.h"
 
+#include <QApplication>
 #include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QStringListModel>
+#include <QTimer>
 
 #include "core/Errors.h"
 #include "markers/Marker.h"
 #include "markers/MarkerList.h"
+#include "markers/MarkerName.h"
 #include "panels/FlatButton.h"
 #include "panels/PanelHost.h"
 #include "panels/PanelListBox.h"
@@ -15,6 +20,10 @@
 namespace {
 
 constexpr int RowHeight = 13;
+// The file's own chapters stand apart from the markers in a colour of their own.
+const QColor ChapterColour(0, 224, 255);
+// The key that edits a name, as in a file manager.
+constexpr std::uint16_t EditKey = 0x71; // F2
 
 } // namespace
 
@@ -27,14 +36,25 @@ MarkerListPanel::MarkerListPanel(PanelHost &host, const MarkerList &markers, QWi
                                      "The last Position is stored in Marker 0."),
                       surface())),
       lstMarker(new PanelListBox(surface())),
-      BtnOK(new FlatButton(QStringLiteral("OK"), surface())), m_markers(markers),
-      m_lines(new QStringListModel(this)) {
+      BtnOK(new FlatButton(QStringLiteral("OK"), surface())), notice(new QLabel(surface())),
+      m_markers(markers), m_lines(new QStringListModel(this)),
+      m_nameEditor(new QLineEdit(lstMarker->viewport())), m_slowClick(new QTimer(this)) {
     setObjectName(QStringLiteral("markerListPanel"));
     title->setFont(panelFont(QStringLiteral("Verdana"), 16));
     placeCaption(title, 96, 8, 90, 18);
     hint->setGeometry(10, 28, 293, 39);
     lstMarker->setGeometry(19, 72, 274, 171);
     BtnOK->setGeometry(98, 254, 121, 25);
+    notice->setGeometry(19, 243, 274, 11);
+    m_nameEditor->hide();
+    // A marker name holds 30 characters; a longer paste is cut, with the notice, on Enter.
+    m_nameEditor->setFrame(false);
+    // Reached only through F2 or a slow click: the list stays the only tab stop.
+    m_nameEditor->setFocusPolicy(Qt::ClickFocus);
+    m_slowClick->setSingleShot(true);
+    m_slowClick->setInterval(QApplication::doubleClickInterval() + 50);
+    connectGuarded(m_slowClick, &QTimer::timeout, this, [this] { beginNameEdit(); });
+    lstMarker->viewport()->installEventFilter(this);
 
     lstMarker->setModel(m_lines);
     lstMarker->setOwnerDraw(
@@ -51,17 +71,27 @@ MarkerListPanel::MarkerListPanel(PanelHost &host, const MarkerList &markers, QWi
 MarkerListPanel::~MarkerListPanel() = default;
 
 void MarkerListPanel::FillList() {
+    endNameEdit(false);
     m_lines->setStringList({});
     lstMarker->setItemIndex(-1);
-    for (int i = 0; i < m_markers.count(); ++i) {
-        const Marker &marker = m_markers.at(i);
-        const QString line = QStringLiteral("%1  %2  %3")
-                                 .arg(marker.number())
-                                 .arg(host().TimeText(marker.position()), marker.name());
+    auto addLine = [this](const QString &line) {
         const int row = m_lines->rowCount();
         m_lines->insertRows(row, 1);
         m_lines->setData(m_lines->index(row), line);
+    };
+    for (int i = 0; i < m_markers.count(); ++i) {
+        const Marker &marker = m_markers.at(i);
+        addLine(QStringLiteral("%1  %2  %3")
+                    .arg(marker.number())
+                    .arg(host().TimeText(marker.position()), marker.name()));
     }
+    if (m_chapters.isEmpty())
+        return;
+    addLine(QStringLiteral("Chapters of the file:"));
+    for (qsizetype i = 0; i < m_chapters.size(); ++i)
+        addLine(QStringLiteral("C%1  %2  %3")
+                    .arg(i + 1)
+                    .arg(host().TimeText(m_chapters.at(i).position), m_chapters.at(i).name));
 }
 
 void MarkerListPanel::MarkersReplaced() {
@@ -69,14 +99,115 @@ void MarkerListPanel::MarkersReplaced() {
         FillList();
 }
 
+void MarkerListPanel::setChapters(const QList<Chapter> &chapters) {
+    m_chapters = chapters;
+    if (isVisible())
+        FillList();
+}
+
 void MarkerListPanel::BtnOKClick() {
     const int selected = lstMarker->itemIndex();
     if (selected >= 0) {
-        if (selected >= m_markers.count())
+        const qsizetype chapter = selected - chapterHeadingRow() - 1;
+        if (selected < m_markers.count())
+            host().SetPosition(m_markers.at(selected).position());
+        else if (chapter >= 0 && chapter < m_chapters.size())
+            host().SetPosition(m_chapters.at(chapter).position);
+        else if (m_chapters.isEmpty() || selected != chapterHeadingRow())
             throw Exception(QStringLiteral("List index out of bounds (%1)").arg(selected));
-        host().SetPosition(m_markers.at(selected).position());
     }
     closePanel();
+}
+
+int MarkerListPanel::chapterHeadingRow() const {
+    return m_markers.count();
+}
+
+bool MarkerListPanel::editingName() const {
+    return m_editedRow >= 0;
+}
+
+void MarkerListPanel::beginNameEdit() {
+    const int row = lstMarker->itemIndex();
+    if (row < 0 || row >= m_markers.count())
+        return;
+    if (m_markers.at(row).number() == 0) {
+        notice->setText(QStringLiteral("Marker 0 keeps its name"));
+        return;
+    }
+    m_editedRow = row;
+    notice->clear();
+    m_nameEditor->setGeometry(lstMarker->visualRect(m_lines->index(row)));
+    m_nameEditor->setText(m_markers.at(row).name());
+    m_nameEditor->selectAll();
+    m_nameEditor->show();
+    m_nameEditor->setFocus();
+}
+
+void MarkerListPanel::endNameEdit(bool keep) {
+    if (!editingName())
+        return;
+    const int row = m_editedRow;
+    if (keep) {
+        const MarkerNameCheck check = checkMarkerName(m_nameEditor->text());
+        notice->setText(check.message);
+        if (check.outcome == MarkerNameCheck::Outcome::Refused)
+            return;
+        if (m_onRename)
+            m_onRename(row, check.name);
+    }
+    m_editedRow = -1;
+    m_nameEditor->hide();
+    lstMarker->setFocus();
+    if (!keep || row >= m_markers.count())
+        return;
+    const Marker &marker = m_markers.at(row);
+    m_lines->setData(m_lines->index(row),
+                     QStringLiteral("%1  %2  %3")
+                         .arg(marker.number())
+                         .arg(host().TimeText(marker.position()), marker.name()));
+}
+
+void MarkerListPanel::keyDown(std::uint16_t &key, TShiftState shift) {
+    if (editingName()) {
+        // The editor takes every key; Enter and Esc end the edit, not the panel.
+        if (key == VK::Return || key == VK::Escape) {
+            endNameEdit(key == VK::Return);
+            key = 0;
+        }
+        return;
+    }
+    if (key == EditKey) {
+        beginNameEdit();
+        key = 0;
+        return;
+    }
+    OverlayPanel::keyDown(key, shift);
+}
+
+void MarkerListPanel::closeStep() {
+    m_slowClick->stop();
+    endNameEdit(false);
+    notice->clear();
+    OverlayPanel::closeStep();
+}
+
+bool MarkerListPanel::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == lstMarker->viewport()) {
+        if (event->type() == QEvent::MouseButtonPress) {
+            // A second click on the line already selected, not part of a double click.
+            const auto *press = static_cast<QMouseEvent *>(event);
+            const int row = lstMarker->indexAt(press->position().toPoint()).row();
+            if (press->button() == Qt::LeftButton && row >= 0 && row == lstMarker->itemIndex() &&
+                !editingName())
+                m_slowClick->start();
+            else
+                m_slowClick->stop();
+        } else if (event->type() == QEvent::MouseButtonDblClick) {
+            m_slowClick->stop();
+        }
+    }
+    return OverlayPanel::eventFilter(watched, event);
 }
 
 void MarkerListPanel::lstMarkerDblClick() {
@@ -91,8 +222,9 @@ void MarkerListPanel::lstMarkerDrawItem(QPainter &canvas, int index, const QRect
     const QPalette &colours = lstMarker->palette();
     canvas.fillRect(rect, selected ? colours.color(QPalette::Highlight) : color());
     canvas.setFont(lstMarker->font());
-    canvas.setPen(selected ? colours.color(QPalette::HighlightedText)
-                           : colours.color(QPalette::Text));
+    const QColor text =
+        index >= chapterHeadingRow() ? ChapterColour : colours.color(QPalette::Text);
+    canvas.setPen(selected ? colours.color(QPalette::HighlightedText) : text);
     canvas.drawText(rect.adjusted(2, 0, 0, 0), Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine,
                     m_lines->stringList().at(index));
 }

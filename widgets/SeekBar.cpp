@@ -103,7 +103,10 @@ void SeekBar::setMarks(std::int64_t duration, const QList<Mark> &marks) {
 }
 
 int SeekBar::markX(int index) const {
-    const std::int64_t position = m_marks.at(index).position;
+    return xOf(m_marks.at(index).position);
+}
+
+int SeekBar::xOf(std::int64_t position) const {
     if (m_markDuration <= 0 || position < 0 || position > m_markDuration)
         return -1;
     // The thumb's centre travels the groove less half a thumb at either end.
@@ -127,11 +130,53 @@ QRect SeekBar::markRect(int index) const {
     return QRect(x - tickWidth / 2 - 1, 0, tickWidth + 2, tickHeight + 2);
 }
 
+void SeekBar::setChapterMarks(const QList<Mark> &chapters) {
+    if (chapters == m_chapterMarks)
+        return;
+    m_chapterMarks = chapters;
+    update();
+}
+
+void SeekBar::setSpan(std::int64_t start, std::int64_t end) {
+    m_spanStart = start;
+    m_spanEnd = end;
+    update();
+}
+
+QRect SeekBar::chapterRect(int index) const {
+    const int x = xOf(m_chapterMarks.at(index).position);
+    if (x < 0)
+        return {};
+    return QRect(x - tickWidth / 2 - 1, height() - tickHeight - 2, tickWidth + 2, tickHeight + 2);
+}
+
 void SeekBar::paintEvent(QPaintEvent *event) {
+    if (m_spanEnd > m_spanStart) {
+        // Beneath the thumb: the looped span of the track.
+        const int left = xOf(m_spanStart);
+        const int right = xOf(std::min(m_spanEnd, m_markDuration));
+        if (left >= 0 && right >= left) {
+            QPainter span(this);
+            span.fillRect(QRect(left, tickHeight, right - left + 1, height() - 2 * tickHeight),
+                          QColor(255, 200, 0, 140));
+        }
+    }
     QSlider::paintEvent(event);
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
+    for (int i = 0; i < m_chapterMarks.size(); ++i) {
+        const int x = xOf(m_chapterMarks.at(i).position);
+        if (x < 0)
+            continue;
+        painter.setBrush(m_chapterMarks.at(i).colour);
+        // A small triangle pointing up at the track from below.
+        const double bottom = height();
+        const QPointF corners[] = {{x - tickWidth / 2.0, bottom},
+                                   {x + tickWidth / 2.0, bottom},
+                                   {static_cast<double>(x), bottom - tickHeight}};
+        painter.drawPolygon(corners, 3);
+    }
     for (int i = 0; i < m_marks.size(); ++i) {
         const int x = markX(i);
         if (x < 0)
@@ -154,6 +199,12 @@ bool SeekBar::event(QEvent *event) {
     for (int i = 0; i < m_marks.size(); ++i) {
         if (markRect(i).contains(help->pos())) {
             QToolTip::showText(help->globalPos(), m_marks.at(i).text, this, markRect(i));
+            return true;
+        }
+    }
+    for (int i = 0; i < m_chapterMarks.size(); ++i) {
+        if (chapterRect(i).contains(help->pos())) {
+            QToolTip::showText(help->globalPos(), m_chapterMarks.at(i).text, this, chapterRect(i));
             return true;
         }
     }

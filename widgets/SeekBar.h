@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <utility>
 
 #include <QColor>
 #include <QList>
@@ -42,6 +43,15 @@ public:
     const QList<Mark> &marks() const { return m_marks; }
     // The x coordinate of the tick of marks()[index]; -1 when it is not shown.
     int markX(int index) const;
+    // Ticks of their own below the track (the media's chapters), placed as the
+    // marks are; hovering one shows its text.
+    void setChapterMarks(const QList<Mark> &chapters);
+    const QList<Mark> &chapterMarks() const { return m_chapterMarks; }
+    // A span of the track drawn highlighted (a loop); start == end for none.
+    void setSpan(std::int64_t start, std::int64_t end);
+    std::pair<std::int64_t, std::int64_t> span() const { return {m_spanStart, m_spanEnd}; }
+    // The x coordinate of `position` on the track; -1 outside 0..duration.
+    int xOf(std::int64_t position) const;
 
 signals:
     // The pointer is over the bar at `x`, where a click would seek to `position`
@@ -61,10 +71,14 @@ private:
 
     // The rectangle of a shown tick, a little wider than drawn for the mouse.
     QRect markRect(int index) const;
+    QRect chapterRect(int index) const;
 
     MediaGraph *m_graph = nullptr;
     QTimer *m_timer = nullptr;
     bool m_leftButtonDown = false;
     std::int64_t m_markDuration = 0;
     QList<Mark> m_marks;
+    QList<Mark> m_chapterMarks;
+    std::int64_t m_spanStart = 0;
+    std::int64_t m_spanEnd = 0;
 };

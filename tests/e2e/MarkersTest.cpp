@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -184,6 +185,39 @@ TEST_F(ReadOnlyMedia, MarkersGoToTheStateFolderAndTheFileResumes) {
         << "the file did not resume where it was left";
     if (!root)
         ::chmod(QFile::encodeName(mediaFolder).constData(), 0755);
+}
+
+TEST_F(Markers, ANameGivenInTheMarkerListIsWrittenAndListedAfterARestart) {
+    const QSize panelSize(318, 292);
+    ASSERT_NO_FATAL_FAILURE(startPlayer({first}));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+p")));
+    E2eHarness::letTimePass(1500ms);
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("ctrl+2")));
+    ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+m")));
+    std::optional<QString> panel = h.findPanel(QStringLiteral("Marker List"), panelSize, 5s);
+    ASSERT_TRUE(panel);
+    // Down picks marker 2's line; F2 edits its name; Enter keeps it, Esc then closes.
+    ASSERT_NO_FATAL_FAILURE(press(*panel, QStringLiteral("Down F2 ctrl+a I n t r o Return")));
+    E2eHarness::letTimePass(300ms);
+    EXPECT_TRUE(h.isViewable(*panel)) << "Enter in the name editor closed the panel";
+    ASSERT_NO_FATAL_FAILURE(press(*panel, QStringLiteral("Escape")));
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
+    std::vector<MarkerRecord> records = readMarkerFile(firstMarkers);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].number, 2);
+    EXPECT_EQ(records[0].name, QStringLiteral("Intro"));
+
+    // Reopened, the list holds the name: edited again from it, Esc keeps it as it was.
+    ASSERT_NO_FATAL_FAILURE(startPlayer({first}));
+    E2eHarness::letTimePass(1000ms);
+    ASSERT_TRUE(h.sendKeys(h.mainWindow(), QStringLiteral("ctrl+m")));
+    panel = h.findPanel(QStringLiteral("Marker List"), panelSize, 5s);
+    ASSERT_TRUE(panel);
+    ASSERT_NO_FATAL_FAILURE(press(*panel, QStringLiteral("Down F2 x Escape Escape")));
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
+    records = readMarkerFile(firstMarkers);
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(records[0].name, QStringLiteral("Intro"));
 }
 
 } // namespace

@@ -28,8 +28,10 @@ void FakeMediaGraph::clear() {
     m_rendered = false;
     m_position = 0;
     m_runState = Stopped;
+    m_loop = {0, 0};
     if (state() != before)
         emit stateChanged(state());
+    emit chaptersChanged();
 }
 
 bool FakeMediaGraph::renderFile(const QString &path) {
@@ -40,11 +42,13 @@ bool FakeMediaGraph::renderFile(const QString &path) {
     m_position = 0;
     m_runState = Stopped;
     m_completed = false;
+    m_loop = {0, 0};
     // Each file starts at full level, as a newly built graph does.
     m_volume = 0;
     emit stateChanged(state());
     if (!m_scriptedVideoSize.isEmpty())
         emit videoRendered(m_scriptedVideoSize);
+    emit chaptersChanged();
     return true;
 }
 
@@ -115,9 +119,31 @@ void FakeMediaGraph::setColorBalance(const ColorBalance &balance) {
         m_balance = balance;
 }
 
+bool FakeMediaGraph::setLoop(RefTime start, RefTime end) {
+    m_calls << QStringLiteral("loop %1 %2").arg(start).arg(end);
+    if (!m_active || !m_rendered || start >= end)
+        return false;
+    m_loop = {start, end};
+    if (m_position < start || m_position >= end)
+        m_position = start;
+    return true;
+}
+
+void FakeMediaGraph::clearLoop() {
+    m_calls << QStringLiteral("loop off");
+    m_loop = {0, 0};
+}
+
 void FakeMediaGraph::advance(RefTime by) {
     if (state() != Running || m_completed)
         return;
+    const auto [start, end] = m_loop;
+    if (end > start) {
+        m_position += by;
+        while (m_position >= end)
+            m_position -= end - start;
+        return;
+    }
     m_position = std::min(m_position + by, m_duration);
     if (m_position >= m_duration) {
         m_completed = true;

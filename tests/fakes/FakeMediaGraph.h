@@ -1,5 +1,7 @@
 #pragma once
 
+#include <utility>
+
 #include <QSet>
 #include <QStringList>
 
@@ -35,6 +37,10 @@ public:
     double rate() const { return m_rate; }
     // The picture pictureGrab() hands out while a file is rendered.
     void setPicture(const QImage &picture) { m_picture = picture; }
+    // The media's chapters from the next render on (announced with chaptersChanged).
+    void setScriptedChapters(const QList<Chapter> &chapters) { m_scriptedChapters = chapters; }
+    // The span played over and over; end 0 when there is no loop.
+    std::pair<RefTime, RefTime> loop() const { return m_loop; }
 
     State state() const override;
     bool active() const override { return m_active; }
@@ -56,6 +62,12 @@ public:
     // Recorded as "step +1" or "step -1"; done only while paused.
     bool stepFrame(bool forward) override;
     std::function<QImage()> pictureGrab() const override;
+    // Reaching the end of the span while the clock moves goes back to its start.
+    bool setLoop(RefTime start, RefTime end) override;
+    void clearLoop() override;
+    QList<Chapter> chapters() const override {
+        return m_rendered ? m_scriptedChapters : QList<Chapter>{};
+    }
 
 private:
     void setRunState(State state);
@@ -74,6 +86,8 @@ private:
     double m_rate = 1;
     QImage m_picture;
     bool m_refuseSeeks = false;
+    QList<Chapter> m_scriptedChapters;
+    std::pair<RefTime, RefTime> m_loop{0, 0};
     bool m_completed = false; // completion raised since the last seek or render
     QSet<QString> m_unplayable;
     QStringList m_calls;

@@ -1,0 +1,310 @@
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+
+#include "PlayerFixture.h"
+#include "markers/Marker.h"
+#include "markers/MarkerList.h"
+#include "panels/MarkerListPanel.h"
+#include "panels/PanelListBox.h"
+#include "unit/markers/HandRecords.h"
+#include "unit/panels/FakePanelHost.h"
+#include "widgets/Action.h"
+#include "widgets/ErrorGuard.h"
+#include "widgets/SeekBar.h"
+
+namespace {
+
+constexpr RefTime Second = 10'000'000;
+using Span = std::pair<std::int64_t, std::int64_t>;
+
+// The main window with its marker list, saving markers, on a 100 s medium.
+class MarkerToolsTest : public PlayerFixture {
+protected:
+    void SetUp() override {
+        PlayerFixture::SetUp();
+        graph->setDuration(100 * Second);
+        window->saveMarkersAction->Execute();
+        markerList = std::make_unique<MarkerListPanel>(*window, window->markers());
+        markerList->setOnRename(
+            [this](int index, const QString &name) { window->renameMarker(index, name); });
+        window->setPanels({nullptr, nullptr, nullptr, markerList.get()});
+        window->confirmImport = [this](const QString &) {
+            ++questions;
+            return confirm;
+        };
+    }
+    void TearDown() override {
+        window->setPanels({});
+        markerList.reset();
+        PlayerFixture::TearDown();
+    }
+    QByteArray fileBytes(const QString &name) {
+        QFile f(dir.filePath(name));
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void writeFile(const QString &name, const QByteArray &bytes) {
+        QFile f(dir.filePath(name));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    void setMarkerAt(int number, RefTime position) {
+        graph->setPositions(position);
+        window->pollPosition();
+        pressKey(static_cast<std::uint16_t>(VK::Key0 + number), ShiftKey::Ctrl);
+    }
+    void playFrom(RefTime position) {
+        graph->setPositions(position);
+        window->playPauseAction->Execute();
+        window->pollPosition();
+    }
+    QList<std::pair<int, RefTime>> markerTable() const {
+        QList<std::pair<int, RefTime>> table;
+        for (int i = 0; i < window->markers().count(); ++i)
+            table.append({window->markers().at(i).number(), window->markers().at(i).position()});
+        return table;
+    }
+
+    std::unique_ptr<MarkerListPanel> markerList;
+    int questions = 0;
+    bool confirm = true;
+};
+
+TEST_F(MarkerToolsTest, NameEditsReachTheMarkerFileByteForByte) {
+    struct Case {
+        QString typed;
+        int key;              // Enter keeps the edit, Esc drops it
+        QByteArray nameBytes; // the 30 name bytes written, tail included
+        int length;
+        bool noticed;
+    };
+    // The marker was set at 0:00:12, so its name was that time text; a shorter
+    // name leaves the rest of it behind, which the file keeps.
+    auto named = [](const QByteArray &bytes) {
+        QByteArray all = QByteArray("0:00:12").leftJustified(30, '\0');
+        all.replace(0, bytes.size(), bytes);
+        return all;
+    };
+    const QString thirty = QStringLiteral("abcdefghijklmnopqrstuvwxyz0123");
+    const Case cases[] = {
+        {QStringLiteral("Intro"), Qt::Key_Return, named("Intro"), 5, false},
+        {thirty, Qt::Key_Return, named(thirty.toLatin1()), 30, false},
+        {thirty + QStringLiteral("4"), Qt::Key_Return, named(thirty.toLatin1()), 30, true},
+        {QStringLiteral("Caf\u00e9 \u20ac"), Qt::Key_Return, named("Caf\xe9 \x80"), 6, false},
+        {QStringLiteral("Snow \u2603"), Qt::Key_Return, named(""), 7, true},
+        {QStringLiteral("Dropped"), Qt::Key_Escape, named(""), 7, false},
+    };
+    int round = 0;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        const QString media = mediaFile(QStringLiteral("m%1.avi").arg(round));
+        openAndPoll(media);
+        setMarkerAt(1, 12 * Second);
+        window->markerListAction->Execute();
+        ASSERT_TRUE(markerList->isVisible());
+        markerList->lstMarker->setItemIndex(0);
+        ::pressKey(markerList->lstMarker, Qt::Key_F2);
+        ASSERT_TRUE(markerList->editingName());
+        markerList->nameEditor()->setText(c.typed);
+        ::pressKey(markerList->nameEditor(), c.key);
+        EXPECT_TRUE(markerList->isVisible()) << "ending the edit closed the panel";
+        EXPECT_EQ(markerList->notice->text().isEmpty(), !c.noticed)
+            << markerList->notice->text().toStdString();
+        if (markerList->editingName()) // refused: the editor stays open with the reason
+            ::pressKey(markerList->nameEditor(), Qt::Key_Escape);
+        EXPECT_FALSE(markerList->editingName());
+        markerList->closePanel();
+
+        window->OpenMedia(mediaFile(QStringLiteral("other%1.avi").arg(round)));
+        QByteArray record = handRecord(12 * Second, "", 1);
+        record[8] = static_cast<char>(c.length);
+        record.replace(9, 30, c.nameBytes);
+        EXPECT_EQ(fileBytes(QStringLiteral("m%1.VMA").arg(round)),
+                  record + handRecord(12 * Second, "Last Position", 0));
+        ++round;
+    }
+}
+
+TEST_F(MarkerToolsTest, MarkerZeroKeepsItsNameAndTheSeekBarShowsNames) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    openAndPoll(a);
+    playFrom(30 * Second);
+    window->OpenMedia(a); // marker 0 now stands at 30 s
+    setMarkerAt(2, 40 * Second);
+    window->markerListAction->Execute();
+    markerList->lstMarker->setItemIndex(0);
+    ASSERT_EQ(window->markers().at(0).number(), 0);
+    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    EXPECT_FALSE(markerList->editingName());
+    EXPECT_FALSE(markerList->notice->text().isEmpty());
+    markerList->lstMarker->setItemIndex(1);
+    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    markerList->nameEditor()->setText(QStringLiteral("Chorus"));
+    ::pressKey(markerList->nameEditor(), Qt::Key_Return);
+
+    const auto *bar = window->findChild<SeekBar *>();
+    ASSERT_EQ(bar->marks().size(), 2);
+    EXPECT_EQ(bar->marks()[1].text, QStringLiteral("Marker 2: 0:00:40\nChorus"));
+    EXPECT_EQ(bar->marks()[0].text, QStringLiteral("Marker 0: 0:00:30"));
+}
+
+TEST_F(MarkerToolsTest, LoopRunsBetweenTheMarkersAroundThePosition) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    const auto *bar = window->findChild<SeekBar *>();
+    // Only marker 0 and one other: marker 0 counts, as nothing else brackets.
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    setMarkerAt(3, 50 * Second);
+    playFrom(20 * Second);
+    pressKey('R');
+    EXPECT_EQ(graph->loop(), Span(0, 0)) << "looped without two markers";
+    EXPECT_FALSE(window->loopAction->checked());
+
+    setMarkerAt(1, 10 * Second);
+    setMarkerAt(2, 30 * Second);
+    graph->setPositions(20 * Second);
+    window->pollPosition();
+    pressKey('R');
+    EXPECT_EQ(graph->loop(), Span(10 * Second, 30 * Second));
+    EXPECT_TRUE(window->loopAction->checked());
+    EXPECT_EQ(bar->span(), Span(10 * Second, 30 * Second));
+
+    // Pause and full screen keep it; a seek inside keeps it, one outside ends it.
+    window->playPauseAction->Execute();
+    window->fullScreenAction->Execute();
+    window->fullScreenAction->Execute();
+    window->SetPosition(25 * Second);
+    EXPECT_TRUE(window->loopAction->checked());
+    window->SetPosition(70 * Second);
+    EXPECT_FALSE(window->loopAction->checked());
+    EXPECT_EQ(graph->loop(), Span(0, 0));
+    EXPECT_EQ(bar->span(), Span(0, 0));
+
+    // R again ends it; opening another file ends it.
+    graph->setPositions(20 * Second);
+    window->pollPosition();
+    pressKey('R');
+    ASSERT_TRUE(window->loopAction->checked());
+    pressKey('R');
+    EXPECT_FALSE(window->loopAction->checked());
+    pressKey('R');
+    window->OpenMedia(mediaFile(QStringLiteral("c.avi")));
+    EXPECT_FALSE(window->loopAction->checked());
+    EXPECT_EQ(bar->span(), Span(0, 0));
+}
+
+TEST_F(MarkerToolsTest, ChaptersShowOnTheBarAndInTheListAndNAndPStepThroughThem) {
+    graph->setScriptedChapters({{0, QStringLiteral("Opening")},
+                                {20 * Second, QStringLiteral("Middle")},
+                                {40 * Second, QString()}});
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    setMarkerAt(4, 30 * Second);
+    const auto *bar = window->findChild<SeekBar *>();
+    ASSERT_EQ(bar->chapterMarks().size(), 3);
+    EXPECT_EQ(bar->chapterMarks()[1].text, QStringLiteral("Middle"));
+    EXPECT_EQ(bar->chapterMarks()[2].text, QStringLiteral("Chapter 3"));
+    EXPECT_NE(bar->chapterMarks()[0].colour, bar->marks()[0].colour);
+
+    window->markerListAction->Execute();
+    QStringList lines;
+    for (int row = 0; row < markerList->lstMarker->model()->rowCount(); ++row)
+        lines << markerList->lstMarker->model()->index(row, 0).data().toString();
+    EXPECT_EQ(lines, QStringList({"4  0:00:30  0:00:30", "Chapters of the file:",
+                                  "C1  0:00:00  Opening", "C2  0:00:20  Middle", "C3  0:00:40  "}));
+    // The heading only closes; a chapter line seeks there; chapter lines keep their names.
+    markerList->lstMarker->setItemIndex(3);
+    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    EXPECT_FALSE(markerList->editingName());
+    ::pressKey(markerList->lstMarker, Qt::Key_Return);
+    EXPECT_EQ(graph->position(), 20 * Second);
+
+    // N / P walk the chapters, not the marker; P well into a chapter goes to its start.
+    pressKey('N');
+    EXPECT_EQ(graph->position(), 40 * Second);
+    pressKey('N');
+    EXPECT_EQ(graph->position(), 40 * Second) << "past the last chapter";
+    graph->setPositions(45 * Second);
+    pressKey('P');
+    EXPECT_EQ(graph->position(), 40 * Second);
+    pressKey('P');
+    EXPECT_EQ(graph->position(), 20 * Second);
+
+    // Without chapters they walk the markers.
+    graph->setScriptedChapters({});
+    window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
+    EXPECT_TRUE(bar->chapterMarks().isEmpty());
+    setMarkerAt(1, 10 * Second);
+    setMarkerAt(2, 60 * Second);
+    graph->setPositions(0);
+    pressKey('N');
+    EXPECT_EQ(graph->position(), 10 * Second);
+    pressKey('N');
+    EXPECT_EQ(graph->position(), 60 * Second);
+}
+
+TEST_F(MarkerToolsTest, ExportThenImportRoundTripsAndAsksBeforeReplacing) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    setMarkerAt(5, 70 * Second);
+    setMarkerAt(2, 15 * Second + 2'500'000);
+    window->renameMarker(0, QStringLiteral("Goal, again")); // marker 5
+    playFrom(33 * Second);
+    window->OpenMedia(dir.filePath(QStringLiteral("a.avi"))); // marker 0 at 33 s
+
+    for (const auto &[file, format] : {std::pair{"m.chapters.txt", ChapterFormat::Text},
+                                       std::pair{"m.csv", ChapterFormat::Csv}}) {
+        SCOPED_TRACE(file);
+        const auto before = markerTable();
+        window->exportMarkersTo(dir.filePath(QLatin1String(file)), format);
+        confirm = false;
+        window->importMarkersFrom(dir.filePath(QLatin1String(file)));
+        EXPECT_EQ(questions, 1);
+        EXPECT_EQ(markerTable(), before) << "declined, yet markers changed";
+        confirm = true;
+        window->importMarkersFrom(dir.filePath(QLatin1String(file)));
+        // Marker 0 stays; the others become 1, 2 in time order with their names.
+        EXPECT_EQ(markerTable(),
+                  (QList<std::pair<int, RefTime>>{
+                      {0, 33 * Second}, {1, 15 * Second + 2'500'000}, {2, 70 * Second}}));
+        EXPECT_EQ(window->markers().at(1).name(), QStringLiteral("0:00:15"));
+        EXPECT_EQ(window->markers().at(2).name(), QStringLiteral("Goal, again"));
+        questions = 0;
+    }
+    EXPECT_EQ(fileBytes(QStringLiteral("m.csv")),
+              QByteArray("15.250,70.000,0:00:15\n70.000,100.000,\"Goal, again\"\n"));
+}
+
+TEST_F(MarkerToolsTest, BadImportsChangeNothingAndSayWhy) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    setMarkerAt(1, 10 * Second);
+    const auto before = markerTable();
+    QByteArray ten;
+    for (int i = 1; i <= 10; ++i)
+        ten += QByteArray::number(i) + ",,\n";
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"bad.csv", "no chapters here\n"},
+        {"ten.csv", ten},
+        {"late.chapters.txt", "CHAPTER01=00:02:00.000\n"},
+        {"binary.csv", QByteArray("\xff\xfe\x00\x01", 4)},
+    };
+    for (const auto &[name, bytes] : cases) {
+        writeFile(QLatin1String(name), bytes);
+        errors.clear();
+        guarded([&] { window->importMarkersFrom(dir.filePath(QLatin1String(name))); });
+        EXPECT_EQ(errors.size(), 1) << name;
+        EXPECT_EQ(markerTable(), before) << name;
+    }
+    EXPECT_EQ(questions, 0);
+    errors.clear();
+    guarded([&] { window->importMarkersFrom(dir.filePath(QStringLiteral("missing.csv"))); });
+    EXPECT_EQ(errors.size(), 1);
+}
+
+TEST_F(MarkerToolsTest, ADroppedChapterFileIsImportedNotPlayed) {
+    openAndPoll(mediaFile(QStringLiteral("a.avi")));
+    writeFile(QStringLiteral("cut.csv"), "5,10,Start\n20,,End\n");
+    graph->clearCalls();
+    window->addDroppedFiles({dir.filePath(QStringLiteral("cut.csv"))});
+    EXPECT_EQ(markerTable(), (QList<std::pair<int, RefTime>>{{1, 5 * Second}, {2, 20 * Second}}));
+    EXPECT_FALSE(graph->calls().join(' ').contains(QStringLiteral("render")));
+}
+
+} // namespace
