@@ -72,12 +72,16 @@ public:
     QString frameworkName() const override;
     // A videobalance ahead of the video sink; passthrough at the neutral balance.
     void setColorBalance(const ColorBalance &balance) override;
-    // A deinterlace after the balance; passthrough for progressive pictures.
+    // A deinterlace after the balance; passthrough for progressive pictures. A
+    // loaded file is prerolled again where it stands in the new mode (blocks for
+    // at most twice the render's wait).
     void setDeinterlacing(Deinterlacing mode) override;
 
 private:
-    // Sets the deinterlacer's mode; only while no file is loaded.
+    // Sets the deinterlacer's mode; only while no format is negotiated.
     void applyDeinterlacing();
+    // Gives the loaded file the present mode where it stands.
+    void prerollAgainWhereItStands();
     // The C callbacks GStreamer calls; they forward to the members below.
     struct Callbacks;
 
