@@ -672,7 +672,9 @@ GstElement *GstMediaGraph::createVideoFilter() {
     if (m_deinterlace) {
         // Motion-adaptive: still areas keep both fields' detail, moving ones are
         // made from one field. Each field becomes a picture (50 a second from 25i).
-        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "yadif");
+        // greedyl costs a sixth of yadif and a tenth of greedyh for every field
+        // (instructions, 576i MPEG-2), about as much as decoding it.
+        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "greedyl");
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "all");
         applyDeinterlacing();
     } else {
