@@ -42,9 +42,6 @@ void MainWindow::createDeinterlaceMenu(QMenu *control) {
         m_deinterlaceModes->addAction(entry);
         connectGuarded(entry, &QAction::triggered, this, [this, mode, name] {
             apply(*m_graph, *m_deinterlaceModes, mode);
-            if (!m_currentFile.isEmpty())
-                drawCentreNotice(
-                    QStringLiteral("Deinterlace %1 from the next file").arg(QLatin1String(name)));
             // Written at once, so no later save of another section can miss it.
             ProfileFile file(m_storage->IniFileName());
             file.writeString(kSection, kKey, QLatin1String(name));

@@ -15,7 +15,7 @@
 #                 clock: the decode floor (which deinterlaces interlaced video
 #                 itself, with its default flags: method linear, every field)
 #   floor-woven   the floor without playbin's deinterlacing (576i only)
-#   floor-fields  floor-woven with deinterlace method=yadif fields=all as
+#   floor-fields  floor-woven with deinterlace method=greedyl fields=all as
 #                 playbin's video filter: 50 pictures a second from 25i, as the
 #                 player does (576i only)
 #   floor-frames  the same with fields=top: 25 pictures a second (576i only)
@@ -115,8 +115,8 @@ for name in hevc10-1080p.mkv h264-10-720p.mkv h264-8-720p.mkv mpeg2-576i.mpg; do
         player-off) player "$clip" Off ;;
         floor) floor "$clip" ;;
         floor-woven) floor "$clip" identity ;;
-        floor-fields) floor "$clip" "deinterlace method=yadif fields=all" ;;
-        floor-frames) floor "$clip" "deinterlace method=yadif fields=top" ;;
+        floor-fields) floor "$clip" "deinterlace method=greedyl fields=all" ;;
+        floor-frames) floor "$clip" "deinterlace method=greedyl fields=top" ;;
       esac >>"$work/$name.$way"
     done
     echo "$name round $round done" >&2

@@ -722,7 +722,9 @@ GstElement *GstMediaGraph::createVideoFilter() {
     if (m_deinterlace) {
         // Motion-adaptive: still areas keep both fields' detail, moving ones are
         // made from one field. Each field becomes a picture (50 a second from 25i).
-        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "yadif");
+        // greedyl costs a sixth of yadif and a tenth of greedyh for every field
+        // (instructions, 576i MPEG-2), about as much as decoding it.
+        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "greedyl");
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "all");
         applyDeinterlacing();
     } else {
@@ -754,12 +756,70 @@ GstElement *GstMediaGraph::createVideoFilter() {
 }
 
 void GstMediaGraph::setDeinterlacing(Deinterlacing mode) {
+    if (mode == m_deinterlacing)
+        return;
     m_deinterlacing = mode;
-    // The deinterlacer renegotiates when its mode changes; while pictures flow that
-    // raced the flush of a seek and could leave no picture. So the mode is set only
-    // while nothing is loaded: a change takes effect with the next file rendered.
-    if (!m_rendered)
+    if (m_rendered)
+        prerollAgainWhereItStands();
+    else
         applyDeinterlacing();
+}
+
+// The deinterlacer, told a new mode while pictures flow, renegotiates at its
+// next picture; a seek's flush arriving meanwhile leaves it half switched (no
+// picture at all, or the old mode). So a loaded file goes back to READY, which
+// drops every negotiated format, takes the mode, prerolls afresh and is sought
+// back to where it stood: the same negotiation as a file rendered in that mode.
+// The picture on show stays until the one at the position replaces it.
+void GstMediaGraph::prerollAgainWhereItStands() {
+    RefTime position = 0;
+    currentPosition(position);
+    const bool atEnd = m_atEnd;
+    const bool completionRaised = m_completionRaised;
+    m_seeker->cancel();
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        m_showPicture = false;
+    }
+    gst_element_set_state(m_playbin, GST_STATE_READY);
+    applyDeinterlacing();
+    constexpr GstClockTime kWait = kPrerollWaitUs * GST_USECOND;
+    bool prerolled =
+        gst_element_set_state(m_playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
+        gst_element_get_state(m_playbin, nullptr, nullptr, kWait) == GST_STATE_CHANGE_SUCCESS;
+    if (prerolled) {
+        GstEvent *seek = gst_event_new_seek(
+            1.0, GST_FORMAT_TIME,
+            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
+            GST_SEEK_TYPE_SET, (position + m_streamStart) * kNsPerRefTime, GST_SEEK_TYPE_NONE,
+            static_cast<gint64>(GST_CLOCK_TIME_NONE));
+        m_latestSeek = gst_event_get_seqnum(seek);
+        prerolled =
+            gst_element_send_event(m_playbin, seek) &&
+            gst_element_get_state(m_playbin, nullptr, nullptr, kWait) == GST_STATE_CHANGE_SUCCESS;
+    }
+    m_lastPosition = position;
+    m_seekPending = false;
+    m_atEnd = atEnd;
+    m_completionRaised = completionRaised;
+    if (prerolled) {
+        enterState(m_intent);
+        return;
+    }
+    // It played a moment ago, so hardly ever: playback ends as at an error of the
+    // stream, on the picture that was on show.
+    qCDebug(lcGraph) << "no preroll after the deinterlace mode changed";
+    if (m_failure == Failure::None)
+        m_failure = Failure::Broken;
+    {
+        QMutexLocker lock(&m_sinkMutex);
+        if (m_shownSample)
+            gst_sample_unref(std::exchange(m_shownSample, nullptr));
+    }
+    enterState(m_intent);
+    m_completionOnRun = true;
+    if (m_intent == Running)
+        run();
 }
 
 void GstMediaGraph::applyDeinterlacing() {

@@ -72,7 +72,9 @@ public:
     QString frameworkName() const override;
     // Folded into the frame sink's conversion to RGB; the neutral balance costs nothing.
     void setColorBalance(const ColorBalance &balance) override;
-    // A deinterlace ahead of the frame sink; passthrough for progressive pictures.
+    // A deinterlace ahead of the frame sink; passthrough for progressive pictures. A
+    // loaded file is prerolled again where it stands in the new mode (blocks for
+    // at most twice the render's wait).
     void setDeinterlacing(Deinterlacing mode) override;
     // A seek at the present position with the new rate; scaletempo keeps the pitch.
     void setRate(double rate) override;
@@ -90,8 +92,10 @@ public:
 private:
     // playbin's audio filter: scaletempo, which keeps the pitch at any rate.
     static GstElement *createAudioFilter();
-    // Sets the deinterlacer's mode; only while no file is loaded.
+    // Sets the deinterlacer's mode; only while no format is negotiated.
     void applyDeinterlacing();
+    // Gives the loaded file the present mode where it stands.
+    void prerollAgainWhereItStands();
     // The C callbacks GStreamer calls; they forward to the members below.
     struct Callbacks;
 

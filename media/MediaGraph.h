@@ -78,7 +78,7 @@ public:
     // How interlaced pictures are shown: Automatic deinterlaces the streams and
     // pictures marked interlaced, On every picture, Off none (both fields show
     // woven into one picture). Kept across activations and renders; a change
-    // takes effect with the next file rendered. A graph that cannot deinterlace
+    // applies to the loaded file where it stands. A graph that cannot deinterlace
     // ignores it.
     enum class Deinterlacing { Automatic, On, Off };
     virtual void setDeinterlacing(Deinterlacing mode) { Q_UNUSED(mode); }

@@ -1,6 +1,8 @@
 // What the graph shows of interlaced and high-bit-depth media, one table:
 // interlaced pictures deinterlaced (or woven when asked), progressive ones
 // passed through untouched, and 10-bit pictures in their colours.
+#include <cstdlib>
+#include <functional>
 #include <ostream>
 
 #include <QImage>
@@ -65,7 +67,7 @@ protected:
 };
 
 // Half a second in, paused: first with deinterlacing off, then with the file rendered
-// again in the case's mode (a mode takes effect with the next render).
+// again in the case's mode.
 TEST_P(ShownPictures, ShowAsTheModeAsks) {
     const PictureCase c = GetParam();
     mailbox.setView({{}, c.shownAt});
@@ -105,5 +107,123 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"rgb10-h264-full.mkv", Deinterlacing::Automatic, {320, 240}, Expect::Stripes},
         PictureCase{"rgb10-odd.mkv", Deinterlacing::Automatic, {321, 241}, Expect::Stripes},
         PictureCase{"rgb10-odd.mkv", Deinterlacing::Automatic, {107, 80}, Expect::Stripes}));
+
+} // namespace
+
+namespace {
+
+// A 576i file with moving bars, paused half a second in.
+class DeinterlacedPictures : public GraphFixture {
+protected:
+    void SetUp() override {
+        GraphFixture::SetUp();
+        mailbox.setView({{}, kPal});
+        graph.setDeinterlacing(Deinterlacing::Automatic);
+        ASSERT_TRUE(graph.renderFile(media("interlaced.mpg")));
+        graph.pause();
+        ASSERT_FALSE(seekTo(kSecond / 2).isNull());
+    }
+    // The next picture shown after `change`.
+    QImage nextPicture(const std::function<void()> &change) {
+        mailbox.reset();
+        change();
+        EXPECT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
+        return mailbox.latest();
+    }
+    QImage seekTo(RefTime position) {
+        return nextPicture([&] { EXPECT_TRUE(graph.setPositions(position)); });
+    }
+    QImage switchTo(Deinterlacing mode) {
+        return nextPicture([&] { graph.setDeinterlacing(mode); });
+    }
+    // Combing as the mode shows it: none deinterlaced, plenty woven.
+    static void expectShownAs(Deinterlacing mode, const QImage &picture) {
+        if (mode == Deinterlacing::Off)
+            EXPECT_GT(combing(picture), 0.002);
+        else
+            EXPECT_LT(combing(picture), 0.002);
+    }
+};
+
+// A change of mode applies to the file on show, paused or playing, and leaves
+// the position where it was; quick changes between seeks end in the last mode.
+TEST_F(DeinterlacedPictures, ModeChangesApplyWhereTheFileStands) {
+    for (const Deinterlacing mode :
+         {Deinterlacing::Off, Deinterlacing::On, Deinterlacing::Off, Deinterlacing::Automatic}) {
+        expectShownAs(mode, switchTo(mode));
+        EXPECT_EQ(graph.state(), MediaGraph::Paused);
+        EXPECT_NEAR(position(), kSecond / 2, kSecond / 25);
+    }
+
+    for (int i = 0; i < 6; ++i) {
+        graph.setPositions(kSecond / 4 + i * kSecond / 10);
+        graph.setDeinterlacing(i % 2 ? Deinterlacing::On : Deinterlacing::Off);
+    }
+    expectShownAs(Deinterlacing::On, seekTo(kSecond));
+    EXPECT_NEAR(position(), kSecond, kSecond / 25);
+
+    ASSERT_TRUE(graph.setPositions(0));
+    graph.run();
+    for (const Deinterlacing mode : {Deinterlacing::On, Deinterlacing::Off}) {
+        const RefTime before = position();
+        // Under load pictures arrive late and some are dropped: the newest may
+        // still be one made before the change.
+        ASSERT_TRUE(waitUntil([&] {
+            return !switchTo(mode).isNull() &&
+                   (mode == Deinterlacing::Off) == (combing(mailbox.latest()) > 0.002);
+        }));
+        EXPECT_EQ(graph.state(), MediaGraph::Running);
+        EXPECT_GE(position(), before);
+    }
+}
+
+// Seeks forward and back show deinterlaced pictures of the moments asked for.
+// (The MPEG program stream's seeks land on the picture that starts a group, so
+// the positions lie in different groups.)
+TEST_F(DeinterlacedPictures, SeeksShowDeinterlacedPictures) {
+    // Copies: the graph reuses the images it posts once they are let go.
+    QImage previous = mailbox.latest().copy();
+    for (const RefTime at : {kSecond, RefTime(0), kSecond / 2, kSecond}) {
+        SCOPED_TRACE(testing::Message() << "at " << at);
+        const QImage shown = seekTo(at);
+        expectShownAs(Deinterlacing::Automatic, shown);
+        EXPECT_NEAR(position(), at, kSecond / 25);
+        EXPECT_NE(shown, previous) << "the bars move";
+        previous = shown.copy();
+    }
+}
+
+struct ViewCase {
+    const char *name;
+    QRect source; // in the picture's display pixels; empty: the whole picture
+    QSize size;
+};
+
+// Zoom, crop and window sizes cut and scale the deinterlaced picture: each view
+// shows its part of the whole deinterlaced picture, uncombed.
+TEST_F(DeinterlacedPictures, ViewsCutAndScaleTheDeinterlacedPicture) {
+    const QImage whole = mailbox.latest().copy();
+    const ViewCase cases[] = {
+        {"cropped 1:1", {200, 100, 320, 240}, {320, 240}},
+        {"zoomed 2x", {180, 144, 360, 288}, kPal},
+        {"shrunk to half", {}, {360, 288}},
+        {"enlarged", {}, {1024, 819}},
+    };
+    for (const ViewCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QImage shown = nextPicture([&] { mailbox.setView({c.source, c.size}); });
+        ASSERT_EQ(shown.size(), c.size);
+        const QRect part = c.source.isEmpty() ? whole.rect() : c.source;
+        const QImage expected =
+            whole.copy(part).scaled(c.size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        long long difference = 0;
+        for (int y = 0; y < c.size.height(); ++y)
+            for (int x = 0; x < c.size.width(); ++x)
+                difference += std::abs(qGray(shown.pixel(x, y)) - qGray(expected.pixel(x, y)));
+        EXPECT_LT(double(difference) / (c.size.width() * c.size.height()), 4.0);
+        if (c.size.height() <= whole.height())
+            expectShownAs(Deinterlacing::Automatic, shown);
+    }
+}
 
 } // namespace
