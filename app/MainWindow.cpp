@@ -296,6 +296,7 @@ void MainWindow::createMenus() {
         for (QAction *item : m_popupMenu->actions())
             item->setIconVisibleInMenu(false);
     });
+    createTrackMenus();
 }
 
 void MainWindow::createWindowStorage() {

@@ -174,6 +174,20 @@ private:
     // Control -> Deinterlace and its stored mode (MainWindowDeinterlace.cpp).
     void createDeinterlaceMenu(QMenu *control);
     void restoreDeinterlacing();
+    // The Subtitles and Audio menus, keys and loading (MainWindowSubtitles.cpp).
+    void createTrackMenus();
+    void fillSubtitleMenu(QMenu *menu);
+    void fillAudioMenu(QMenu *menu);
+    void chooseSubtitleTrack(int index);
+    void chooseAudioTrack(int index);
+    void moveSubtitles(RefTime by);
+    // V, B, G and H; false for any other key.
+    bool trackKey(std::uint16_t key, TShiftState shift);
+    void openSubtitleFile();
+    void loadSubtitleFile(const QString &path);
+    // A single subtitle file dropped while a file is loaded goes with that file.
+    bool dropSubtitleFile(const QStringList &paths);
+    static QString trackLabel(const MediaGraph::Track &track, int index);
 
     std::unique_ptr<MediaGraph> m_graph;
     VideoWindow *m_videoWindow = nullptr;
@@ -183,6 +197,7 @@ private:
     QActionGroup *m_deinterlaceModes = nullptr;
     QTimer *m_pollTimer = nullptr;
     OpenDialog m_openDialog;
+    OpenDialog m_subtitleDialog;
     WindowStorage *m_storage = nullptr;
     FileDropTarget *m_dropTarget = nullptr;
     KeyPreview *m_keyPreview = nullptr;

@@ -12,6 +12,8 @@ void MainWindow::createDropTarget() {
 }
 
 void MainWindow::addDroppedFiles(const QStringList &paths) {
+    if (dropSubtitleFile(paths))
+        return;
     if (!m_panels.playList)
         return;
     QString first;

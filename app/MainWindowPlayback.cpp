@@ -165,6 +165,8 @@ void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
             markerKey(Key - VK::Key0, Shift);
             break;
         }
+        if (trackKey(Key, Shift))
+            break;
         return;
     }
     Key = 0;
