@@ -91,6 +91,21 @@ bool streamFromUri(GstElement *playbin, int index, const QString &uri) {
     return found;
 }
 
+// Moves the running time of every subtitle stream where it enters the track
+// choice; a segment sent after this carries the delay.
+void offsetTextStreams(GstElement *playbin, RefTime delay) {
+    gint streams = 0;
+    g_object_get(playbin, "n-text", &streams, nullptr);
+    for (gint index = 0; index < streams; ++index) {
+        GstPad *pad = nullptr;
+        g_signal_emit_by_name(playbin, "get-text-pad", index, &pad);
+        if (pad) {
+            gst_pad_set_offset(pad, static_cast<gint64>(delay * kNsPerRefTime));
+            gst_object_unref(pad);
+        }
+    }
+}
+
 } // namespace
 
 void GstMediaGraph::chooseSubtitleFile(const QString &path) {
@@ -99,8 +114,7 @@ void GstMediaGraph::chooseSubtitleFile(const QString &path) {
                              : std::exchange(m_requestedSubtitle, QString());
     m_subtitleUri = file.isEmpty() ? QString() : uriOf(file);
     const QByteArray uri = m_subtitleUri.toUtf8();
-    g_object_set(m_playbin, "suburi", m_subtitleUri.isEmpty() ? nullptr : uri.constData(),
-                 "text-offset", static_cast<gint64>(0), nullptr);
+    g_object_set(m_playbin, "suburi", m_subtitleUri.isEmpty() ? nullptr : uri.constData(), nullptr);
     m_renderedPath = path;
     m_subtitleDelay = 0;
     // The overlay is built only for a graph that shows subtitles while it is made.
@@ -123,6 +137,7 @@ void GstMediaGraph::chooseFirstSubtitleTrack() {
         if (markedDefault(m_playbin, index))
             chosen = index;
     setSubtitleTrack(chosen);
+    offsetTextStreams(m_playbin, 0);
 }
 
 QList<MediaGraph::Track> GstMediaGraph::audioTracks() const {
@@ -174,10 +189,17 @@ void GstMediaGraph::setSubtitleTrack(int index) {
     g_object_set(m_playbin, "current-text", index, "flags", flags | kPlayFlagText, nullptr);
 }
 
+// The overlay keeps the cue it holds at its old time, so the streams are sent
+// again from the present position. (playbin's text-offset does not move the
+// cues its overlay draws.)
 void GstMediaGraph::setSubtitleDelay(RefTime delay) {
     m_subtitleDelay = delay;
-    if (m_playbin)
-        g_object_set(m_playbin, "text-offset", static_cast<gint64>(delay * kNsPerRefTime), nullptr);
+    if (!m_playbin)
+        return;
+    offsetTextStreams(m_playbin, delay);
+    RefTime position = 0;
+    if (m_rendered && currentPosition(position))
+        setPositions(position);
 }
 
 // playbin takes a subtitle file only with the media, so the file is rendered
