@@ -223,5 +223,7 @@ bool GstMediaGraph::loadSubtitleFile(const QString &path) {
         setPositions(position);
     if (intent != Stopped)
         enterState(intent);
-    return !m_subtitleUri.isEmpty();
+    // A file GStreamer takes for something else renders but adds no subtitles.
+    const int track = subtitleTrack();
+    return track >= 0 && isExternalTrack(track);
 }

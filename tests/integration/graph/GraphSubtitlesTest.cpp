@@ -9,7 +9,9 @@
 #include <ostream>
 #include <vector>
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
 #include <gst/audio/audio.h>
 #include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
@@ -241,6 +243,27 @@ TEST_F(GraphSubtitles, AudioTrackChoiceChangesTheToneHeard) {
     EXPECT_EQ(graph.audioTrack(), 1);
     EXPECT_TRUE(waitUntil([] { return std::abs(ToneSink::hertz - 1000) < 60; }, 10'000))
         << ToneSink::hertz;
+}
+
+// A binary file beside the media, or loaded for it, costs only the subtitles.
+TEST_F(GraphSubtitles, BinarySubtitleFileLeavesPlaybackGoingOn) {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QFile::copy(media("caption.mp4"), clip));
+    QFile junk(dir.filePath(QStringLiteral("clip.srt")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    QByteArray bytes(64 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xff);
+    junk.write(bytes);
+    junk.close();
+
+    ASSERT_TRUE(graph.renderFile(clip));
+    EXPECT_EQ(graph.subtitleTrack(), -1);
+    EXPECT_FALSE(graph.loadSubtitleFile(junk.fileName()));
+    EXPECT_EQ(graph.state(), MediaGraph::Stopped);
+    graph.run();
+    EXPECT_TRUE(waitForCompletion());
 }
 
 } // namespace
