@@ -302,6 +302,7 @@ void MainWindow::createMenus() {
         for (QAction *item : m_popupMenu->actions())
             item->setIconVisibleInMenu(false);
     });
+    createTrackMenus();
 }
 
 void MainWindow::createWindowStorage() {

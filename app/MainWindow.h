@@ -240,6 +240,20 @@ private:
     void takeChaptersAsMarkers(const QList<Chapter> &chapters);
     // A dropped chapter file is imported, not played; false for other files.
     bool importDroppedChapterFile(const QString &path);
+    // The Subtitles and Audio menus, keys and loading (MainWindowSubtitles.cpp).
+    void createTrackMenus();
+    void fillSubtitleMenu(QMenu *menu);
+    void fillAudioMenu(QMenu *menu);
+    void chooseSubtitleTrack(int index);
+    void chooseAudioTrack(int index);
+    void moveSubtitles(RefTime by);
+    // V, B, G and H; false for any other key.
+    bool trackKey(std::uint16_t key, TShiftState shift);
+    void openSubtitleFile();
+    void loadSubtitleFile(const QString &path);
+    // A single subtitle file dropped while a file is loaded goes with that file.
+    bool dropSubtitleFile(const QStringList &paths);
+    static QString trackLabel(const MediaGraph::Track &track, int index);
 
     std::unique_ptr<MediaGraph> m_graph;
     VideoWindow *m_videoWindow = nullptr;
@@ -254,6 +268,7 @@ private:
     int m_speedStep = 3; // 1x
     QTimer *m_pollTimer = nullptr;
     OpenDialog m_openDialog;
+    OpenDialog m_subtitleDialog;
     WindowStorage *m_storage = nullptr;
     FileDropTarget *m_dropTarget = nullptr;
     KeyPreview *m_keyPreview = nullptr;

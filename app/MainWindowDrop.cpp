@@ -12,6 +12,8 @@ void MainWindow::createDropTarget() {
 }
 
 void MainWindow::addDroppedFiles(const QStringList &dropped) {
+    if (dropSubtitleFile(dropped))
+        return;
     // Chapter files become the loaded file's markers; the rest are media.
     QStringList paths;
     for (const QString &path : dropped)

@@ -172,7 +172,7 @@ void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
             markerKey(Key - VK::Key0, Shift);
             break;
         }
-        if (markerToolKey(Key, Shift))
+        if (markerToolKey(Key, Shift) || trackKey(Key, Shift))
             break;
         return;
     }

@@ -34,9 +34,13 @@ constexpr int kSilence = -10000;
 // Jumps at least this far show the keyframe before the target while the exact
 // frame is decoded; nearer, that keyframe may lie behind the present picture.
 constexpr RefTime kKeyframeFirstDistance = 100'000'000; // 10 s
-// playbin's GST_PLAY_FLAG_NATIVE_VIDEO: no converters of its own before our sink,
-// which scales and converts in one pass (and must see the decoder's picture size).
+// playbin's GST_PLAY_FLAG_NATIVE_VIDEO would leave out its converters ahead of
+// our sink, and with them its subtitle overlay. They pass pictures through
+// untouched, as our sink takes the decoders' formats at any size. Its own
+// deinterlacer and colour balance stay out: our video filter has both.
 constexpr guint kPlayFlagNativeVideo = 1u << 6;
+constexpr guint kPlayFlagDeinterlace = 1u << 9;
+constexpr guint kPlayFlagSoftColorBalance = 1u << 10;
 
 GstMediaGraph::Failure classify(const GError *error) {
     using Failure = GstMediaGraph::Failure;
@@ -248,8 +252,10 @@ void GstMediaGraph::setActive(bool active) {
             video = gst_element_factory_make("fakesink", "video-sink");
         guint flags = 0;
         g_object_get(m_playbin, "flags", &flags, nullptr);
-        g_object_set(m_playbin, "video-sink", video, "flags", flags | kPlayFlagNativeVideo,
-                     nullptr);
+        flags &= ~(kPlayFlagNativeVideo | kPlayFlagDeinterlace | kPlayFlagSoftColorBalance);
+        // Subtitles in another encoding than UTF-8 are read as the usual one of old files.
+        g_object_set(m_playbin, "video-sink", video, "flags", flags, "subtitle-encoding",
+                     "WINDOWS-1252", nullptr);
         GstElement *audio = gstaudio::createSink();
         g_object_set(m_playbin, "audio-sink", audio, nullptr);
         if (GstElement *filter = createVideoFilter())
@@ -351,10 +357,19 @@ bool GstMediaGraph::renderFile(const QString &path) {
     } else {
         g_object_set(m_playbin, "uri", uri, nullptr);
         g_free(uri);
+        chooseSubtitleFile(path);
         // Each file starts at full level, as a newly built graph does.
         gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,
                                      1.0);
         m_rendered = waitForPreroll();
+        // A subtitle file that cannot be read costs only its subtitles.
+        if (!m_rendered && !m_subtitleUri.isEmpty()) {
+            unload();
+            m_failure = Failure::None;
+            m_subtitleUri.clear();
+            g_object_set(m_playbin, "suburi", nullptr, nullptr);
+            m_rendered = waitForPreroll();
+        }
     }
     if (!m_rendered) {
         qCDebug(lcGraph) << "cannot render" << path;
@@ -375,6 +390,7 @@ bool GstMediaGraph::renderFile(const QString &path) {
     RefTime length = -1;
     if (!stopPosition(length) && m_hasAudio && videoStreams == 0)
         m_duration = estimateDuration(m_playbin, path);
+    chooseFirstSubtitleTrack();
     GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(m_playbin), GST_DEBUG_GRAPH_SHOW_ALL,
                               GST_OBJECT_NAME(m_playbin));
     // The speed holds from file to file; a rate comes only with a seek.

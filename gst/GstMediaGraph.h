@@ -88,10 +88,33 @@ public:
     void clearLoop() override;
     // The chapters of the last table of contents the pipeline posted.
     QList<Chapter> chapters() const override;
+    // Subtitles are drawn into the picture by playbin's subtitle overlay; a
+    // subtitle file beside the media is loaded with it (GstTracks.cpp).
+    QList<Track> audioTracks() const override;
+    QList<Track> subtitleTracks() const override;
+    int audioTrack() const override;
+    int subtitleTrack() const override;
+    void setAudioTrack(int index) override;
+    void setSubtitleTrack(int index) override;
+    void setSubtitleDelay(RefTime delay) override;
+    RefTime subtitleDelay() const override { return m_subtitleDelay; }
+    bool loadSubtitleFile(const QString &path) override;
 
 private:
     // playbin's audio filter: scaletempo, which keeps the pitch at any rate.
     static GstElement *createAudioFilter();
+    // The subtitle file rendered with `path`: the one asked for, else the one
+    // found beside it (GstTracks.cpp).
+    void chooseSubtitleFile(const QString &path);
+    // The track a newly rendered file starts with: the subtitle file, else the
+    // first track marked default, else none.
+    void chooseFirstSubtitleTrack();
+    // Whether subtitle track `index` comes from the subtitle file.
+    bool isExternalTrack(int index) const;
+    QString m_renderedPath;
+    QString m_requestedSubtitle; // for the next render only
+    QString m_subtitleUri;       // the subtitle file rendered with the media
+    RefTime m_subtitleDelay = 0;
     // Sets the deinterlacer's mode; only while no format is negotiated.
     void applyDeinterlacing();
     // Gives the loaded file the present mode where it stands.

@@ -120,6 +120,32 @@ public:
     };
     virtual QList<Chapter> chapters() const { return {}; }
 
+    // The rendered file's audio and subtitle tracks, in the file's order. A
+    // subtitle file loaded beside the media counts as one more subtitle track.
+    struct Track {
+        QString language; // ISO 639 code as the file gives it; empty when unknown
+        QString title;
+        bool operator==(const Track &) const = default;
+    };
+    virtual QList<Track> audioTracks() const { return {}; }
+    virtual QList<Track> subtitleTracks() const { return {}; }
+    // The chosen track's index; -1 for none (subtitles off).
+    virtual int audioTrack() const { return -1; }
+    virtual int subtitleTrack() const { return -1; }
+    virtual void setAudioTrack(int index) { Q_UNUSED(index); }
+    // -1 turns subtitles off.
+    virtual void setSubtitleTrack(int index) { Q_UNUSED(index); }
+    // Shows the subtitles later (positive) or earlier than their time stamps.
+    virtual void setSubtitleDelay(RefTime delay) { Q_UNUSED(delay); }
+    virtual RefTime subtitleDelay() const { return 0; }
+    // Adds a subtitle file to the rendered file at the same position and state,
+    // and shows it. False when nothing is rendered or the file cannot be read;
+    // playback then goes on as before.
+    virtual bool loadSubtitleFile(const QString &path) {
+        Q_UNUSED(path);
+        return false;
+    }
+
     // The media framework's name and version, for the About box.
     virtual QString frameworkName() const { return {}; }
 

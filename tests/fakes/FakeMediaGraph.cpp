@@ -45,6 +45,10 @@ bool FakeMediaGraph::renderFile(const QString &path) {
     m_loop = {0, 0};
     // Each file starts at full level, as a newly built graph does.
     m_volume = 0;
+    m_subtitleTracks.resize(m_fileSubtitles);
+    m_audioTrack = 0;
+    m_subtitleTrack = m_firstSubtitle;
+    m_subtitleDelay = 0;
     emit stateChanged(state());
     if (!m_scriptedVideoSize.isEmpty())
         emit videoRendered(m_scriptedVideoSize);
@@ -160,4 +164,39 @@ std::function<QImage()> FakeMediaGraph::pictureGrab() const {
     if (!m_active || !m_rendered || m_picture.isNull())
         return {};
     return [picture = m_picture] { return picture; };
+}
+
+void FakeMediaGraph::setTracks(const QList<Track> &audio, const QList<Track> &subtitles,
+                               int firstSubtitle) {
+    m_audioTracks = audio;
+    m_subtitleTracks = subtitles;
+    m_fileSubtitles = subtitles.size();
+    m_firstSubtitle = firstSubtitle;
+}
+
+QList<MediaGraph::Track> FakeMediaGraph::audioTracks() const {
+    return m_rendered ? m_audioTracks : QList<Track>();
+}
+
+QList<MediaGraph::Track> FakeMediaGraph::subtitleTracks() const {
+    return m_rendered ? m_subtitleTracks : QList<Track>();
+}
+
+void FakeMediaGraph::setAudioTrack(int index) {
+    if (m_rendered && index >= 0 && index < m_audioTracks.size())
+        m_audioTrack = index;
+}
+
+void FakeMediaGraph::setSubtitleTrack(int index) {
+    if (m_rendered && index >= -1 && index < m_subtitleTracks.size())
+        m_subtitleTrack = index;
+}
+
+bool FakeMediaGraph::loadSubtitleFile(const QString &path) {
+    m_calls << QStringLiteral("load subtitles ") + path;
+    if (!m_rendered || m_unplayable.contains(path))
+        return false;
+    m_subtitleTracks.append({{}, path.section(u'/', -1)});
+    m_subtitleTrack = static_cast<int>(m_subtitleTracks.size() - 1);
+    return true;
 }

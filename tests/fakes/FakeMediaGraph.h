@@ -69,6 +69,21 @@ public:
         return m_rendered ? m_scriptedChapters : QList<Chapter>{};
     }
 
+    // The tracks every rendered file has; each render starts on audio track 0,
+    // subtitle track `firstSubtitle` (-1: off) and no delay. A loaded subtitle
+    // file adds a track titled with its name and is shown; the paths given to
+    // failRenderOf() fail to load.
+    void setTracks(const QList<Track> &audio, const QList<Track> &subtitles, int firstSubtitle);
+    QList<Track> audioTracks() const override;
+    QList<Track> subtitleTracks() const override;
+    int audioTrack() const override { return m_rendered ? m_audioTrack : -1; }
+    int subtitleTrack() const override { return m_rendered ? m_subtitleTrack : -1; }
+    void setAudioTrack(int index) override;
+    void setSubtitleTrack(int index) override;
+    void setSubtitleDelay(RefTime delay) override { m_subtitleDelay = delay; }
+    RefTime subtitleDelay() const override { return m_subtitleDelay; }
+    bool loadSubtitleFile(const QString &path) override;
+
 private:
     void setRunState(State state);
 
@@ -90,5 +105,12 @@ private:
     std::pair<RefTime, RefTime> m_loop{0, 0};
     bool m_completed = false; // completion raised since the last seek or render
     QSet<QString> m_unplayable;
+    QList<Track> m_audioTracks;
+    QList<Track> m_subtitleTracks; // with the loaded subtitle files
+    qsizetype m_fileSubtitles = 0; // the file's own subtitle tracks
+    int m_firstSubtitle = -1;
+    int m_audioTrack = 0;
+    int m_subtitleTrack = -1;
+    RefTime m_subtitleDelay = 0;
     QStringList m_calls;
 };

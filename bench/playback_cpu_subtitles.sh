@@ -1,0 +1,71 @@
+#!/usr/bin/env bash
+# playback_cpu_subtitles.sh [BUILD_DIR]
+#
+# Whole-process cost of subtitles: the 10 s 720p clip with a SubRip file beside
+# it holding a cue every second (BUILD_DIR/media/bench-720p-cues.*, made by
+# scripts/make-media), played by qimsplayer in its main window on a private
+# Xvfb display in three ways taken in turn, QIMS_BENCH_ROUNDS rounds (default 5):
+#   on    the cues shown, as the file opens
+#   off   the same file with the subtitles turned off (V) before playing
+#   none  the same clip with no subtitle file beside it
+# It prints the medians of CPU time (user + system) and the ratios on / off
+# (the cost of drawing cues; target at most 1.05) and off / none (the cost of
+# a silenced overlay). A benchmark, not a test: it prints numbers and fails only
+# when something cannot run.
+set -euo pipefail
+
+build=${1:-build}
+player=${QIMS_PLAYER:-$build/app/qimsplayer}
+rounds=${QIMS_BENCH_ROUNDS:-5}
+[ -x "$player" ] || { echo "no player at $player: build the 'qimsplayer' target" >&2; exit 1; }
+cues=$(realpath "$build/media/bench-720p-cues.avi")
+plain=$(realpath "$build/media/bench-720p.avi")
+[ -s "$cues" ] && [ -s "$build/media/bench-720p-cues.srt" ] ||
+  { echo "no $cues: build the 'media' target" >&2; exit 1; }
+
+# shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb-player.sh"
+start_display || exit 1
+mkdir -p "$work/player"
+cp "$player" "$work/player/qimsplayer"
+ticks=$(getconf CLK_TCK)
+duration=10
+
+# play CLIP [off]: prints the player's CPU seconds once the clip has played.
+play() {
+  rm -f "$work/player/qimsplayer.INI"
+  start_player "$work/player/qimsplayer" "$1"
+  local window
+  window=$(find_window "^qim's Mediaplayer$")
+  [ -n "$window" ] || { echo "the player shows no main window" >&2; return 1; }
+  xdotool windowfocus --sync "$window"
+  [ "${2:-}" = off ] && xdotool key v
+  xdotool key ctrl+p
+  sleep $((duration + 3))
+  awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' \
+    "/proc/$player_pid/stat"
+  xdotool windowfocus --sync "$window"
+  xdotool key alt+x
+  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
+  kill "$player_pid" 2>/dev/null || true
+  wait "$player_pid" 2>/dev/null || true
+  player_pid=""
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
+
+for round in $(seq "$rounds"); do
+  play "$cues" >>"$work/on"
+  play "$cues" off >>"$work/off"
+  play "$plain" >>"$work/none"
+  echo "round $round done" >&2
+done
+echo "720p clip, ${duration} s, medians of $rounds rounds"
+for way in on off none; do
+  median <"$work/$way" >"$work/median.$way"
+  printf '  %-5s CPU %6.2f s  (runs: %s)\n' "$way" "$(cat "$work/median.$way")" \
+    "$(paste -sd' ' "$work/$way")"
+done
+awk -v on="$(cat "$work/median.on")" -v off="$(cat "$work/median.off")" \
+  -v none="$(cat "$work/median.none")" \
+  'BEGIN { printf "  subtitles on / off: CPU %.3f (target <= 1.05)\n  off / no subtitle file: CPU %.3f\n", on / off, off / none }'

@@ -1,0 +1,229 @@
+// The graph's audio and subtitle tracks: playbin's streams and their tags, the
+// subtitle file loaded beside the media, and the subtitle delay.
+#include <utility>
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <gst/gst.h>
+
+#include "core/SubtitleFiles.h"
+#include "gst/GstMediaGraph.h"
+
+namespace {
+
+constexpr gint64 kNsPerRefTime = 100;
+// playbin's GST_PLAY_FLAG_TEXT: the subtitle overlay draws the chosen track.
+constexpr guint kPlayFlagText = 1u << 2;
+
+QString uriOf(const QString &path) {
+    GError *error = nullptr;
+    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &error);
+    g_clear_error(&error);
+    const QString text = QString::fromUtf8(uri);
+    g_free(uri);
+    return text;
+}
+
+QString tagText(const GstTagList *tags, const char *tag) {
+    gchar *value = nullptr;
+    if (!tags || !gst_tag_list_get_string(tags, tag, &value))
+        return {};
+    const QString text = QString::fromUtf8(value);
+    g_free(value);
+    return text;
+}
+
+// The streams' tags as playbin gathered them; `kind` is "audio" or "text".
+QList<MediaGraph::Track> tracksOf(GstElement *playbin, const char *kind) {
+    QList<MediaGraph::Track> tracks;
+    if (!playbin)
+        return tracks;
+    const QByteArray count = QByteArray("n-") + kind;
+    const QByteArray signal = QByteArray("get-") + kind + "-tags";
+    gint streams = 0;
+    g_object_get(playbin, count.constData(), &streams, nullptr);
+    for (gint index = 0; index < streams; ++index) {
+        GstTagList *tags = nullptr;
+        g_signal_emit_by_name(playbin, signal.constData(), index, &tags);
+        tracks.append({tagText(tags, GST_TAG_LANGUAGE_CODE), tagText(tags, GST_TAG_TITLE)});
+        if (tags)
+            gst_tag_list_unref(tags);
+    }
+    return tracks;
+}
+
+// The stream's start event says whether its file marks it to be shown.
+bool markedDefault(GstElement *playbin, int index) {
+    GstPad *pad = nullptr;
+    g_signal_emit_by_name(playbin, "get-text-pad", index, &pad);
+    if (!pad)
+        return false;
+    bool selected = false;
+    if (GstEvent *start = gst_pad_get_sticky_event(pad, GST_EVENT_STREAM_START, 0)) {
+        GstStreamFlags flags = GST_STREAM_FLAG_NONE;
+        gst_event_parse_stream_flags(start, &flags);
+        selected = (flags & GST_STREAM_FLAG_SELECT) != 0;
+        gst_event_unref(start);
+    }
+    gst_object_unref(pad);
+    return selected;
+}
+
+// A source names its stream by the SHA-256 of its URI, and the parser after it
+// starts its stream's name with that.
+bool streamFromUri(GstElement *playbin, int index, const QString &uri) {
+    GstPad *pad = nullptr;
+    g_signal_emit_by_name(playbin, "get-text-pad", index, &pad);
+    if (!pad)
+        return false;
+    bool found = false;
+    if (GstEvent *start = gst_pad_get_sticky_event(pad, GST_EVENT_STREAM_START, 0)) {
+        const gchar *id = nullptr;
+        gst_event_parse_stream_start(start, &id);
+        const QByteArray hash =
+            QCryptographicHash::hash(uri.toUtf8(), QCryptographicHash::Sha256).toHex();
+        found = id && QByteArray(id).startsWith(hash);
+        gst_event_unref(start);
+    }
+    gst_object_unref(pad);
+    return found;
+}
+
+// Moves the running time of every subtitle stream where it enters the track
+// choice; a segment sent after this carries the delay.
+void offsetTextStreams(GstElement *playbin, RefTime delay) {
+    gint streams = 0;
+    g_object_get(playbin, "n-text", &streams, nullptr);
+    for (gint index = 0; index < streams; ++index) {
+        GstPad *pad = nullptr;
+        g_signal_emit_by_name(playbin, "get-text-pad", index, &pad);
+        if (pad) {
+            gst_pad_set_offset(pad, static_cast<gint64>(delay * kNsPerRefTime));
+            gst_object_unref(pad);
+        }
+    }
+}
+
+} // namespace
+
+void GstMediaGraph::chooseSubtitleFile(const QString &path) {
+    const QString file = m_requestedSubtitle.isEmpty()
+                             ? companionSubtitleFile(path, userLanguages())
+                             : std::exchange(m_requestedSubtitle, QString());
+    m_subtitleUri = file.isEmpty() ? QString() : uriOf(file);
+    const QByteArray uri = m_subtitleUri.toUtf8();
+    g_object_set(m_playbin, "suburi", m_subtitleUri.isEmpty() ? nullptr : uri.constData(), nullptr);
+    m_renderedPath = path;
+    m_subtitleDelay = 0;
+    // The overlay is built only for a graph that shows subtitles while it is made.
+    guint flags = 0;
+    g_object_get(m_playbin, "flags", &flags, nullptr);
+    g_object_set(m_playbin, "flags", flags | kPlayFlagText, nullptr);
+}
+
+bool GstMediaGraph::isExternalTrack(int index) const {
+    return !m_subtitleUri.isEmpty() && streamFromUri(m_playbin, index, m_subtitleUri);
+}
+
+void GstMediaGraph::chooseFirstSubtitleTrack() {
+    const int count = static_cast<int>(subtitleTracks().size());
+    int chosen = -1;
+    for (int index = 0; index < count && chosen < 0; ++index)
+        if (isExternalTrack(index))
+            chosen = index;
+    for (int index = 0; index < count && chosen < 0; ++index)
+        if (markedDefault(m_playbin, index))
+            chosen = index;
+    setSubtitleTrack(chosen);
+    offsetTextStreams(m_playbin, 0);
+}
+
+QList<MediaGraph::Track> GstMediaGraph::audioTracks() const {
+    return m_rendered ? tracksOf(m_playbin, "audio") : QList<Track>();
+}
+
+QList<MediaGraph::Track> GstMediaGraph::subtitleTracks() const {
+    if (!m_rendered)
+        return {};
+    QList<Track> tracks = tracksOf(m_playbin, "text");
+    for (int index = 0; index < tracks.size(); ++index)
+        if (tracks[index].title.isEmpty() && isExternalTrack(index))
+            tracks[index].title = QFileInfo(QUrl(m_subtitleUri).toLocalFile()).fileName();
+    return tracks;
+}
+
+int GstMediaGraph::audioTrack() const {
+    gint index = -1;
+    if (m_rendered)
+        g_object_get(m_playbin, "current-audio", &index, nullptr);
+    return index;
+}
+
+int GstMediaGraph::subtitleTrack() const {
+    if (!m_rendered)
+        return -1;
+    guint flags = 0;
+    gint index = -1;
+    g_object_get(m_playbin, "flags", &flags, "current-text", &index, nullptr);
+    return (flags & kPlayFlagText) ? index : -1;
+}
+
+void GstMediaGraph::setAudioTrack(int index) {
+    if (m_rendered && index >= 0 && index < audioTracks().size())
+        g_object_set(m_playbin, "current-audio", index, nullptr);
+}
+
+// Off keeps the overlay and silences it, so turning subtitles on again needs no
+// new graph.
+void GstMediaGraph::setSubtitleTrack(int index) {
+    if (!m_rendered || index >= subtitleTracks().size())
+        return;
+    guint flags = 0;
+    g_object_get(m_playbin, "flags", &flags, nullptr);
+    if (index < 0) {
+        g_object_set(m_playbin, "flags", flags & ~kPlayFlagText, nullptr);
+        return;
+    }
+    g_object_set(m_playbin, "current-text", index, "flags", flags | kPlayFlagText, nullptr);
+}
+
+// The overlay keeps the cue it holds at its old time, so the streams are sent
+// again from the present position. (playbin's text-offset does not move the
+// cues its overlay draws.)
+void GstMediaGraph::setSubtitleDelay(RefTime delay) {
+    m_subtitleDelay = delay;
+    if (!m_playbin)
+        return;
+    offsetTextStreams(m_playbin, delay);
+    RefTime position = 0;
+    if (m_rendered && currentPosition(position))
+        setPositions(position);
+}
+
+// playbin takes a subtitle file only with the media, so the file is rendered
+// again with it, at the same position and state and with the same audio track
+// and delay.
+bool GstMediaGraph::loadSubtitleFile(const QString &path) {
+    if (!m_rendered || !QFileInfo(path).isFile() || !QFileInfo(path).isReadable())
+        return false;
+    RefTime position = 0;
+    currentPosition(position);
+    const State intent = m_intent;
+    const int audio = audioTrack();
+    const RefTime delay = m_subtitleDelay;
+    const QString media = m_renderedPath;
+    m_requestedSubtitle = path;
+    if (!renderFile(media))
+        return false;
+    setAudioTrack(audio);
+    setSubtitleDelay(delay);
+    if (position > 0)
+        setPositions(position);
+    if (intent != Stopped)
+        enterState(intent);
+    // A file GStreamer takes for something else renders but adds no subtitles.
+    const int track = subtitleTrack();
+    return track >= 0 && isExternalTrack(track);
+}

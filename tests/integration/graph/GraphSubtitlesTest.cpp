@@ -1,0 +1,269 @@
+// Subtitles and tracks on the real graph: the cue's pixels in the lower part of
+// the picture while it is active and not after it, for embedded SubRip and
+// styled ASS tracks and for SubRip files beside the media; turning them off,
+// delaying them and loading another file; the audio track heard, told apart by
+// its tone in a test sink.
+#include <atomic>
+#include <cmath>
+#include <functional>
+#include <ostream>
+#include <vector>
+
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+#include <gst/audio/audio.h>
+#include <gst/base/gstbasesink.h>
+#include <gst/gst.h>
+
+#include "GraphFixture.h"
+
+namespace {
+
+// An audio sink that takes 16-bit interleaved sound and estimates the first
+// channel's tone from its zero crossings.
+struct ToneSink {
+    static inline std::atomic<int> channels{1};
+    static inline std::atomic<int> rate{44100};
+    static inline std::atomic<int> hertz{0};
+    static inline GstBaseSinkClass *parentClass = nullptr;
+
+    static gboolean setCaps(GstBaseSink *, GstCaps *caps) {
+        GstAudioInfo info;
+        if (!gst_audio_info_from_caps(&info, caps))
+            return FALSE;
+        channels = GST_AUDIO_INFO_CHANNELS(&info);
+        rate = GST_AUDIO_INFO_RATE(&info);
+        return TRUE;
+    }
+
+    static GstFlowReturn render(GstBaseSink *, GstBuffer *buffer) {
+        GstMapInfo map;
+        if (!gst_buffer_map(buffer, &map, GST_MAP_READ))
+            return GST_FLOW_OK;
+        const auto *samples = reinterpret_cast<const gint16 *>(map.data);
+        const int step = channels;
+        const gsize frames = map.size / sizeof(gint16) / step;
+        int crossings = 0;
+        for (gsize i = 1; i < frames; ++i)
+            crossings += (samples[(i - 1) * step] < 0) != (samples[i * step] < 0);
+        gst_buffer_unmap(buffer, &map);
+        if (frames > 256)
+            hertz = static_cast<int>(std::lround(crossings / 2.0 * rate / double(frames)));
+        return GST_FLOW_OK;
+    }
+
+    static void initClass(gpointer klass, gpointer) {
+        parentClass = GST_BASE_SINK_CLASS(g_type_class_peek_parent(klass));
+        GstElementClass *element = GST_ELEMENT_CLASS(klass);
+        gst_element_class_set_static_metadata(element, "Tone sink", "Sink/Audio", "Test sink",
+                                              "qimsplayer");
+        GstCaps *caps =
+            gst_caps_from_string("audio/x-raw,format=" GST_AUDIO_NE(S16) ",layout=interleaved");
+        gst_element_class_add_pad_template(
+            element, gst_pad_template_new("sink", GST_PAD_SINK, GST_PAD_ALWAYS, caps));
+        gst_caps_unref(caps);
+        GST_BASE_SINK_CLASS(klass)->set_caps = &setCaps;
+        GST_BASE_SINK_CLASS(klass)->render = &render;
+    }
+
+    static void registerOnce() {
+        static const bool registered = [] {
+            const GType type = g_type_register_static_simple(
+                GST_TYPE_BASE_SINK, "QimsToneSink", sizeof(GstBaseSinkClass), &initClass,
+                sizeof(GstBaseSink), nullptr, GTypeFlags{});
+            return gst_element_register(nullptr, "qimstonesink", GST_RANK_NONE, type);
+        }();
+        ASSERT_TRUE(registered);
+    }
+};
+
+enum class Ink { White, Yellow };
+
+// Whether the lower third of the picture holds cue pixels over the dark grey
+// clip: light for white text (small and smoothed for a SubRip file), red and
+// green without blue for yellow.
+bool showsCue(const QImage &picture, Ink ink) {
+    int pixels = 0;
+    for (int y = picture.height() * 2 / 3; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x) {
+            const QRgb c = picture.pixel(x, y);
+            const bool yellow = qRed(c) > 180 && qGreen(c) > 180 && qBlue(c) < 100;
+            if (ink == Ink::Yellow ? yellow : qGray(c) > 140)
+                ++pixels;
+        }
+    return pixels > 10;
+}
+
+struct Seen {
+    double second;
+    bool cue;
+};
+
+struct Played {
+    std::vector<Seen> seen;
+    QImage firstCue; // the lower third of the first picture with the cue
+};
+
+class GraphSubtitles : public GraphFixture {
+protected:
+    void SetUp() override {
+        ToneSink::registerOnce();
+        saved = qgetenv("QIMS_AUDIO_SINK");
+        qputenv("QIMS_AUDIO_SINK", "qimstonesink");
+        GraphFixture::SetUp();
+    }
+    void TearDown() override {
+        graph.setActive(false);
+        qputenv("QIMS_AUDIO_SINK", saved);
+    }
+
+    // Plays `file` to 2.6 s and notes, for each picture, where it was and
+    // whether it showed the cue; `before` runs once the file is rendered.
+    Played play(
+        const char *file, Ink ink, const std::function<void()> &before = [] {}) {
+        Played played;
+        EXPECT_TRUE(graph.renderFile(media(QString::fromUtf8(file))));
+        before();
+        graph.run();
+        QImage last;
+        waitUntil([&] {
+            const QImage now = mailbox.latest();
+            const double second = double(position()) / kSecond;
+            if (!now.isNull() && now.cacheKey() != last.cacheKey()) {
+                last = now;
+                const bool cue = showsCue(now, ink);
+                played.seen.push_back({second, cue});
+                if (cue && played.firstCue.isNull())
+                    played.firstCue = now.copy(0, now.height() * 2 / 3, now.width(),
+                                               now.height() - now.height() * 2 / 3);
+            }
+            return second > 2.6 || completions > 0;
+        });
+        return played;
+    }
+
+    static bool cueBetween(const std::vector<Seen> &seen, double from, double to) {
+        for (const Seen &s : seen)
+            if (s.second >= from && s.second <= to && s.cue)
+                return true;
+        return false;
+    }
+    static int picturesBetween(const std::vector<Seen> &seen, double from, double to) {
+        int count = 0;
+        for (const Seen &s : seen)
+            count += s.second >= from && s.second <= to;
+        return count;
+    }
+
+    QByteArray saved;
+};
+
+enum class Change { None, Off, OneSecondLater, LoadAnother };
+
+struct CueCase {
+    const char *file;
+    Ink ink;
+    Change change;
+    double shownFrom, shownTo; // the cue must show in here
+    double quietFrom, quietTo; // and not in here
+    int track;                 // the subtitle track chosen; -1 for off
+};
+
+void PrintTo(const CueCase &c, std::ostream *os) {
+    *os << c.file << " change " << static_cast<int>(c.change);
+}
+
+class CueShown : public GraphSubtitles, public ::testing::WithParamInterface<CueCase> {};
+
+// Every cue runs from 0.5 s to 1.5 s; pictures are judged with a margin.
+TEST_P(CueShown, WhileActiveAndNotOtherwise) {
+    const CueCase c = GetParam();
+    const Played played = play(c.file, c.ink, [&] {
+        switch (c.change) {
+        case Change::None:
+            break;
+        case Change::Off:
+            graph.setSubtitleTrack(-1);
+            break;
+        case Change::OneSecondLater:
+            graph.setSubtitleDelay(kSecond);
+            break;
+        case Change::LoadAnother:
+            ASSERT_TRUE(graph.loadSubtitleFile(media("dropped.srt")));
+            ASSERT_EQ(graph.subtitleTracks().size(), 1);
+            EXPECT_EQ(graph.subtitleTracks().first().title, QStringLiteral("dropped.srt"));
+            break;
+        }
+    });
+    if (c.shownTo > c.shownFrom) {
+        EXPECT_TRUE(cueBetween(played.seen, c.shownFrom, c.shownTo));
+    }
+    EXPECT_FALSE(cueBetween(played.seen, c.quietFrom, c.quietTo));
+    EXPECT_GT(picturesBetween(played.seen, c.quietFrom, c.quietTo), 0);
+    EXPECT_EQ(graph.subtitleTrack(), c.track);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CueShown,
+    ::testing::Values(
+        CueCase{"tracks.mkv", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"styled.mkv", Ink::Yellow, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"caption.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"caption1252.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"caption.mp4", Ink::White, Change::LoadAnother, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"tracks.mkv", Ink::White, Change::Off, 0, 0, 0.3, 2.6, -1},
+        CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
+
+// The same text in UTF-8 and in Windows-1252 draws the same pixels, so the
+// accented letters of the older encoding are read, not shown as boxes.
+TEST_F(GraphSubtitles, WindowsTextDrawsAsItsUtf8Twin) {
+    const QImage utf8 = play("caption.mp4", Ink::White).firstCue;
+    graph.stop();
+    const QImage windows = play("caption1252.mp4", Ink::White).firstCue;
+    ASSERT_FALSE(utf8.isNull());
+    ASSERT_FALSE(windows.isNull());
+    EXPECT_EQ(utf8, windows);
+}
+
+// The tracks are listed with their tags, and the chosen audio track is heard.
+TEST_F(GraphSubtitles, AudioTrackChoiceChangesTheToneHeard) {
+    ASSERT_TRUE(graph.renderFile(media("tracks.mkv")));
+    const QList<MediaGraph::Track> audio = graph.audioTracks();
+    ASSERT_EQ(audio.size(), 2);
+    EXPECT_EQ(audio[0].language, QStringLiteral("en"));
+    EXPECT_EQ(audio[1].language, QStringLiteral("de"));
+    EXPECT_EQ(audio[1].title, QStringLiteral("Deutsch"));
+    EXPECT_EQ(graph.audioTrack(), 0);
+    ToneSink::hertz = 0;
+    graph.run();
+    EXPECT_TRUE(waitUntil([] { return std::abs(ToneSink::hertz - 440) < 40; }, 10'000))
+        << ToneSink::hertz;
+    graph.setAudioTrack(1);
+    EXPECT_EQ(graph.audioTrack(), 1);
+    EXPECT_TRUE(waitUntil([] { return std::abs(ToneSink::hertz - 1000) < 60; }, 10'000))
+        << ToneSink::hertz;
+}
+
+// A binary file beside the media, or loaded for it, costs only the subtitles.
+TEST_F(GraphSubtitles, BinarySubtitleFileLeavesPlaybackGoingOn) {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QFile::copy(media("caption.mp4"), clip));
+    QFile junk(dir.filePath(QStringLiteral("clip.srt")));
+    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
+    QByteArray bytes(64 * 1024, '\0');
+    for (int i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xff);
+    junk.write(bytes);
+    junk.close();
+
+    ASSERT_TRUE(graph.renderFile(clip));
+    EXPECT_EQ(graph.subtitleTrack(), -1);
+    EXPECT_FALSE(graph.loadSubtitleFile(junk.fileName()));
+    EXPECT_EQ(graph.state(), MediaGraph::Stopped);
+    graph.run();
+    EXPECT_TRUE(waitForCompletion());
+}
+
+} // namespace
