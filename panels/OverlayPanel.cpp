@@ -52,7 +52,6 @@ OverlayPanel::OverlayPanel(PanelHost &host, const Style &style, QWidget *parent)
     connect(&video, &VideoWindow::colorKeyChanged, m_surface, [this] { m_surface->update(); });
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget *old, QWidget *now) { focusChanged(old, now); });
-    qApp->installEventFilter(this);
 
     new KeyPreview(this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
 }
@@ -158,10 +157,18 @@ void OverlayPanel::FormDeactivate() {
 
 void OverlayPanel::showEvent(QShowEvent *event) {
     QWidget::showEvent(event);
+    // Clicks anywhere in the program are watched only while the panel is open, and
+    // never while a panel's own controls are still being made.
+    qApp->installEventFilter(this);
     // A failing step is reported and the panel is shown all the same. Moving into
     // another window shows the open panel again without them.
     if (!event->spontaneous() && !m_moving)
         guarded([this] { FormShow(); });
+}
+
+void OverlayPanel::hideEvent(QHideEvent *event) {
+    qApp->removeEventFilter(this);
+    QWidget::hideEvent(event);
 }
 
 void OverlayPanel::closeEvent(QCloseEvent *event) {
