@@ -64,11 +64,11 @@ start_display || exit 2
 cp "$player" "$work/qimsplayer"
 start_player "$work/qimsplayer" "${playlist[@]}"
 main=$(find_window "^qim's Mediaplayer$")
-panel=$(find_window "^Playlist$")
-[ -n "$main" ] && [ -n "$panel" ] || { echo "no main window or playlist panel" >&2; exit 1; }
+[ -n "$main" ] || { echo "no main window" >&2; exit 1; }
 xdotool windowfocus --sync "$main" key ctrl+d
-# OK on the panel plays the first entry; the list advances by itself from there.
-xdotool windowfocus --sync "$panel" key Return
+# The playlist panel lies in the main window and holds the focus there: Enter (its
+# OK) plays the first entry; the list advances by itself from there.
+xdotool windowfocus --sync "$main" key Return
 
 # The clip the player has open now (its descriptor), as a number; -1 for none.
 current_clip() {
