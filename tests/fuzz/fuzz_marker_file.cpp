@@ -15,8 +15,8 @@
 #include <QString>
 
 #include "core/Errors.h"
-#include "markers/MarkerFile.h"
 #include "markers/Marker.h"
+#include "markers/MarkerFile.h"
 #include "markers/MarkerList.h"
 
 namespace {
@@ -79,8 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     check(SaveMarkerFile(out, Marker::RecordSize, list), "save returned false");
     QFile written(out);
     check(written.open(QIODevice::ReadOnly), "cannot read the output");
-    check(written.readAll() ==
-              contents.left(static_cast<qsizetype>(complete * Marker::RecordSize)),
+    check(written.readAll() == contents.left(static_cast<qsizetype>(complete * Marker::RecordSize)),
           "written records differ from the complete records read");
     return 0;
 }
