@@ -151,7 +151,7 @@ public:
     static constexpr QRgb StatusColour = 0xffa4a4ff;
     static constexpr QRgb ColourKey = 0xff100010;
     // Glyph pixels of lime text; anti-aliased edges blend with the cell and do not count.
-    static bool lime(QRgb pixel) { return near(pixel, Lime, 48); }
+    static bool lime(QRgb pixel) { return near(pixel, Lime, 12); }
     // The rows of the status block that hold "Position" and "Total" and their times,
     // 30 to 72 pixels below the top of the video window `video`, 10 to 160 from its left:
     // in the main window that stays left of a 4:3 picture, on the black bar, so the
