@@ -157,8 +157,10 @@ void MarkerListPanel::endNameEdit(bool keep) {
             m_onRename(row, check.name);
     }
     m_editedRow = -1;
-    m_nameEditor->hide();
+    // The focus goes back to the list first: hiding the focused editor would hand it
+    // on to the next control, possibly outside the panel, which closes it.
     lstMarker->setFocus();
+    m_nameEditor->hide();
     if (!keep || row >= m_markers.count())
         return;
     const Marker &marker = m_markers.at(row);
