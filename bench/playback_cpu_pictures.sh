@@ -57,20 +57,13 @@ make_clip mpeg2-576i.mpg \
 start_display || exit 1
 mkdir -p "$work/player"
 cp "$player" "$work/player/qimsplayer"
-ticks=$(getconf CLK_TCK)
-
-# User + system CPU seconds of a running process so far.
-cpu_of() {
-  awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' "/proc/$1/stat"
-}
-
 # steady PID: the CPU seconds PID spends from 3 s to 11 s from now.
 steady() {
   sleep 3
   local first
-  first=$(cpu_of "$1")
+  first=$(cpu_seconds "$1")
   sleep 8
-  awk -v a="$first" -v b="$(cpu_of "$1")" 'BEGIN { printf "%.2f\n", b - a }'
+  awk -v a="$first" -v b="$(cpu_seconds "$1")" 'BEGIN { printf "%.2f\n", b - a }'
 }
 
 # player CLIP [DEINTERLACE]: the player playing CLIP, with [Video] Deinterlace set

@@ -72,15 +72,11 @@ if [ -n "${QIMS_BASELINE:-}" ]; then
   cp "$QIMS_BASELINE" "$work/base/qimsplayer"
   ways+=(base-windowed base-fullscreen)
 fi
-ticks=$(getconf CLK_TCK)
 
-# "CPU_SECONDS PEAK_KB" of a running process: user + system time (fields 14 and
-# 15 of its stat, counted after the command name, which may hold spaces) and
-# VmHWM.
+# "CPU_SECONDS PEAK_KB" of a running process: user + system time and VmHWM.
 process_cost() {
   local cpu rss
-  cpu=$(awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' \
-    "/proc/$1/stat")
+  cpu=$(cpu_seconds "$1")
   rss=$(awk '/^VmHWM:/ { print $2 }' "/proc/$1/status")
   echo "$cpu $rss"
 }
@@ -139,12 +135,7 @@ play_once() {
   fi
   sleep $(($2 + 3))
   process_cost "$player_pid"
-  xdotool windowfocus --sync "$window"
-  xdotool key alt+x
-  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-  kill "$player_pid" 2>/dev/null && echo "the player did not end on Alt+X" >&2
-  wait "$player_pid" 2>/dev/null || true
-  player_pid=""
+  close_player "$window" || echo "the player did not end on Alt+X" >&2
 }
 
 playbin() {

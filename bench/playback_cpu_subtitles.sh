@@ -28,7 +28,6 @@ plain=$(realpath "$build/media/bench-720p.avi")
 start_display || exit 1
 mkdir -p "$work/player"
 cp "$player" "$work/player/qimsplayer"
-ticks=$(getconf CLK_TCK)
 duration=10
 
 # play CLIP [off]: prints the player's CPU seconds once the clip has played.
@@ -42,14 +41,8 @@ play() {
   [ "${2:-}" = off ] && xdotool key v
   xdotool key ctrl+p
   sleep $((duration + 3))
-  awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' \
-    "/proc/$player_pid/stat"
-  xdotool windowfocus --sync "$window"
-  xdotool key alt+x
-  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-  kill "$player_pid" 2>/dev/null || true
-  wait "$player_pid" 2>/dev/null || true
-  player_pid=""
+  cpu_seconds "$player_pid"
+  close_player "$window" || true
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }

@@ -50,12 +50,6 @@ clip=$(realpath "$clip")
 start_display || exit 1
 mkdir -p "$work/player"
 cp "$player" "$work/player/qimsplayer"
-ticks=$(getconf CLK_TCK)
-
-cpu_seconds() {
-  awk -v hz="$ticks" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' "/proc/$1/stat"
-}
-
 # play_round still|hovering: prints "CPU_SECONDS_PER_SECOND DROPPED_FRAMES" (the
 # moves take a little longer than the plain wait, so CPU time is taken per second).
 play_round() {
@@ -87,12 +81,7 @@ play_round() {
   after=$(cpu_seconds "$player_pid")
   end=$(date +%s.%N)
   xdotool mousemove $((X + WIDTH + 40)) $((Y + 100))
-  xdotool windowfocus --sync "$window"
-  xdotool key alt+x
-  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || break; sleep 0.1; done
-  kill "$player_pid" 2>/dev/null || true
-  wait "$player_pid" 2>/dev/null || true
-  player_pid=""
+  close_player "$window" || true
   local dropped
   dropped=$(grep -c 'creating new message .* qos$' "$work/player.log" || true)
   awk -v a="$after" -v b="$before" -v s="$start" -v e="$end" -v d="$dropped" \

@@ -13,6 +13,9 @@
 #                               the player's first visible window so titled,
 #                               looked for every 0.1 s, TRIES times (default 200);
 #                               empty when none shows
+#   cpu_seconds PID             user + system CPU seconds PID has spent so far
+#   close_player WINDOW         Alt+X on WINDOW, then waits up to 10 s for the
+#                               player to end; kills it and fails when it does not
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -51,4 +54,21 @@ find_window() {
     sleep 0.1
   done
   echo "$window"
+}
+
+cpu_seconds() {
+  # Fields 14 and 15 of stat, counted after the command name, which may hold spaces.
+  awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' \
+    "/proc/$1/stat"
+}
+
+close_player() {
+  local ended=0
+  xdotool windowfocus --sync "$1"
+  xdotool key alt+x
+  for _ in $(seq 100); do kill -0 "$player_pid" 2>/dev/null || { ended=1 && break; }; sleep 0.1; done
+  [ "$ended" = 1 ] || kill "$player_pid" 2>/dev/null || true
+  wait "$player_pid" 2>/dev/null || true
+  player_pid=""
+  [ "$ended" = 1 ]
 }
