@@ -24,22 +24,7 @@ QImage wholePicture(GstSample *sample, const MediaGraph::ColorBalance &balance) 
     GstBuffer *buffer = gst_sample_get_buffer(sample);
     if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
         return {};
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
-        return {};
-    QImage image;
-    PlanarPicture picture;
-    if (gstvideo::describe(frame, picture)) {
-        FrameConverter converter;
-        converter.setBalance(balance);
-        // A copy of its own: the converter's pool goes with it.
-        image =
-            converter
-                .convert(picture, QRect(0, 0, info.width, info.height), gstvideo::displaySize(caps))
-                .copy();
-    }
-    gst_video_frame_unmap(&frame);
-    return image;
+    return gstvideo::convertWhole(info, buffer, balance, gstvideo::displaySize(caps));
 }
 
 } // namespace

@@ -94,4 +94,21 @@ bool describe(const GstVideoFrame &frame, PlanarPicture &picture) {
     return true;
 }
 
+QImage convertWhole(const GstVideoInfo &info, GstBuffer *buffer,
+                    const MediaGraph::ColorBalance &balance, QSize size) {
+    GstVideoFrame frame;
+    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
+        return {};
+    QImage image;
+    PlanarPicture picture;
+    if (describe(frame, picture)) {
+        FrameConverter converter;
+        converter.setBalance(balance);
+        // A copy of its own: the converter's pool goes with it.
+        image = converter.convert(picture, QRect(QPoint(0, 0), picture.size), size).copy();
+    }
+    gst_video_frame_unmap(&frame);
+    return image;
+}
+
 } // namespace gstvideo

@@ -1,11 +1,14 @@
 #pragma once
 
+#include <QImage>
 #include <QSize>
 
 #include "video/FrameConverter.h"
 
 typedef struct _GstCaps GstCaps;
 typedef struct _GstVideoFrame GstVideoFrame;
+typedef struct _GstBuffer GstBuffer;
+typedef struct _GstVideoInfo GstVideoInfo;
 
 // What the media graph's frame sink takes from GStreamer: the raw pictures most
 // decoders put out, left in their own format for FrameConverter. Any thread.
@@ -21,5 +24,9 @@ QSize displaySize(const GstCaps *caps);
 // The planes, format and colours of a mapped frame; false for a format the
 // sink does not take.
 bool describe(const GstVideoFrame &frame, PlanarPicture &picture);
+// The whole picture in `buffer` converted to `size` with `balance` applied, in an
+// image of its own; null when the buffer cannot be read or its format is not taken.
+QImage convertWhole(const GstVideoInfo &info, GstBuffer *buffer,
+                    const MediaGraph::ColorBalance &balance, QSize size);
 
 } // namespace gstvideo

@@ -95,18 +95,7 @@ GstSample *throughVideoBalance(const GstVideoInfo &info, GstBuffer *buffer, cons
 
 // The picture in `buffer` converted at its own size through `balance`.
 QImage converted(const GstVideoInfo &info, GstBuffer *buffer, const Balance &balance) {
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
-        return {};
-    QImage image;
-    PlanarPicture picture;
-    if (gstvideo::describe(frame, picture)) {
-        FrameConverter converter;
-        converter.setBalance(balance);
-        image = converter.convert(picture, QRect(QPoint(0, 0), picture.size), picture.size).copy();
-    }
-    gst_video_frame_unmap(&frame);
-    return image;
+    return gstvideo::convertWhole(info, buffer, balance, QSize(info.width, info.height));
 }
 
 // Largest difference of any channel at any pixel.
