@@ -68,8 +68,11 @@ void OverlayPanel::showPanel() {
     raise();
     window()->activateWindow();
     // The show steps may have chosen the control to focus.
-    if (holds(window()->focusWidget()))
-        return;
+    if (!holds(window()->focusWidget()))
+        takeFocus();
+}
+
+void OverlayPanel::takeFocus() {
     // The first control that takes Tab gets the focus, as in a window just activated.
     for (QWidget *w = nextInFocusChain(); w != this && holds(w); w = w->nextInFocusChain())
         if ((w->focusPolicy() & Qt::TabFocus) && w->isVisibleTo(this) && w->isEnabled()) {
@@ -184,13 +187,18 @@ bool OverlayPanel::eventFilter(QObject *watched, QEvent *event) {
         else if (event->type() == QEvent::Resize && isVisible())
             place();
     }
-    if (event->type() == QEvent::MouseButtonPress && m_closesOnDeactivation && isVisible() &&
-        watched->isWidgetType() &&
-        !clickedInside(static_cast<QWidget *>(watched),
-                       static_cast<QMouseEvent *>(event)->globalPosition().toPoint())) {
+    if (event->type() == QEvent::MouseButtonPress && isVisible() && watched->isWidgetType()) {
+        auto *receiver = static_cast<QWidget *>(watched);
+        // A click on the panel activates it, as a click on a window would, so that its
+        // keys answer even where the control under the pointer takes no focus.
+        if (holds(receiver) && !holds(QApplication::focusWidget()))
+            takeFocus();
         // A click elsewhere, even on a control that takes no focus, closes the panel;
         // the click itself goes on.
-        deactivate();
+        else if (m_closesOnDeactivation &&
+                 !clickedInside(receiver,
+                                static_cast<QMouseEvent *>(event)->globalPosition().toPoint()))
+            deactivate();
     }
     return false;
 }

@@ -101,6 +101,8 @@ private:
     // open (without the show steps) when it was.
     void followVideoWindow();
     void focusChanged(QWidget *old, QWidget *now);
+    // Focuses the first control that takes Tab, else the panel itself.
+    void takeFocus();
     // Whether `widget` is the panel or lies inside it.
     bool holds(const QWidget *widget) const;
     // Whether a press at `global` (screen pixels) received by `receiver` lands on the panel.

@@ -168,6 +168,9 @@ TEST_F(Panels, ThePlaylistStaysAboveTheClickedPictureAndPanelsOpenInFullScreen) 
     EXPECT_TRUE(E2eHarness::holdsFor([&] { return h.isViewable(*playlist); }, 1s))
         << "a click on the picture hides the playlist";
     EXPECT_TRUE(videoMovesBehind(*playlist)) << "the video does not move behind the playlist";
+    // The picture has the focus now: a click on the playlist's frame gives it back.
+    rect = h.windowGeometry(*playlist);
+    ASSERT_TRUE(h.click(QPoint(rect.center().x(), rect.top() + 1)));
     ASSERT_NO_FATAL_FAILURE(press(*playlist, QStringLiteral("Escape")));
     ASSERT_TRUE(E2eHarness::waitUntil([&] { return !h.isViewable(*playlist); }, 3s));
 

@@ -203,6 +203,27 @@ TEST_F(OverlayPanelTest, FocusLeavingOrAClickOutsideClosesOnlyPanelsThatAskForIt
     EXPECT_EQ(centred.closeSteps, 2 * 3);
 }
 
+TEST_F(OverlayPanelTest, AClickOnAnOpenPanelTakesTheFocusBackSoThatEscClosesIt) {
+    OverlayPanel::Style sticky = TestPanel::centred();
+    sticky.closesOnDeactivation = false;
+    TestPanel docked(host, sticky);
+    docked.showPanel();
+    ASSERT_TRUE(waitFor([&] { return docked.edit->hasFocus(); }));
+    host.video.setFocus();
+    ASSERT_TRUE(docked.isVisible());
+
+    // Below the OK button: the surface, which takes no focus of its own.
+    const QPoint blank(5, 105);
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(blank),
+                      docked.ok->parentWidget()->mapToGlobal(QPointF(blank)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(docked.ok->parentWidget(), &press);
+    EXPECT_TRUE(docked.edit->hasFocus());
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(docked.edit, &esc);
+    EXPECT_FALSE(docked.isVisible());
+}
+
 TEST_F(OverlayPanelTest, FollowsTheVideoWindowIntoFullScreenAndBackStayingOpen) {
     TestPanel panel(host);
     int fills = 0;
