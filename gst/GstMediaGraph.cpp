@@ -18,6 +18,7 @@
 
 #include "gst/GstAudioOutput.h"
 #include "gst/GstAviCodecMap.h"
+#include "gst/GstInterlacedPictures.h"
 #include "gst/GstMidiCheck.h"
 #include "gst/GstSeeker.h"
 #include "gst/GstVideoFrames.h"
@@ -29,7 +30,6 @@ Q_LOGGING_CATEGORY(lcGraph, "qims.graph", QtWarningMsg)
 namespace {
 
 constexpr gint64 kPrerollWaitUs = 5 * G_USEC_PER_SEC;
-constexpr RefTime kNsPerRefTime = 100;
 constexpr int kSilence = -10000;
 // Jumps at least this far show the keyframe before the target while the exact
 // frame is decoded; nearer, that keyframe may lie behind the present picture.
@@ -102,8 +102,8 @@ RefTime estimateDuration(GstElement *playbin, const QString &path) {
     const qint64 bytes = QFileInfo(path).size();
     if (bitrate == 0 || bytes <= 0)
         return -1;
-    return static_cast<RefTime>(gst_util_uint64_scale(static_cast<guint64>(bytes),
-                                                      8 * GST_SECOND / kNsPerRefTime, bitrate));
+    return static_cast<RefTime>(gst_util_uint64_scale(
+        static_cast<guint64>(bytes), 8 * GST_SECOND / GstMediaGraph::kNsPerRefTime, bitrate));
 }
 
 // A file GStreamer's MIDI parser would never finish with (see GstMidiCheck.h).
@@ -742,6 +742,7 @@ GstElement *GstMediaGraph::createVideoFilter() {
         // (instructions, 576i MPEG-2), about as much as decoding it.
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "greedyl");
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "all");
+        gstinterlace::announceMarkedPictures(m_deinterlace);
         applyDeinterlacing();
     } else {
         qCWarning(lcGraph) << "deinterlace is missing: interlaced pictures show both fields";

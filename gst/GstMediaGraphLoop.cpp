@@ -9,8 +9,6 @@
 
 namespace {
 
-constexpr RefTime NsPerRefTime = 100;
-
 // The chapters of `entry` and of the entries below it (an edition holds chapters,
 // a chapter may hold sub-chapters), in the order they stand.
 void collectChapters(const GstTocEntry *entry, QList<MediaGraph::Chapter> &chapters) {
@@ -19,7 +17,7 @@ void collectChapters(const GstTocEntry *entry, QList<MediaGraph::Chapter> &chapt
         gint64 stop = -1;
         if (gst_toc_entry_get_start_stop_times(entry, &start, &stop) && start >= 0) {
             MediaGraph::Chapter chapter;
-            chapter.start = start / NsPerRefTime;
+            chapter.start = start / GstMediaGraph::kNsPerRefTime;
             gchar *title = nullptr;
             if (const GstTagList *tags = gst_toc_entry_get_tags(entry);
                 tags && gst_tag_list_get_string(tags, GST_TAG_TITLE, &title)) {
@@ -74,8 +72,8 @@ void GstMediaGraph::sendLoopSeek(RefTime from, bool flush) {
         static_cast<GstSeekFlags>((flush ? GST_SEEK_FLAG_FLUSH : GST_SEEK_FLAG_NONE) |
                                   GST_SEEK_FLAG_ACCURATE | GST_SEEK_FLAG_SEGMENT);
     GstEvent *seek = gst_event_new_seek(1.0, GST_FORMAT_TIME, flags, GST_SEEK_TYPE_SET,
-                                        (from + m_streamStart) * NsPerRefTime, GST_SEEK_TYPE_SET,
-                                        (m_loopEnd + m_streamStart) * NsPerRefTime);
+                                        (from + m_streamStart) * kNsPerRefTime, GST_SEEK_TYPE_SET,
+                                        (m_loopEnd + m_streamStart) * kNsPerRefTime);
     m_latestSeek = gst_event_get_seqnum(seek);
     m_seeker->queue(seek);
     m_stopSet = true;

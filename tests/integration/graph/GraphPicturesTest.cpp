@@ -1,6 +1,7 @@
 // What the graph shows of interlaced and high-bit-depth media, one table:
 // interlaced pictures deinterlaced (or woven when asked), progressive ones
 // passed through untouched, and 10-bit pictures in their colours.
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <ostream>
@@ -100,6 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"interlaced.mpg", Deinterlacing::Automatic, kPal, Expect::Deinterlaced},
         PictureCase{"interlaced.mpg", Deinterlacing::On, kPal, Expect::Deinterlaced},
         PictureCase{"interlaced.mpg", Deinterlacing::Off, kPal, Expect::Combed},
+        PictureCase{"interlaced-h264.mkv", Deinterlacing::Automatic, kPal, Expect::Deinterlaced},
         PictureCase{"progressive.mpg", Deinterlacing::Automatic, kPal, Expect::Untouched},
         PictureCase{"rgb10-hevc.mkv", Deinterlacing::Automatic, {320, 240}, Expect::Stripes},
         PictureCase{"rgb10-hevc-full.mkv", Deinterlacing::Automatic, {200, 150}, Expect::Stripes},
@@ -119,10 +121,11 @@ protected:
         GraphFixture::SetUp();
         mailbox.setView({{}, kPal});
         graph.setDeinterlacing(Deinterlacing::Automatic);
-        ASSERT_TRUE(graph.renderFile(media("interlaced.mpg")));
+        ASSERT_TRUE(graph.renderFile(media(file())));
         graph.pause();
         ASSERT_FALSE(seekTo(kSecond / 2).isNull());
     }
+    virtual const char *file() const { return "interlaced.mpg"; }
     // The next picture shown after `change`.
     QImage nextPicture(const std::function<void()> &change) {
         mailbox.reset();
@@ -191,6 +194,46 @@ TEST_F(DeinterlacedPictures, SeeksShowDeinterlacedPictures) {
         EXPECT_NE(shown, previous) << "the bars move";
         previous = shown.copy();
     }
+}
+
+// Field-coded H.264 in Matroska, whose seeks land exactly (a program stream's
+// land on the first picture of a group, too late for a step back).
+class DeinterlacedH264Pictures : public DeinterlacedPictures {
+protected:
+    const char *file() const override { return "interlaced-h264.mkv"; }
+};
+
+// Frame steps, the whole-picture grab (screenshots) and the colour controls all
+// work on the deinterlaced picture.
+TEST_F(DeinterlacedH264Pictures, StepsGrabAndColoursKeepThePictureDeinterlaced) {
+    const std::function<QImage()> grab = graph.pictureGrab();
+    ASSERT_TRUE(grab);
+    const QImage grabbed = grab();
+    EXPECT_EQ(grabbed.size(), kPal);
+    expectShownAs(Deinterlacing::Automatic, grabbed);
+
+    QImage previous = mailbox.latest().copy();
+    for (const bool forward : {true, true, false, false, false}) {
+        SCOPED_TRACE(forward ? "forward" : "back");
+        const QImage shown = nextPicture(
+            [&] { ASSERT_TRUE(waitUntil([&] { return graph.stepFrame(forward); }, 5000)); });
+        expectShownAs(Deinterlacing::Automatic, shown);
+        EXPECT_NE(shown, previous) << "the bars move";
+        previous = shown.copy();
+    }
+
+    MediaGraph::ColorBalance grey;
+    grey.saturation = 0;
+    const QImage shown = nextPicture([&] { graph.setColorBalance(grey); });
+    expectShownAs(Deinterlacing::Automatic, shown);
+    int spread = 0;
+    for (int y = 0; y < shown.height(); y += 8)
+        for (int x = 0; x < shown.width(); x += 8) {
+            const QRgb p = shown.pixel(x, y);
+            spread =
+                std::max({spread, std::abs(qRed(p) - qGreen(p)), std::abs(qGreen(p) - qBlue(p))});
+        }
+    EXPECT_LE(spread, 4) << "the colours stay";
 }
 
 struct ViewCase {
