@@ -4,12 +4,15 @@
 
 namespace gstinterlace {
 
-// Some decoders (libav's H.264 among them) announce field-coded streams as
-// progressive and mark only each picture as interlaced; a deinterlacer left to
-// decide by itself then passes them through woven. This watches the pictures
-// entering `deinterlace` and, at the first one marked interlaced under a
-// progressive format, announces the stream as mixed, so that the deinterlacer
-// works on every picture marked interlaced and passes the others on.
-void announceMarkedPictures(GstElement *deinterlace);
+// Two things keep a deinterlacer left to decide by itself from seeing what it
+// should work on, and this watch at `entry`, the sink pad of the chain
+// converter → `depthFilter` (a capsfilter) → `deinterlace`, mends both:
+// - Some decoders (libav's H.264 among them) announce field-coded streams as
+//   progressive and mark only each picture as interlaced. At the first picture
+//   marked interlaced under a progressive format, the stream is announced as
+//   mixed, so the deinterlacer works on every picture marked interlaced.
+// - The deinterlacer passes formats of more than 8 bits through woven. While an
+//   interlaced stream has such a format, the filter asks the converter for 8 bits.
+void watchInterlacing(GstPad *entry, GstElement *depthFilter, GstElement *deinterlace);
 
 } // namespace gstinterlace

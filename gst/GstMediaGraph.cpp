@@ -730,9 +730,9 @@ void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
 // Sits between the decoder and our sink, so the deinterlacer works on the
 // decoded picture in its own format and passes progressive pictures through.
 // It does not work on 10-bit formats, so a converter ahead of it turns such
-// pictures to 8 bits when it has to work on them, and passes everything through
-// otherwise. The colour controls need no element: the frame sink's conversion
-// applies them.
+// pictures to 8 bits when they are interlaced, and passes everything through
+// otherwise (see gstinterlace::watchInterlacing). The colour controls need no element: the frame
+// sink's conversion applies them.
 GstElement *GstMediaGraph::createVideoFilter() {
     m_deinterlace = gst_element_factory_make("deinterlace", nullptr);
     if (m_deinterlace) {
@@ -742,14 +742,16 @@ GstElement *GstMediaGraph::createVideoFilter() {
         // (instructions, 576i MPEG-2), about as much as decoding it.
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "greedyl");
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "all");
-        gstinterlace::announceMarkedPictures(m_deinterlace);
         applyDeinterlacing();
     } else {
         qCWarning(lcGraph) << "deinterlace is missing: interlaced pictures show both fields";
     }
     GstElement *bin = gst_bin_new("video-filter");
+    GstElement *depthFilter =
+        m_deinterlace ? gst_element_factory_make("capsfilter", nullptr) : nullptr;
     GstElement *previous = nullptr;
-    for (GstElement *element : {gst_element_factory_make("videoconvert", nullptr), m_deinterlace}) {
+    for (GstElement *element :
+         {gst_element_factory_make("videoconvert", nullptr), depthFilter, m_deinterlace}) {
         if (!element)
             continue;
         gst_bin_add(GST_BIN(bin), element);
@@ -757,6 +759,8 @@ GstElement *GstMediaGraph::createVideoFilter() {
             gst_element_link(previous, element);
         } else {
             GstPad *sink = gst_element_get_static_pad(element, "sink");
+            if (m_deinterlace && depthFilter)
+                gstinterlace::watchInterlacing(sink, depthFilter, m_deinterlace);
             gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
             gst_object_unref(sink);
         }
