@@ -16,12 +16,13 @@
 #                 itself, with its default flags: method linear, every field)
 #   floor-woven   the floor without playbin's deinterlacing (576i only)
 #   floor-fields  floor-woven with deinterlace method=greedyl fields=all as
-#                 playbin's video filter: 50 pictures a second from 25i, as the
-#                 player does (576i only)
-#   floor-frames  the same with fields=top: 25 pictures a second (576i only)
+#                 playbin's video filter: 50 pictures a second from 25i (576i only)
+#   floor-frames  the same with fields=top: 25 pictures a second, as the player
+#                 does (576i only)
 # It prints per clip the median CPU seconds of the 8 s and their ratios to the
-# floor. A benchmark, not a test: it prints numbers and fails only when
-# something cannot run. The clips are made into BUILD_DIR/media/bench once.
+# floor; QIMS_BENCH_CLIPS names fewer clips. A benchmark, not a test: it prints
+# numbers and fails only when something cannot run. The clips are made into
+# BUILD_DIR/media/bench once.
 set -euo pipefail
 
 build=${1:-build}
@@ -97,7 +98,7 @@ floor() {
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
-for name in hevc10-1080p.mkv h264-10-720p.mkv h264-8-720p.mkv mpeg2-576i.mpg; do
+for name in ${QIMS_BENCH_CLIPS:-hevc10-1080p.mkv h264-10-720p.mkv h264-8-720p.mkv mpeg2-576i.mpg}; do
   clip=$(realpath "$clips/$name")
   ways=(player floor)
   [ "$name" = mpeg2-576i.mpg ] && ways+=(player-off floor-woven floor-fields floor-frames)

@@ -737,11 +737,12 @@ GstElement *GstMediaGraph::createVideoFilter() {
     m_deinterlace = gst_element_factory_make("deinterlace", nullptr);
     if (m_deinterlace) {
         // Motion-adaptive: still areas keep both fields' detail, moving ones are
-        // made from one field. Each field becomes a picture (50 a second from 25i).
-        // greedyl costs a sixth of yadif and a tenth of greedyh for every field
-        // (instructions, 576i MPEG-2), about as much as decoding it.
+        // made from one field. greedyl costs a sixth of yadif and a tenth of
+        // greedyh for every field (instructions, 576i MPEG-2). One picture a frame
+        // (25 a second from 25i): a picture of every field cost 0.73 of the decode
+        // floor more than woven pictures on this machine, one a frame 0.15.
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "greedyl");
-        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "all");
+        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "top");
         applyDeinterlacing();
     } else {
         qCWarning(lcGraph) << "deinterlace is missing: interlaced pictures show both fields";

@@ -27,22 +27,6 @@ QImage wholePicture(GstSample *sample, const MediaGraph::ColorBalance &balance) 
     return gstvideo::convertWhole(info, buffer, balance, gstvideo::displaySize(caps));
 }
 
-// The duration of a decoded frame entering `deinterlace`, or 0 when unknown.
-RefTime decodedFrameDuration(GstElement *deinterlace) {
-    if (!deinterlace)
-        return 0;
-    GstPad *sink = gst_element_get_static_pad(deinterlace, "sink");
-    GstCaps *caps = gst_pad_get_current_caps(sink);
-    gst_object_unref(sink);
-    GstVideoInfo info;
-    const bool known = caps && gst_video_info_from_caps(&info, caps) && info.fps_n > 0;
-    if (caps)
-        gst_caps_unref(caps);
-    return known ? RefTime(gst_util_uint64_scale_int(GST_SECOND, info.fps_d, info.fps_n)) /
-                       GstMediaGraph::kNsPerRefTime
-                 : 0;
-}
-
 } // namespace
 
 // Sound at another rate is stretched in time by scaletempo, so its pitch stays.
@@ -100,10 +84,6 @@ bool GstMediaGraph::stepFrame(bool forward) {
     // Into the middle of the frame before the one on show, so that rounding of
     // the time stamps cannot land on either neighbour. While an earlier step back
     // is still queued, the position is its target: the newest seek replaces it.
-    // A deinterlacer making a picture of each field loses the first field of the
-    // frame a seek lands in, so a step back goes by decoded frames: to the second
-    // field of the frame before.
-    frame = std::max(frame, decodedFrameDuration(m_deinterlace));
     RefTime position = 0;
     if (!currentPosition(position) || position < frame)
         return false;
