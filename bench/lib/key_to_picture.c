@@ -32,7 +32,8 @@ static uint64_t picture_hash(Display *display, Window root, int x, int y, int w,
     }
     uint64_t hash = 1469598103934665603ull;
     for (int row = 0; row < h; ++row) {
-        const unsigned char *line = (const unsigned char *)image->data + row * image->bytes_per_line;
+        const unsigned char *line =
+            (const unsigned char *)image->data + row * image->bytes_per_line;
         for (int i = 0; i < w * image->bits_per_pixel / 8; ++i)
             hash = (hash ^ line[i]) * 1099511628211ull;
     }
