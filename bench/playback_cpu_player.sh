@@ -21,8 +21,8 @@
 # numbers and fails only when something cannot run.
 #
 # The clips are made into BUILD_DIR/media/bench on first use. mpv is installed
-# from Debian when missing: a reference for this benchmark only, not something
-# the player needs. QIMS_PLAYER names another build of the program; with
+# from Debian when missing (scripts/install-deps bench): a reference for the
+# benchmarks only, not something the player needs. QIMS_PLAYER names another build of the program; with
 # QIMS_BASELINE naming a second one, each round also plays that one windowed and
 # full screen (base-windowed, base-fullscreen), so before and after a change are
 # measured in turn under the same load.
@@ -35,29 +35,14 @@ rounds=${QIMS_BENCH_ROUNDS:-3}
 mpv_geometry=848x390
 [ -x "$player" ] || { echo "no player at $player: build the 'qimsplayer' target" >&2; exit 1; }
 
-if ! command -v mpv >/dev/null; then
-  sudo=""
-  [ "$(id -u)" -ne 0 ] && sudo="sudo"
-  echo "Installing mpv (the benchmark's reference player)" >&2
-  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends mpv >/dev/null
-fi
+"$(dirname "${BASH_SOURCE[0]}")/../scripts/install-deps" bench
 
-# make_clip FILE WIDTH HEIGHT: 10 s of moving colour bars at 30 fps, H.264 with
-# AAC sound in MP4, as cameras and downloads come.
+# shellcheck source-path=SCRIPTDIR source=lib/clips.sh
+. "$(dirname "${BASH_SOURCE[0]}")/lib/clips.sh"
 clips=$build/media/bench
 mkdir -p "$clips"
-make_clip() {
-  [ -s "$clips/$1" ] && return 0
-  gst-launch-1.0 -q videotestsrc num-buffers=300 pattern=smpte horizontal-speed=3 \
-    ! "video/x-raw,width=$2,height=$3,framerate=30/1" ! videoconvert ! video/x-raw,format=I420 \
-    ! x264enc speed-preset=veryfast bitrate=$(($2 * $3 * 30 / 10000)) ! h264parse ! queue \
-    ! mp4mux name=mux ! filesink location="$clips/$1.part" \
-    audiotestsrc num-buffers=430 samplesperbuffer=1024 freq=440 volume=0.3 \
-    ! audioconvert ! avenc_aac ! aacparse ! queue ! mux. >/dev/null
-  mv "$clips/$1.part" "$clips/$1"
-}
-make_clip h264-720p.mp4 1280 720
-make_clip h264-1080p.mp4 1920 1080
+make_clip "$clips/h264-720p.mp4" 1280 720 10
+make_clip "$clips/h264-1080p.mp4" 1920 1080 10
 
 # The scratch folder $work, the private display and the player's start.
 # shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
@@ -90,20 +75,6 @@ command_cost() {
   awk '{ printf "%.2f %d\n", $1 + $2, $3 }' "$work/time"
 }
 
-# Moves the saturation bar of the colour control panel (F10) to 0 and closes the panel:
-# a click on the bar's thumb gives it the focus, Home takes it to its minimum.
-move_colour_controls() {
-  xdotool key F10
-  local panel
-  panel=$(find_window "^Color Control$" 50)
-  [ -n "$panel" ] || { echo "F10 shows no colour control panel" >&2; return 1; }
-  local X Y WIDTH HEIGHT SCREEN WINDOW
-  eval "$(xdotool getwindowgeometry --shell "$panel")"
-  xdotool mousemove --sync $((X + 83)) $((Y + 156)) click 1
-  xdotool windowfocus --sync "$panel"
-  xdotool key Home Escape
-}
-
 # player PROGRAM_FOLDER CLIP DURATION [fullscreen|colours]: once more when the program
 # does not come up (a loaded X server may turn a connection away).
 player() {
@@ -131,7 +102,7 @@ play_once() {
   fi
   xdotool key ctrl+p
   if [ "${3:-}" = colours ]; then
-    move_colour_controls
+    move_colour_controls "$window"
   fi
   sleep $(($2 + 3))
   process_cost "$player_pid"
@@ -148,12 +119,9 @@ reference_player() {
     --really-quiet "$1"
 }
 
-median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
-
 for name in h264-720p.mp4 h264-1080p.mp4; do
   clip=$(realpath "$clips/$name")
-  duration=$(gst-discoverer-1.0 "$clip" | awk '/Duration:/ {
-    split($2, t, ":"); printf "%d\n", t[1] * 3600 + t[2] * 60 + t[3] + 0.999 }')
+  duration=$(clip_seconds "$clip")
   for round in $(seq "$rounds"); do
     # Run in this shell (not in a command substitution) so cleanup sees the player.
     player "$work/player" "$clip" "$duration" >>"$work/$name.windowed"

@@ -8,8 +8,9 @@ namespace {
 // exact seek anyway.
 constexpr GstClockTime kKeyframeWait = GST_SECOND / 2;
 
-// `seek` made a flushing seek to the keyframe at or before its target, under its
-// sequence number.
+// `seek` made a flushing seek to the keyframe at or before its target. It has a
+// sequence number of its own: demuxers drop a seek whose number is that of the
+// last one (qtdemux does), which would leave the exact seek after it unsent.
 GstEvent *keyframeSeekOf(GstEvent *seek) {
     gdouble rate = 1;
     GstFormat format = GST_FORMAT_TIME;
@@ -22,7 +23,6 @@ GstEvent *keyframeSeekOf(GstEvent *seek) {
                            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT |
                                                      GST_SEEK_FLAG_SNAP_BEFORE),
                            startType, start, stopType, stop);
-    gst_event_set_seqnum(keyframe, gst_event_get_seqnum(seek));
     return keyframe;
 }
 

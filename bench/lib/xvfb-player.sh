@@ -16,6 +16,9 @@
 #   cpu_seconds PID             user + system CPU seconds PID has spent so far
 #   close_player WINDOW         Alt+X on WINDOW, then waits up to 10 s for the
 #                               player to end; kills it and fails when it does not
+#   move_colour_controls WINDOW moves the saturation bar of the colour control
+#                               panel (F10) of the main window WINDOW to 0 and
+#                               closes the panel
 
 work=$(mktemp -d)
 xvfb_pid=""
@@ -71,4 +74,17 @@ close_player() {
   wait "$player_pid" 2>/dev/null || true
   player_pid=""
   [ "$ended" = 1 ]
+}
+
+# The panel is a child of the main window WINDOW, at the middle of the video: a
+# click on the saturation bar's thumb gives it the focus, Home takes it to its
+# minimum, Escape closes the panel.
+move_colour_controls() {
+  xdotool key F10
+  sleep 0.5
+  # shellcheck disable=SC2034 # all of them set by the eval, not all used
+  local X Y WIDTH HEIGHT SCREEN WINDOW
+  eval "$(xdotool getwindowgeometry --shell "$1")"
+  xdotool mousemove --sync $((X + 424)) $((Y + 291)) click 1
+  xdotool key Home Escape
 }

@@ -162,9 +162,13 @@ TEST_F(HeldStream, OfTheSeeksQueuedBehindAHeldOneOnlyTheLatestIsSent) {
 namespace {
 
 // Far jumps show the keyframe before the target first; the picture and the
-// position still end exactly at the target, also after a quick series of them.
-TEST_F(GraphFixture, FarJumpsEndExactlyWhereTheLastOneAimed) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("demo.avi"))));
+// position still end exactly at the target, also after a quick series of them,
+// in containers whose demuxers handle seeks apart (MP4's drops a seek numbered
+// as the one before it).
+class FarJumpTest : public GraphFixture, public ::testing::WithParamInterface<const char *> {};
+
+TEST_P(FarJumpTest, FarJumpsEndExactlyWhereTheLastOneAimed) {
+    ASSERT_TRUE(graph.renderFile(media(QLatin1String(GetParam()))));
     graph.pause();
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
     struct Series {
@@ -185,5 +189,10 @@ TEST_F(GraphFixture, FarJumpsEndExactlyWhereTheLastOneAimed) {
         EXPECT_EQ(graph.state(), MediaGraph::Paused);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Graph, FarJumpTest, ::testing::Values("demo.avi", "jumps.mp4"), [](const auto &p) {
+        return QString::fromLatin1(p.param).section(QLatin1Char('.'), 1).toStdString();
+    });
 
 } // namespace
