@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include "fakes/FakePreviewSource.h"
@@ -27,8 +28,9 @@ struct Shown {
 
 class SeekPreviewerTest : public ::testing::Test {
 protected:
-    explicit SeekPreviewerTest(std::chrono::milliseconds idle = std::chrono::seconds(60))
-        : previewer(&source, idle) {
+    explicit SeekPreviewerTest(std::chrono::milliseconds idle = std::chrono::seconds(60),
+                               std::chrono::milliseconds gap = std::chrono::milliseconds(0))
+        : previewer(&source, idle, gap) {
         QObject::connect(&previewer, &SeekPreviewer::previewChanged,
                          [this](RefTime position, const QImage &picture, bool current) {
                              shown.append({position, picture, current});
@@ -96,7 +98,7 @@ TEST_F(SeekPreviewerTest, PicturesAreKeptPerFile) {
     EXPECT_EQ(source.requests.last(), qMakePair(other, 1 * kSecond));
     EXPECT_EQ(shown, QList<Shown>({{1 * kSecond, QImage(), false}}));
     // A late answer about the first file shows nothing.
-    emit source.pictureReady(kFile, 1 * kSecond, pictureOf(9));
+    emit source.pictureReady(kFile, 1 * kSecond, pictureOf(9), 1 * kSecond);
     EXPECT_EQ(shown.size(), 1);
 }
 
@@ -108,6 +110,72 @@ TEST_F(SeekPreviewerTest, NothingIsShownAfterThePointerLeft) {
     source.answer(pictureOf(1));
     EXPECT_TRUE(shown.isEmpty());
     EXPECT_EQ(source.requests.size(), 1); // what waited behind is dropped
+}
+
+// A picture made from the key frame at 5 s for 5.6 s stands for every time in
+// between: those show it without decoding, times outside ask for their own.
+TEST_F(SeekPreviewerTest, APictureStandsForEveryTimeFromItsKeyFrameToTheTimeAsked) {
+    constexpr RefTime k = 5 * kSecond;
+    previewer.hover(k + 6 * kSecond / 10);
+    previewer.hover(k + 2 * kSecond / 10); // waits behind the request in flight
+    source.answer(pictureOf(5), k);
+    EXPECT_EQ(shown.last(), (Shown{k + 2 * kSecond / 10, pictureOf(5), true}))
+        << "the waiting time is answered by the picture just made";
+    for (const RefTime inside : {k, k + 3 * kSecond / 10, k + 6 * kSecond / 10}) {
+        previewer.hover(inside);
+        EXPECT_EQ(shown.last(), (Shown{inside, pictureOf(5), true}));
+    }
+    EXPECT_EQ(requested(), QList<RefTime>({k + 6 * kSecond / 10}));
+    previewer.hover(k - 1);
+    source.answer(pictureOf(4), 4 * kSecond);
+    previewer.hover(k + 7 * kSecond / 10);
+    EXPECT_EQ(requested(), QList<RefTime>({k + 6 * kSecond / 10, k - 1, k + 7 * kSecond / 10}));
+}
+
+// The cache holds at most its bound of pictures, dropping the longest unused.
+TEST_F(SeekPreviewerTest, TheCacheDropsTheLongestUnusedPictureBeyondItsBound) {
+    QImage big(1024, 1024, QImage::Format_ARGB32); // 4 MB: one at a time fits
+    big.fill(Qt::gray);
+    ASSERT_EQ(big.sizeInBytes(), SeekPreviewer::kCacheBytes);
+    QImage small = pictureOf(1);
+    previewer.hover(1 * kSecond);
+    source.answer(small);
+    previewer.hover(2 * kSecond);
+    source.answer(big);
+    previewer.hover(1 * kSecond);
+    previewer.hover(2 * kSecond);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 2 * kSecond, 1 * kSecond}));
+}
+
+// While the pointer sweeps, requests go out no closer together than the gap; the
+// place it rests on is made once the gap has passed.
+class SeekPreviewerGapTest : public SeekPreviewerTest {
+protected:
+    SeekPreviewerGapTest()
+        : SeekPreviewerTest(std::chrono::seconds(60), std::chrono::milliseconds(30)) {}
+};
+
+TEST_F(SeekPreviewerGapTest, RequestsWaitForTheGapAndOnlyTheRestingPlaceIsMade) {
+    previewer.hover(1 * kSecond);
+    source.answer(pictureOf(1));
+    for (int second = 2; second <= 6; ++second)
+        previewer.hover(second * kSecond);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond})) << "sent within the gap";
+    QElapsedTimer waited;
+    waited.start();
+    while (requested().size() < 2 && waited.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 6 * kSecond}));
+    source.answer(pictureOf(6));
+    EXPECT_EQ(shown.last(), (Shown{6 * kSecond, pictureOf(6), true}));
+
+    // Left while the next one waits: nothing more is made.
+    previewer.hover(7 * kSecond);
+    previewer.leave();
+    waited.restart();
+    while (waited.elapsed() < 200)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(requested().size(), 2);
 }
 
 // The source is let go once nothing happened for the idle time (none here, so
