@@ -96,7 +96,7 @@ int main(int argc, char **argv) {
     // Waits out the gap after the last request, as a pointer resting a moment does.
     const auto restAfterRequest = [&] {
         QEventLoop resting;
-        QTimer::singleShot(SeekPreviewer::kRequestGap, &resting, &QEventLoop::quit);
+        QTimer::singleShot(SeekPreviewTiming{}.gap, &resting, &QEventLoop::quit);
         resting.exec();
     };
     for (RefTime position : positions) {

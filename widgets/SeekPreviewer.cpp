@@ -5,15 +5,17 @@
 
 #include "media/PreviewSource.h"
 
-SeekPreviewer::SeekPreviewer(PreviewSource *source, std::chrono::milliseconds idle,
-                             std::chrono::milliseconds gap, QObject *parent)
+SeekPreviewer::SeekPreviewer(PreviewSource *source, SeekPreviewTiming timing, QObject *parent)
     : QObject(parent), m_source(source) {
     m_idle.setSingleShot(true);
-    m_idle.setInterval(idle);
+    m_idle.setInterval(timing.idle);
     connect(&m_idle, &QTimer::timeout, this, &SeekPreviewer::idleTimeout);
     m_gap.setSingleShot(true);
-    m_gap.setInterval(gap);
+    m_gap.setInterval(timing.gap);
     connect(&m_gap, &QTimer::timeout, this, &SeekPreviewer::sendNext);
+    m_rest.setSingleShot(true);
+    m_rest.setInterval(timing.rest);
+    connect(&m_rest, &QTimer::timeout, this, &SeekPreviewer::rested);
     if (m_source)
         connect(m_source, &PreviewSource::pictureReady, this, &SeekPreviewer::pictureReady);
 }
@@ -30,12 +32,14 @@ void SeekPreviewer::setMedia(const QString &path, bool hasVideo) {
     m_next.reset();
     m_idle.stop();
     m_gap.stop();
+    m_rest.stop();
     if (m_source)
         m_source->release();
 }
 
 void SeekPreviewer::hover(RefTime position) {
     m_hovered = position;
+    m_resting = false;
     if (!m_source || !m_hasVideo || m_path.isEmpty()) {
         emit previewChanged(position, {}, true);
         return;
@@ -47,17 +51,25 @@ void SeekPreviewer::hover(RefTime position) {
         return;
     }
     emit previewChanged(position, m_shown, false);
-    if (position == m_inFlight)
+    if (position == m_inFlight) {
         m_next.reset();
-    else if (m_inFlight || m_gap.isActive())
+    } else if (m_inFlight || m_gap.isActive()) {
         m_next = position;
-    else
+        m_rest.start();
+    } else {
         send(position);
+    }
 }
 
 void SeekPreviewer::leave() {
     m_hovered.reset();
     m_next.reset();
+    m_rest.stop();
+}
+
+void SeekPreviewer::rested() {
+    m_resting = true;
+    sendNext();
 }
 
 const QImage *SeekPreviewer::cached(RefTime position) {
@@ -90,7 +102,7 @@ void SeekPreviewer::keep(RefTime first, RefTime last, const QImage &picture) {
 }
 
 void SeekPreviewer::sendNext() {
-    if (m_inFlight || m_gap.isActive() || !m_next)
+    if (m_inFlight || !m_next || (m_gap.isActive() && !m_resting))
         return;
     const RefTime next = *std::exchange(m_next, std::nullopt);
     if (const QImage *picture = cached(next)) {

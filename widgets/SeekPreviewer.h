@@ -13,24 +13,30 @@
 
 class PreviewSource;
 
+// The waits of a SeekPreviewer (see there).
+struct SeekPreviewTiming {
+    std::chrono::milliseconds idle{3000};
+    std::chrono::milliseconds gap{500}; // 0: the next request as soon as one is answered
+    std::chrono::milliseconds rest{300};
+};
+
 // What a seek bar's preview shows while the pointer moves over it, asked of a
-// PreviewSource: one request in flight at most, and a new one no sooner than `gap`
-// after the last was sent, so sweeping over the bar decodes a few pictures a second
-// whatever the pointer's speed. Meanwhile only the newest position hovered waits
-// (places passed over are never decoded); where the pointer comes to rest is
-// always made. The loaded file's pictures are kept in a small cache, each for every
-// time between its own (a key frame's) and the time it was asked for, so hovering
-// near a place already made shows it at once without decoding. The source is
-// released once nothing was hovered or answered for `idle`, so a pointer elsewhere
-// costs no decoder and no thread. GUI thread only.
+// PreviewSource: one request in flight at most, and while the pointer sweeps over
+// the bar, a new one no sooner than `gap` after the last was sent, so a sweep
+// decodes a few pictures a second whatever the pointer's speed. Once the pointer
+// rests for `rest`, the place it rests on is asked for at once. Meanwhile only the
+// newest position hovered waits (places passed over are never decoded). The loaded
+// file's pictures are kept in a small cache, each for every time between its own
+// (a key frame's) and the time it was asked for, so hovering near a place already
+// made shows it at once without decoding. The source is released once nothing was
+// hovered or answered for `idle`, so a pointer elsewhere costs no decoder and no
+// thread. GUI thread only.
 class SeekPreviewer : public QObject {
     Q_OBJECT
 public:
     // `source` may be null: only times are shown. It must outlive the previewer.
-    // A `gap` of 0 sends the next request as soon as the last is answered.
-    explicit SeekPreviewer(PreviewSource *source,
-                           std::chrono::milliseconds idle = std::chrono::seconds(3),
-                           std::chrono::milliseconds gap = kRequestGap, QObject *parent = nullptr);
+    explicit SeekPreviewer(PreviewSource *source, SeekPreviewTiming timing = {},
+                           QObject *parent = nullptr);
 
     // The file hovered positions belong to; without video only times are shown.
     // Another file drops the cache and releases the source.
@@ -43,8 +49,6 @@ public:
 
     // The cache's bound, in bytes of pictures.
     static constexpr qsizetype kCacheBytes = 4 << 20;
-    // At most four pictures a second are asked for while the pointer moves.
-    static constexpr std::chrono::milliseconds kRequestGap{250};
 
 signals:
     // Show `position` with `picture`: its own picture when `current`, otherwise the
@@ -66,12 +70,15 @@ private:
     const QImage *cached(RefTime position);
     void keep(RefTime first, RefTime last, const QImage &picture);
     void sendNext();
+    void rested();
     void send(RefTime position);
     void idleTimeout();
 
     PreviewSource *const m_source;
     QTimer m_idle;
-    QTimer m_gap; // running while the next request has to wait
+    QTimer m_gap;  // running while a sweep's next request has to wait
+    QTimer m_rest; // running from each hover until the pointer counts as resting
+    bool m_resting = false;
     QString m_path;
     bool m_hasVideo = false;
     std::map<RefTime, Span> m_spans;

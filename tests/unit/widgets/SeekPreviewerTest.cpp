@@ -28,9 +28,11 @@ struct Shown {
 
 class SeekPreviewerTest : public ::testing::Test {
 protected:
-    explicit SeekPreviewerTest(std::chrono::milliseconds idle = std::chrono::seconds(60),
-                               std::chrono::milliseconds gap = std::chrono::milliseconds(0))
-        : previewer(&source, idle, gap) {
+    // By default nothing is released and nothing waits for a gap.
+    explicit SeekPreviewerTest(SeekPreviewTiming timing = {std::chrono::hours(1),
+                                                           std::chrono::milliseconds(0),
+                                                           std::chrono::hours(1)})
+        : previewer(&source, timing) {
         QObject::connect(&previewer, &SeekPreviewer::previewChanged,
                          [this](RefTime position, const QImage &picture, bool current) {
                              shown.append({position, picture, current});
@@ -148,23 +150,33 @@ TEST_F(SeekPreviewerTest, TheCacheDropsTheLongestUnusedPictureBeyondItsBound) {
 }
 
 // While the pointer sweeps, requests go out no closer together than the gap; the
-// place it rests on is made once the gap has passed.
-class SeekPreviewerGapTest : public SeekPreviewerTest {
-protected:
-    SeekPreviewerGapTest()
-        : SeekPreviewerTest(std::chrono::seconds(60), std::chrono::milliseconds(30)) {}
+// newest place is made once the gap has passed or the pointer has rested.
+struct Waiting {
+    const char *name;
+    SeekPreviewTiming timing;
 };
 
-TEST_F(SeekPreviewerGapTest, RequestsWaitForTheGapAndOnlyTheRestingPlaceIsMade) {
+class SeekPreviewerGapTest : public SeekPreviewerTest,
+                             public ::testing::WithParamInterface<Waiting> {
+protected:
+    SeekPreviewerGapTest() : SeekPreviewerTest(GetParam().timing) {}
+
+    // Spins the event loop until `count` requests went out, or for `ms`.
+    void waitForRequests(qsizetype count, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (requested().size() < count && waited.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+};
+
+TEST_P(SeekPreviewerGapTest, RequestsWaitAndOnlyTheNewestPlaceIsMade) {
     previewer.hover(1 * kSecond);
     source.answer(pictureOf(1));
     for (int second = 2; second <= 6; ++second)
         previewer.hover(second * kSecond);
-    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond})) << "sent within the gap";
-    QElapsedTimer waited;
-    waited.start();
-    while (requested().size() < 2 && waited.elapsed() < 5000)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond})) << "sent at once";
+    waitForRequests(2, 5000);
     EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 6 * kSecond}));
     source.answer(pictureOf(6));
     EXPECT_EQ(shown.last(), (Shown{6 * kSecond, pictureOf(6), true}));
@@ -172,17 +184,28 @@ TEST_F(SeekPreviewerGapTest, RequestsWaitForTheGapAndOnlyTheRestingPlaceIsMade) 
     // Left while the next one waits: nothing more is made.
     previewer.hover(7 * kSecond);
     previewer.leave();
-    waited.restart();
-    while (waited.elapsed() < 200)
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    waitForRequests(3, 200);
     EXPECT_EQ(requested().size(), 2);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, SeekPreviewerGapTest,
+    ::testing::Values(
+        Waiting{"the gap passes",
+                {std::chrono::hours(1), std::chrono::milliseconds(30), std::chrono::hours(1)}},
+        Waiting{"the pointer rests",
+                {std::chrono::hours(1), std::chrono::hours(1), std::chrono::milliseconds(30)}}),
+    [](const ::testing::TestParamInfo<Waiting> &param) {
+        return param.index == 0 ? std::string("GapPasses") : std::string("PointerRests");
+    });
 
 // The source is let go once nothing happened for the idle time (none here, so
 // the first turn of the event loop), but never under a request in flight.
 class SeekPreviewerIdleTest : public SeekPreviewerTest {
 protected:
-    SeekPreviewerIdleTest() : SeekPreviewerTest(std::chrono::milliseconds(0)) {}
+    SeekPreviewerIdleTest()
+        : SeekPreviewerTest({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                             std::chrono::hours(1)}) {}
 };
 
 TEST_F(SeekPreviewerIdleTest, TheSourceIsReleasedWhenIdleAndStartsAfreshOnTheNextHover) {
