@@ -81,7 +81,8 @@ TEST_F(GraphFrameStepTest, AHeldKeyStepsWithoutABacklog) {
         ASSERT_TRUE(graph.setPositions(c.startFrame * kSecond / 25 + kSecond / 50));
         ASSERT_TRUE(waitUntil([&] {
             return !mailbox.latest().isNull() && frameShown() == c.startFrame;
-        })) << "forward " << c.forward;
+        })) << "forward "
+            << c.forward;
         spin(300);
         int accepted = 0;
         for (int press = 0; press < 20; ++press) {
