@@ -8,7 +8,7 @@
 #include "widgets/SeekPreviewer.h"
 
 void MainWindow::setPreviewSource(PreviewSource *source) {
-    m_seekPreviewer = new SeekPreviewer(source, std::chrono::seconds(3), this);
+    m_seekPreviewer = new SeekPreviewer(source, {}, this);
     m_seekPreviewPopup = new SeekPreviewPopup(this);
     connectGuarded(m_seekBar, &SeekBar::pointerHovered, this, [this](RefTime position, int x) {
         // Sound alone has no picture to show: the time only, and no decoding.

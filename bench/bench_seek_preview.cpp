@@ -4,7 +4,9 @@
 //   start    the first preview after the source was released (pipeline start),
 //            median of 5
 //   hover    20 positions spread over the clip, visited out of order so every one
-//            is a seek away from the last, pipeline open: median, fastest, slowest
+//            is a seek away from the last, pipeline open, each hovered once the
+//            previewer's gap between requests has passed (a pointer that moved on
+//            sooner waits out the rest of the gap): median, fastest, slowest
 //   cpu      the process's CPU time per hover of those 20 (every thread, the
 //            popup's painting included)
 //   cached   the same 20 hovered again: median
@@ -90,8 +92,17 @@ int main(int argc, char **argv) {
         positions.push_back(duration * ((i * 7) % kPositions) / kPositions + kSecond / 3);
     std::vector<double> warm, cached;
     const std::clock_t warmStart = std::clock();
-    for (RefTime position : positions)
+
+    // Waits out the gap after the last request, as a pointer resting a moment does.
+    const auto restAfterRequest = [&] {
+        QEventLoop resting;
+        QTimer::singleShot(SeekPreviewTiming{}.gap, &resting, &QEventLoop::quit);
+        resting.exec();
+    };
+    for (RefTime position : positions) {
+        restAfterRequest();
         warm.push_back(hover(position));
+    }
     const double cpuPerPreview =
         1000.0 * static_cast<double>(std::clock() - warmStart) / CLOCKS_PER_SEC / kPositions;
     for (RefTime position : positions)

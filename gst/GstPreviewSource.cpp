@@ -109,6 +109,17 @@ GstElement *createSink(int width, GstElement *&appsink) {
     return bin;
 }
 
+// The stream time of the sample's picture in 100 ns units; `fallback` when unknown.
+RefTime streamTime(GstSample *sample, RefTime fallback) {
+    GstBuffer *buffer = sample ? gst_sample_get_buffer(sample) : nullptr;
+    const GstSegment *segment = sample ? gst_sample_get_segment(sample) : nullptr;
+    if (!buffer || !segment || !GST_BUFFER_PTS_IS_VALID(buffer))
+        return fallback;
+    const guint64 time =
+        gst_segment_to_stream_time(segment, GST_FORMAT_TIME, GST_BUFFER_PTS(buffer));
+    return time == GST_CLOCK_TIME_NONE ? fallback : static_cast<RefTime>(time / kNsPerRefTime);
+}
+
 QImage toImage(GstSample *sample) {
     GstVideoInfo info;
     if (!sample || !gst_video_info_from_caps(&info, gst_sample_get_caps(sample)))
@@ -156,7 +167,7 @@ public:
 
     void request(RefTime position) {
         if (!m_pipeline) {
-            answer(position, {});
+            answer(position, {}, position);
             return;
         }
         {
@@ -227,8 +238,8 @@ private:
         }
     }
 
-    // The picture at `position`; null when there is none.
-    QImage pictureAt(RefTime position, bool &usable, bool &stopped) {
+    // The picture at `position`, null when there is none, and its own time.
+    QImage pictureAt(RefTime position, RefTime &shownTime, bool &usable, bool &stopped) {
         const gint64 ns = std::max<RefTime>(position, 0) * kNsPerRefTime;
         const auto flags =
             GstSeekFlags(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT | GST_SEEK_FLAG_SNAP_BEFORE);
@@ -246,6 +257,7 @@ private:
         }
         GstSample *sample = gst_app_sink_try_pull_preroll(GST_APP_SINK(m_sink), 0);
         QImage picture = toImage(sample);
+        shownTime = streamTime(sample, position);
         if (sample)
             gst_sample_unref(sample);
         return picture;
@@ -275,19 +287,21 @@ private:
                     gst_message_unref(message);
                 continue;
             }
-            const QImage picture = usable ? pictureAt(*job, usable, stopped) : QImage();
+            RefTime shownTime = *job;
+            const QImage picture = usable ? pictureAt(*job, shownTime, usable, stopped) : QImage();
             if (!stopped)
-                answer(*job, picture);
+                answer(*job, picture, shownTime);
         }
         gst_element_set_state(m_pipeline, GST_STATE_NULL);
     }
 
-    void answer(RefTime position, const QImage &picture) {
+    void answer(RefTime position, const QImage &picture, RefTime shownTime) {
         QMetaObject::invokeMethod(
             m_owner,
-            [owner = m_owner, generation = m_generation, path = m_path, position, picture] {
+            [owner = m_owner, generation = m_generation, path = m_path, position, picture,
+             shownTime] {
                 if (generation == owner->m_generation)
-                    emit owner->pictureReady(path, position, picture);
+                    emit owner->pictureReady(path, position, picture, shownTime);
             },
             Qt::QueuedConnection);
     }

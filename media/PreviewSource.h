@@ -26,5 +26,8 @@ public:
 signals:
     // On the GUI thread, once per request not dropped: the picture, or a null image
     // when none can be made (no video, a damaged file, a time past the end).
-    void pictureReady(const QString &path, RefTime position, const QImage &picture);
+    // `shownTime` is the time of the picture itself (the key frame's; `position`
+    // when unknown): every time between the two has the same picture.
+    void pictureReady(const QString &path, RefTime position, const QImage &picture,
+                      RefTime shownTime);
 };

@@ -357,10 +357,14 @@ bool E2eHarness::sendKeys(const QString &window, const QString &keys) {
     return run(QStringLiteral("xdotool"), arguments).exitCode == 0;
 }
 
+bool E2eHarness::movePointer(QPoint at) {
+    return run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
+                                           QString::number(at.x()), QString::number(at.y())})
+               .exitCode == 0;
+}
+
 bool E2eHarness::click(QPoint at, int button, int count) {
-    if (run(QStringLiteral("xdotool"), {QStringLiteral("mousemove"), QStringLiteral("--sync"),
-                                        QString::number(at.x()), QString::number(at.y())})
-            .exitCode != 0)
+    if (!movePointer(at))
         return false;
     return run(QStringLiteral("xdotool"),
                {QStringLiteral("click"), QStringLiteral("--repeat"), QString::number(count),

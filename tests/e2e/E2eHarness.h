@@ -110,6 +110,8 @@ public:
     bool click(QPoint at, int button = 1, int count = 1);
     bool doubleClick(QPoint at) { return click(at, 1, 2); }
     bool wheel(QPoint at, bool up, int notches = 1) { return click(at, up ? 4 : 5, notches); }
+    // Moves the pointer to a screen point without pressing anything.
+    bool movePointer(QPoint at);
 
     // The whole screen; a null image when it cannot be taken.
     QImage screenshot();

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <optional>
+
 #include <QList>
 #include <QPair>
 
@@ -20,10 +22,11 @@ public:
         ++releases;
         holding = false;
     }
-    // Answers the newest request with `picture`.
-    void answer(const QImage &picture) {
+    // Answers the newest request with `picture`, made at `shownTime` (by default
+    // the time asked for).
+    void answer(const QImage &picture, std::optional<RefTime> shownTime = std::nullopt) {
         const auto [path, position] = requests.last();
-        emit pictureReady(path, position, picture);
+        emit pictureReady(path, position, picture, shownTime.value_or(position));
     }
 
     QList<QPair<QString, RefTime>> requests;

@@ -62,6 +62,43 @@ TEST_F(GraphFrameStepTest, StepsAreRefusedWhileRunningAndWhileOneIsUnderWay) {
     EXPECT_FALSE(graph.stepFrame(true));
 }
 
+// A key held down repeats every 30 ms, faster than pictures may come: forward
+// steps asked for while one is under way are refused, back steps move the target
+// of the one seek waiting. Either way the picture ends where the accepted presses
+// took it, at once, with nothing left to run after the key is let go.
+TEST_F(GraphFrameStepTest, AHeldKeyStepsWithoutABacklog) {
+    // frames.avi: frame n has luma 16 + 5n.
+    const auto frameShown = [this] {
+        return static_cast<int>(std::lround(level(mailbox.latest()) * 219.0 / 255 / 5));
+    };
+    struct Case {
+        bool forward;
+        int startFrame;
+    };
+    for (const Case c : {Case{true, 8}, Case{false, 30}}) {
+        ASSERT_TRUE(graph.renderFile(media(QStringLiteral("frames.avi"))));
+        graph.pause();
+        ASSERT_TRUE(graph.setPositions(c.startFrame * kSecond / 25 + kSecond / 50));
+        ASSERT_TRUE(waitUntil([&] {
+            return !mailbox.latest().isNull() && frameShown() == c.startFrame;
+        })) << "forward "
+            << c.forward;
+        spin(300);
+        int accepted = 0;
+        for (int press = 0; press < 20; ++press) {
+            accepted += graph.stepFrame(c.forward);
+            spin(30);
+        }
+        EXPECT_GE(accepted, c.forward ? 2 : 20) << "forward " << c.forward;
+        const int target = c.startFrame + (c.forward ? accepted : -accepted);
+        EXPECT_TRUE(waitUntil([&] { return frameShown() == target; }, 3000))
+            << "forward " << c.forward << ": at frame " << frameShown() << ", not " << target;
+        spin(500);
+        EXPECT_EQ(frameShown(), target) << "forward " << c.forward << ": still moving";
+        graph.clear();
+    }
+}
+
 // The tone's frequency from the zero crossings of the first channel of
 // interleaved 16-bit stereo, over the middle half of `pcm`.
 double toneFrequency(const QByteArray &pcm, int sampleRate) {
@@ -93,7 +130,7 @@ TEST_F(GraphSpeedTest, SoundKeepsItsPitchAtEverySpeed) {
     const QString tone = qEnvironmentVariable("QIMS_MEDIA_DIR") + QStringLiteral("/tone.wav");
     QTemporaryDir dir;
     const QByteArray before = qgetenv("QIMS_AUDIO_SINK");
-    for (const double speed : {0.5, 1.5, 2.0}) {
+    for (const double speed : {0.25, 0.5, 1.5, 2.0, 4.0}) {
         const QString capture = dir.filePath(QStringLiteral("sound-%1.raw").arg(speed));
         qputenv("QIMS_AUDIO_SINK", "filesink location=" + QFile::encodeName(capture));
         {

@@ -14,6 +14,7 @@ struct Answer {
     QString path;
     RefTime position;
     QImage picture;
+    RefTime shownTime;
 };
 
 class PreviewFixture : public GraphFixture {
@@ -21,8 +22,9 @@ protected:
     void SetUp() override {
         GraphFixture::SetUp();
         QObject::connect(&source, &PreviewSource::pictureReady,
-                         [this](const QString &path, RefTime position, const QImage &picture) {
-                             answers.append({path, position, picture});
+                         [this](const QString &path, RefTime position, const QImage &picture,
+                                RefTime shownTime) {
+                             answers.append({path, position, picture, shownTime});
                          });
     }
 
@@ -62,6 +64,10 @@ TEST_F(PreviewFixture, PicturesShowTheKeyFrameAtOrBeforeTheTime) {
         ASSERT_EQ(answer->picture.size(), QSize(160, 120)) << "at " << c.position;
         const int grey = qGray(answer->picture.pixel(80, 60));
         EXPECT_NEAR(grey, greyOfSecond(c.second), 6) << "at " << c.position;
+        // The picture's own time: every time from there to the one asked for shows it.
+        EXPECT_NEAR(static_cast<double>(answer->shownTime), static_cast<double>(c.second * kSecond),
+                    kSecond / 100.0)
+            << "at " << c.position;
     }
 }
 

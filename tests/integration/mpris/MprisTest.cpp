@@ -158,6 +158,22 @@ TEST_F(MprisTest, RateFollowsTheSpeedWithinItsBounds) {
     window->setSpeed(1.5);
     EXPECT_EQ(property(QStringLiteral("Rate")).toDouble(), 1.5);
     EXPECT_EQ(lastAnnounced(QStringLiteral("Rate")).toDouble(), 1.5);
+
+    // A rate set from the desktop lands on the nearest speed step; 0 pauses.
+    window->playPauseAction->Execute();
+    struct Case {
+        double asked;
+        double speed;
+    };
+    for (const Case c : {Case{2.0, 2.0}, Case{3.4, 3.0}, Case{0.3, 0.25}, Case{9.0, 4.0}}) {
+        bus.setProperty(service, path, player, QStringLiteral("Rate"), c.asked);
+        EXPECT_EQ(window->speed(), c.speed) << "asked " << c.asked;
+        EXPECT_EQ(graph->rate(), c.speed) << "asked " << c.asked;
+    }
+    EXPECT_EQ(graph->state(), MediaGraph::Running);
+    bus.setProperty(service, path, player, QStringLiteral("Rate"), 0.0);
+    EXPECT_EQ(graph->state(), MediaGraph::Paused);
+    EXPECT_EQ(window->speed(), 4.0);
 }
 
 TEST_F(MprisTest, MetadataDescribesTheOpenedFile) {

@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 #include "fakes/FakePreviewSource.h"
@@ -27,8 +28,11 @@ struct Shown {
 
 class SeekPreviewerTest : public ::testing::Test {
 protected:
-    explicit SeekPreviewerTest(std::chrono::milliseconds idle = std::chrono::seconds(60))
-        : previewer(&source, idle) {
+    // By default nothing is released and nothing waits for a gap.
+    explicit SeekPreviewerTest(SeekPreviewTiming timing = {std::chrono::hours(1),
+                                                           std::chrono::milliseconds(0),
+                                                           std::chrono::hours(1)})
+        : previewer(&source, timing) {
         QObject::connect(&previewer, &SeekPreviewer::previewChanged,
                          [this](RefTime position, const QImage &picture, bool current) {
                              shown.append({position, picture, current});
@@ -96,7 +100,7 @@ TEST_F(SeekPreviewerTest, PicturesAreKeptPerFile) {
     EXPECT_EQ(source.requests.last(), qMakePair(other, 1 * kSecond));
     EXPECT_EQ(shown, QList<Shown>({{1 * kSecond, QImage(), false}}));
     // A late answer about the first file shows nothing.
-    emit source.pictureReady(kFile, 1 * kSecond, pictureOf(9));
+    emit source.pictureReady(kFile, 1 * kSecond, pictureOf(9), 1 * kSecond);
     EXPECT_EQ(shown.size(), 1);
 }
 
@@ -110,11 +114,98 @@ TEST_F(SeekPreviewerTest, NothingIsShownAfterThePointerLeft) {
     EXPECT_EQ(source.requests.size(), 1); // what waited behind is dropped
 }
 
+// A picture made from the key frame at 5 s for 5.6 s stands for every time in
+// between: those show it without decoding, times outside ask for their own.
+TEST_F(SeekPreviewerTest, APictureStandsForEveryTimeFromItsKeyFrameToTheTimeAsked) {
+    constexpr RefTime k = 5 * kSecond;
+    previewer.hover(k + 6 * kSecond / 10);
+    previewer.hover(k + 2 * kSecond / 10); // waits behind the request in flight
+    source.answer(pictureOf(5), k);
+    EXPECT_EQ(shown.last(), (Shown{k + 2 * kSecond / 10, pictureOf(5), true}))
+        << "the waiting time is answered by the picture just made";
+    for (const RefTime inside : {k, k + 3 * kSecond / 10, k + 6 * kSecond / 10}) {
+        previewer.hover(inside);
+        EXPECT_EQ(shown.last(), (Shown{inside, pictureOf(5), true}));
+    }
+    EXPECT_EQ(requested(), QList<RefTime>({k + 6 * kSecond / 10}));
+    previewer.hover(k - 1);
+    source.answer(pictureOf(4), 4 * kSecond);
+    previewer.hover(k + 7 * kSecond / 10);
+    EXPECT_EQ(requested(), QList<RefTime>({k + 6 * kSecond / 10, k - 1, k + 7 * kSecond / 10}));
+}
+
+// The cache holds at most its bound of pictures, dropping the longest unused.
+TEST_F(SeekPreviewerTest, TheCacheDropsTheLongestUnusedPictureBeyondItsBound) {
+    QImage big(1024, 1024, QImage::Format_ARGB32); // 4 MB: one at a time fits
+    big.fill(Qt::gray);
+    ASSERT_EQ(big.sizeInBytes(), SeekPreviewer::kCacheBytes);
+    QImage small = pictureOf(1);
+    previewer.hover(1 * kSecond);
+    source.answer(small);
+    previewer.hover(2 * kSecond);
+    source.answer(big);
+    previewer.hover(1 * kSecond);
+    previewer.hover(2 * kSecond);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 2 * kSecond, 1 * kSecond}));
+}
+
+// While the pointer sweeps, requests go out no closer together than the gap; the
+// newest place is made once the gap has passed or the pointer has rested.
+struct Waiting {
+    const char *name;
+    SeekPreviewTiming timing;
+};
+
+class SeekPreviewerGapTest : public SeekPreviewerTest,
+                             public ::testing::WithParamInterface<Waiting> {
+protected:
+    SeekPreviewerGapTest() : SeekPreviewerTest(GetParam().timing) {}
+
+    // Spins the event loop until `count` requests went out, or for `ms`.
+    void waitForRequests(qsizetype count, int ms) {
+        QElapsedTimer waited;
+        waited.start();
+        while (requested().size() < count && waited.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+    }
+};
+
+TEST_P(SeekPreviewerGapTest, RequestsWaitAndOnlyTheNewestPlaceIsMade) {
+    previewer.hover(1 * kSecond);
+    source.answer(pictureOf(1));
+    for (int second = 2; second <= 6; ++second)
+        previewer.hover(second * kSecond);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond})) << "sent at once";
+    waitForRequests(2, 5000);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 6 * kSecond}));
+    source.answer(pictureOf(6));
+    EXPECT_EQ(shown.last(), (Shown{6 * kSecond, pictureOf(6), true}));
+
+    // Left while the next one waits: nothing more is made.
+    previewer.hover(7 * kSecond);
+    previewer.leave();
+    waitForRequests(3, 200);
+    EXPECT_EQ(requested().size(), 2);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, SeekPreviewerGapTest,
+    ::testing::Values(
+        Waiting{"the gap passes",
+                {std::chrono::hours(1), std::chrono::milliseconds(30), std::chrono::hours(1)}},
+        Waiting{"the pointer rests",
+                {std::chrono::hours(1), std::chrono::hours(1), std::chrono::milliseconds(30)}}),
+    [](const ::testing::TestParamInfo<Waiting> &param) {
+        return param.index == 0 ? std::string("GapPasses") : std::string("PointerRests");
+    });
+
 // The source is let go once nothing happened for the idle time (none here, so
 // the first turn of the event loop), but never under a request in flight.
 class SeekPreviewerIdleTest : public SeekPreviewerTest {
 protected:
-    SeekPreviewerIdleTest() : SeekPreviewerTest(std::chrono::milliseconds(0)) {}
+    SeekPreviewerIdleTest()
+        : SeekPreviewerTest({std::chrono::milliseconds(0), std::chrono::milliseconds(0),
+                             std::chrono::hours(1)}) {}
 };
 
 TEST_F(SeekPreviewerIdleTest, TheSourceIsReleasedWhenIdleAndStartsAfreshOnTheNextHover) {
