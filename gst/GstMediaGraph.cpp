@@ -19,6 +19,7 @@
 #include "gst/GstAudioOutput.h"
 #include "gst/GstAviCodecMap.h"
 #include "gst/GstMidiCheck.h"
+#include "gst/GstOverlays.h"
 #include "gst/GstSeeker.h"
 #include "gst/GstVideoFrames.h"
 #include "video/FrameMailbox.h"
@@ -141,6 +142,13 @@ struct GstMediaGraph::Callbacks {
         return GST_FLOW_OK;
     }
 
+    static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer self) {
+        GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
+        if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION)
+            static_cast<GstMediaGraph *>(self)->offerOverlays(query);
+        return GST_PAD_PROBE_OK;
+    }
+
     static GstPadProbeReturn converterEvent(GstPad *, GstPadProbeInfo *info, gpointer self) {
         GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
@@ -183,7 +191,7 @@ void GstMediaGraph::setVideoOutput(FrameMailbox *mailbox) {
     }
     if (mailbox)
         m_viewConnection =
-            connect(mailbox, &FrameMailbox::viewChanged, this, &GstMediaGraph::remakeFrame);
+            connect(mailbox, &FrameMailbox::viewChanged, this, &GstMediaGraph::viewChanged);
 }
 
 MediaGraph::State GstMediaGraph::state() const {
@@ -210,7 +218,7 @@ GstElement *GstMediaGraph::createVideoSink() {
     // Threads shorten the time a big picture spends in conversion, not its cost.
     g_object_set(convert, "n-threads",
                  static_cast<guint>(std::clamp(QThread::idealThreadCount(), 1, 4)), nullptr);
-    GstCaps *caps = gstvideo::sinkCaps();
+    GstCaps *caps = gstoverlay::withOverlayFeature(gstvideo::sinkCaps());
     g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "max-lateness",
                  static_cast<gint64>(20 * GST_MSECOND), "enable-last-sample", FALSE, nullptr);
     gst_caps_unref(caps);
@@ -218,6 +226,12 @@ GstElement *GstMediaGraph::createVideoSink() {
     callbacks.new_preroll = &Callbacks::newPreroll;
     callbacks.new_sample = &Callbacks::newSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        sinkPad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+        &Callbacks::sinkQuery, this, nullptr);
+    gst_object_unref(sinkPad);
 
     gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
     gst_element_link(convert, sink);
@@ -684,6 +698,23 @@ void GstMediaGraph::deliver(GstSample *sample) {
         post(sample);
 }
 
+// Subtitle renderers draw for the new size from their next picture on; the
+// picture on show is remade at once with the overlays it carries, scaled.
+void GstMediaGraph::viewChanged() {
+    if (m_playbin)
+        gstoverlay::askForRenderSize(m_playbin);
+    remakeFrame();
+}
+
+void GstMediaGraph::offerOverlays(GstQuery *query) {
+    GstCaps *caps = nullptr;
+    gst_query_parse_allocation(query, &caps, nullptr);
+    QMutexLocker lock(&m_sinkMutex);
+    const FrameMailbox::View view = m_mailbox ? m_mailbox->view() : FrameMailbox::View();
+    gstoverlay::offerOverlays(query, wholeShownSize(caps ? gstvideo::displaySize(caps) : QSize(),
+                                                    view.source, view.size));
+}
+
 void GstMediaGraph::remakeFrame() {
     QMutexLocker lock(&m_sinkMutex);
     if (m_mailbox && m_showPicture && m_shownSample)
@@ -711,7 +742,8 @@ void GstMediaGraph::post(GstSample *sample) {
         const int right = static_cast<int>(std::lround((shown.x() + shown.width()) * scale));
         const QRect source(left, shown.y(), std::max(1, right - left), shown.height());
         const QSize size = view.size.isEmpty() ? shown.size() : view.size;
-        const QImage image = m_converter.convert(picture, source, size);
+        const gstoverlay::AttachedOverlays overlays(buffer);
+        const QImage image = m_converter.convert(picture, source, size, overlays.pictures());
         if (!image.isNull())
             m_mailbox->post(image, view.source);
     }

@@ -12,6 +12,7 @@
 typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
+typedef struct _GstQuery GstQuery;
 typedef struct _GstSample GstSample;
 
 class FrameMailbox;
@@ -144,7 +145,10 @@ private:
     // Streaming threads.
     void deliver(GstSample *sample);
     void setNativeCaps(const GstCaps *caps);
+    // Answers the frame sink's allocation query (GstOverlays.h).
+    void offerOverlays(GstQuery *query);
     // GUI thread.
+    void viewChanged();
     void remakeFrame();
     // Converts `sample` to the mailbox's view and posts it; m_sinkMutex held.
     void post(GstSample *sample);

@@ -3,6 +3,7 @@
 // styled ASS tracks and for SubRip files beside the media; turning them off,
 // delaying them and loading another file; the audio track heard, told apart by
 // its tone in a test sink.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -103,6 +104,7 @@ struct Seen {
 struct Played {
     std::vector<Seen> seen;
     QImage firstCue; // the lower third of the first picture with the cue
+    QImage lastCue;  // and of the last
 };
 
 class GraphSubtitles : public GraphFixture {
@@ -134,9 +136,12 @@ protected:
                 last = now;
                 const bool cue = showsCue(now, ink);
                 played.seen.push_back({second, cue});
-                if (cue && played.firstCue.isNull())
-                    played.firstCue = now.copy(0, now.height() * 2 / 3, now.width(),
-                                               now.height() - now.height() * 2 / 3);
+                if (cue) {
+                    played.lastCue = now.copy(0, now.height() * 2 / 3, now.width(),
+                                              now.height() - now.height() * 2 / 3);
+                    if (played.firstCue.isNull())
+                        played.firstCue = played.lastCue;
+                }
             }
             return second > 2.6 || completions > 0;
         });
@@ -243,6 +248,46 @@ TEST_F(GraphSubtitles, AudioTrackChoiceChangesTheToneHeard) {
     EXPECT_EQ(graph.audioTrack(), 1);
     EXPECT_TRUE(waitUntil([] { return std::abs(ToneSink::hertz - 1000) < 60; }, 10'000))
         << ToneSink::hertz;
+}
+
+// How sharp the lower third's strokes are: the steepest steps in grey between
+// neighbouring pixels across (the 95th percentile of the steps there are).
+int strokeSteepness(const QImage &part) {
+    std::vector<int> steps;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 1; x < part.width(); ++x) {
+            const int step = std::abs(qGray(part.pixel(x, y)) - qGray(part.pixel(x - 1, y)));
+            if (step > 8)
+                steps.push_back(step);
+        }
+    if (steps.empty())
+        return 0;
+    std::sort(steps.begin(), steps.end());
+    return steps[steps.size() * 95 / 100];
+}
+
+// Shown three times as large (a window made larger while a cue is on), the
+// text is drawn at that size from the next picture on, not scaled up from the
+// picture's: its strokes stay as steep as at the picture's own size, where a
+// scaled-up cue's spread over three pixels.
+TEST_F(GraphSubtitles, TextIsDrawnAtTheShownSize) {
+    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("tracks.mkv"))));
+    graph.run();
+    const auto cueAt = [&](double second) {
+        EXPECT_TRUE(waitUntil([&] { return position() > second * kSecond; }));
+        spin(100);
+        const QImage now = mailbox.latest();
+        EXPECT_TRUE(showsCue(now, Ink::White));
+        return now.copy(0, now.height() * 2 / 3, now.width(), now.height() - now.height() * 2 / 3);
+    };
+    const QImage own = cueAt(0.8);
+    mailbox.setView({QRect(), QSize(960, 720)});
+    const QImage shown = cueAt(1.2);
+    ASSERT_EQ(shown.width(), 960);
+    const QImage scaledUp =
+        own.scaled(own.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GT(strokeSteepness(shown), strokeSteepness(scaledUp) * 3 / 2)
+        << strokeSteepness(shown) << " " << strokeSteepness(scaledUp);
 }
 
 // A binary file beside the media, or loaded for it, costs only the subtitles.
