@@ -21,6 +21,7 @@
 #include "gst/GstMidiCheck.h"
 #include "gst/GstOverlays.h"
 #include "gst/GstSeeker.h"
+#include "gst/GstSubtitleTypes.h"
 #include "gst/GstVideoFrames.h"
 #include "video/FrameMailbox.h"
 
@@ -167,8 +168,10 @@ GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
             qCWarning(lcGraph) << "GStreamer is unusable:" << (error ? error->message : "");
         g_clear_error(&error);
     }
-    if (gst_is_initialized())
+    if (gst_is_initialized()) {
         gstavi::registerCodecMap();
+        gstsubtitle::registerTypeFinders();
+    }
 }
 
 GstMediaGraph::~GstMediaGraph() {

@@ -204,7 +204,7 @@ void GstMediaGraph::setSubtitleDelay(RefTime delay) {
 
 // playbin takes a subtitle file only with the media, so the file is rendered
 // again with it, at the same position and state and with the same audio track
-// and delay.
+// and delay. A file that adds no subtitles leaves the one shown before.
 bool GstMediaGraph::loadSubtitleFile(const QString &path) {
     if (!m_rendered || !QFileInfo(path).isFile() || !QFileInfo(path).isReadable())
         return false;
@@ -214,16 +214,27 @@ bool GstMediaGraph::loadSubtitleFile(const QString &path) {
     const int audio = audioTrack();
     const RefTime delay = m_subtitleDelay;
     const QString media = m_renderedPath;
-    m_requestedSubtitle = path;
-    if (!renderFile(media))
+    const QString previous =
+        m_subtitleUri.isEmpty() ? QString() : QUrl(m_subtitleUri).toLocalFile();
+    const auto renderWith = [&](const QString &subtitles) {
+        m_requestedSubtitle = subtitles;
+        if (!renderFile(media))
+            return false;
+        setAudioTrack(audio);
+        setSubtitleDelay(delay);
+        if (position > 0)
+            setPositions(position);
+        if (intent != Stopped)
+            enterState(intent);
+        return true;
+    };
+    if (!renderWith(path))
         return false;
-    setAudioTrack(audio);
-    setSubtitleDelay(delay);
-    if (position > 0)
-        setPositions(position);
-    if (intent != Stopped)
-        enterState(intent);
     // A file GStreamer takes for something else renders but adds no subtitles.
     const int track = subtitleTrack();
-    return track >= 0 && isExternalTrack(track);
+    if (track >= 0 && isExternalTrack(track))
+        return true;
+    if (!previous.isEmpty())
+        renderWith(previous);
+    return false;
 }

@@ -216,6 +216,7 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"styled.mkv", Ink::Yellow, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption1252.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"short.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption.mp4", Ink::White, Change::LoadAnother, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"tracks.mkv", Ink::White, Change::Off, 0, 0, 0.3, 2.6, -1},
         CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
@@ -290,25 +291,85 @@ TEST_F(GraphSubtitles, TextIsDrawnAtTheShownSize) {
         << strokeSteepness(shown) << " " << strokeSteepness(scaledUp);
 }
 
-// A binary file beside the media, or loaded for it, costs only the subtitles.
-TEST_F(GraphSubtitles, BinarySubtitleFileLeavesPlaybackGoingOn) {
+// Troublesome subtitle files beside the media, and loaded for it (the user's
+// explicit choice, which reports failure): playback goes on either way, and a
+// failed load keeps the subtitles shown before.
+enum class Trouble { Binary, Huge, Empty, Overlapping, DeletedWhilePlaying };
+
+struct TroubleCase {
+    Trouble trouble;
+    bool shows; // the file's cue shows
+};
+
+void PrintTo(const TroubleCase &c, std::ostream *os) {
+    *os << "trouble " << static_cast<int>(c.trouble);
+}
+
+class SubtitleTrouble : public GraphSubtitles, public ::testing::WithParamInterface<TroubleCase> {
+protected:
+    static QByteArray contentOf(Trouble trouble) {
+        switch (trouble) {
+        case Trouble::Binary:
+        case Trouble::Huge: {
+            // 64 KB, or 50 MB, of bytes that are no text.
+            QByteArray bytes(trouble == Trouble::Huge ? 50 << 20 : 64 << 10, '\0');
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xff);
+            return bytes;
+        }
+        case Trouble::Empty:
+            return {};
+        case Trouble::Overlapping:
+            return "1\n00:00:00,500 --> 00:00:01,500\nFIRST\n\n"
+                   "2\n00:00:00,600 --> 00:00:01,200\nSECOND\n\n"
+                   "3\n00:00:00,700 --> 00:00:00,650\nBACKWARDS\n\n";
+        case Trouble::DeletedWhilePlaying:
+            break;
+        }
+        return "1\n00:00:00,500 --> 00:00:01,500\nGONE\n\n";
+    }
+};
+
+TEST_P(SubtitleTrouble, PlaybackGoesOn) {
+    const TroubleCase c = GetParam();
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(QFile::copy(media("caption.mp4"), clip));
-    QFile junk(dir.filePath(QStringLiteral("clip.srt")));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    QByteArray bytes(64 * 1024, '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xff);
-    junk.write(bytes);
-    junk.close();
+    QFile subtitles(dir.filePath(QStringLiteral("clip.srt")));
+    ASSERT_TRUE(subtitles.open(QIODevice::WriteOnly));
+    subtitles.write(contentOf(c.trouble));
+    subtitles.close();
 
     ASSERT_TRUE(graph.renderFile(clip));
-    EXPECT_EQ(graph.subtitleTrack(), -1);
-    EXPECT_FALSE(graph.loadSubtitleFile(junk.fileName()));
-    EXPECT_EQ(graph.state(), MediaGraph::Stopped);
+    EXPECT_EQ(graph.subtitleTrack() >= 0, c.shows);
     graph.run();
-    EXPECT_TRUE(waitForCompletion());
+    if (c.trouble == Trouble::DeletedWhilePlaying) {
+        ASSERT_TRUE(subtitles.remove());
+        graph.setPositions(0);
+    }
+    bool seen = false;
+    EXPECT_TRUE(waitUntil([&] {
+        seen = seen || showsCue(mailbox.latest(), Ink::White);
+        return completions > 0;
+    }));
+    EXPECT_EQ(seen, c.shows);
+    if (c.shows)
+        return;
+
+    // Loaded by hand over a good file, the bad one is refused and the good one stays.
+    ASSERT_TRUE(graph.loadSubtitleFile(media("dropped.srt")));
+    graph.pause();
+    EXPECT_FALSE(graph.loadSubtitleFile(subtitles.fileName()));
+    EXPECT_EQ(graph.state(), MediaGraph::Paused);
+    ASSERT_GE(graph.subtitleTrack(), 0);
+    EXPECT_EQ(graph.subtitleTracks()[graph.subtitleTrack()].title, QStringLiteral("dropped.srt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, SubtitleTrouble,
+                         ::testing::Values(TroubleCase{Trouble::Binary, false},
+                                           TroubleCase{Trouble::Huge, false},
+                                           TroubleCase{Trouble::Empty, false},
+                                           TroubleCase{Trouble::Overlapping, true},
+                                           TroubleCase{Trouble::DeletedWhilePlaying, true}));
 
 } // namespace
