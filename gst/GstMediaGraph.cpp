@@ -16,6 +16,7 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include "gst/GstAssScript.h"
 #include "gst/GstAudioOutput.h"
 #include "gst/GstAviCodecMap.h"
 #include "gst/GstMidiCheck.h"
@@ -171,6 +172,7 @@ GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
     if (gst_is_initialized()) {
         gstavi::registerCodecMap();
         gstsubtitle::registerTypeFinders();
+        gstass::registerScriptParser();
     }
 }
 

@@ -1,6 +1,6 @@
 // Subtitles and tracks on the real graph: the cue's pixels in the lower part of
 // the picture while it is active and not after it, for embedded SubRip and
-// styled ASS tracks and for SubRip files beside the media; turning them off,
+// styled ASS tracks and for SubRip and ASS files beside the media; turning them off,
 // delaying them and loading another file; the audio track heard, told apart by
 // its tone in a test sink.
 #include <algorithm>
@@ -217,6 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"caption.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption1252.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"short.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"external.mp4", Ink::Yellow, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption.mp4", Ink::White, Change::LoadAnother, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"tracks.mkv", Ink::White, Change::Off, 0, 0, 0.3, 2.6, -1},
         CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
