@@ -29,16 +29,16 @@ plain=$(realpath "$build/media/bench-720p.avi")
 # shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb-player.sh"
 start_display || exit 1
-mkdir -p "$work/player" "$work/base"
+mkdir -p "$work/player" "$work/baseline"
 cp "$player" "$work/player/qimsplayer"
 baseline=${QIMS_BASELINE:-}
-[ -z "$baseline" ] || cp "$baseline" "$work/base/qimsplayer"
+[ -z "$baseline" ] || cp "$baseline" "$work/baseline/qimsplayer"
 duration=10
 
 # play CLIP [off|base]: prints the player's CPU seconds once the clip has played.
 play() {
   local folder=$work/player
-  [ "${2:-}" = base ] && folder=$work/base
+  [ "${2:-}" = base ] && folder=$work/baseline
   rm -f "$folder/qimsplayer.INI"
   start_player "$folder/qimsplayer" "$1"
   local window
