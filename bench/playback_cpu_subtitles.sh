@@ -8,13 +8,14 @@
 #   on    the cues shown, as the file opens
 #   off   the same file with the subtitles turned off (V) before playing
 #   none  the same clip with no subtitle file beside it
-# It prints the medians of CPU time (user + system) and the ratios on / off
+# It prints the medians of CPU time (user + system), the ratios of the medians
+# and the medians of the ratios taken round by round: on / off
 # (the cost of drawing cues; target at most 1.05) and off / none (the cost of
 # a silenced overlay). With QIMS_BASELINE naming another build of the player,
 # each round also plays the clip without subtitles with that one (base), and
 # none / base is printed: what this build costs more on a file without
-# subtitles, measured in turn under the same load. A benchmark, not a test: it prints numbers and fails only
-# when something cannot run.
+# subtitles, measured in turn under the same load. A benchmark, not a test: it
+# prints numbers and fails only when something cannot run.
 set -euo pipefail
 
 build=${1:-build}
@@ -72,5 +73,11 @@ done
 awk -v on="$(cat "$work/median.on")" -v off="$(cat "$work/median.off")" \
   -v none="$(cat "$work/median.none")" \
   'BEGIN { printf "  subtitles on / off: CPU %.3f (target <= 1.05)\n  off / no subtitle file: CPU %.3f\n", on / off, off / none }'
+# The same ratios taken round by round (the two runs of a round are next to each
+# other, so a load that drifts over the rounds cancels), their medians.
+paired() { paste "$work/$1" "$work/$2" | awk '{ print $1 / $2 }' | median; }
+printf '  round by round: on / off %.3f, off / none %.3f' "$(paired on off)" "$(paired off none)"
+[ -z "$baseline" ] || printf ', none / base %.3f' "$(paired none base)"
+echo
 [ -z "$baseline" ] || awk -v none="$(cat "$work/median.none")" -v base="$(cat "$work/median.base")" \
   'BEGIN { printf "  no subtitle file, this build / baseline: CPU %.3f\n", none / base }'

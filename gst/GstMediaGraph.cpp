@@ -144,6 +144,10 @@ struct GstMediaGraph::Callbacks {
         return GST_FLOW_OK;
     }
 
+    static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer self) {
+        static_cast<GstMediaGraph *>(self)->subtitleElementAdded(element);
+    }
+
     static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer self) {
         GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
         if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION)
@@ -281,6 +285,8 @@ void GstMediaGraph::setActive(bool active) {
             g_object_set(m_playbin, "video-filter", filter, nullptr);
         if (GstElement *filter = createAudioFilter())
             g_object_set(m_playbin, "audio-filter", filter, nullptr);
+        g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(&Callbacks::elementAdded),
+                         this);
         m_seeker = std::make_unique<GstSeeker>(m_playbin);
         for (GstElement *sink : {video, audio})
             if (sink)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <QMetaObject>
@@ -116,6 +117,10 @@ private:
     QString m_requestedSubtitle; // for the next render only
     QString m_subtitleUri;       // the subtitle file rendered with the media
     RefTime m_subtitleDelay = 0;
+    // The delay as the renderers' pad offset; read on streaming threads.
+    std::atomic<qint64> m_subtitleOffsetNs{0};
+    // Streaming threads: an element was added anywhere in the pipeline.
+    void subtitleElementAdded(GstElement *element);
     // Sets the deinterlacer's mode; only while no format is negotiated.
     void applyDeinterlacing();
     // Gives the loaded file the present mode where it stands.

@@ -220,7 +220,8 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"external.mp4", Ink::Yellow, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption.mp4", Ink::White, Change::LoadAnother, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"tracks.mkv", Ink::White, Change::Off, 0, 0, 0.3, 2.6, -1},
-        CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
+        CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"caption.mp4", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
 
 // The same text in UTF-8 and in Windows-1252 draws the same pixels, so the
 // accented letters of the older encoding are read, not shown as boxes.
