@@ -8,10 +8,14 @@
 #   on    the cues shown, as the file opens
 #   off   the same file with the subtitles turned off (V) before playing
 #   none  the same clip with no subtitle file beside it
-# It prints the medians of CPU time (user + system) and the ratios on / off
+# It prints the medians of CPU time (user + system), the ratios of the medians
+# and the medians of the ratios taken round by round: on / off
 # (the cost of drawing cues; target at most 1.05) and off / none (the cost of
-# a silenced overlay). A benchmark, not a test: it prints numbers and fails only
-# when something cannot run.
+# a silenced overlay). With QIMS_BASELINE naming another build of the player,
+# each round also plays the clip without subtitles with that one (base), and
+# none / base is printed: what this build costs more on a file without
+# subtitles, measured in turn under the same load. A benchmark, not a test: it
+# prints numbers and fails only when something cannot run.
 set -euo pipefail
 
 build=${1:-build}
@@ -26,14 +30,18 @@ plain=$(realpath "$build/media/bench-720p.avi")
 # shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb-player.sh"
 start_display || exit 1
-mkdir -p "$work/player"
+mkdir -p "$work/player" "$work/baseline"
 cp "$player" "$work/player/qimsplayer"
+baseline=${QIMS_BASELINE:-}
+[ -z "$baseline" ] || cp "$baseline" "$work/baseline/qimsplayer"
 duration=10
 
-# play CLIP [off]: prints the player's CPU seconds once the clip has played.
+# play CLIP [off|base]: prints the player's CPU seconds once the clip has played.
 play() {
-  rm -f "$work/player/qimsplayer.INI"
-  start_player "$work/player/qimsplayer" "$1"
+  local folder=$work/player
+  [ "${2:-}" = base ] && folder=$work/baseline
+  rm -f "$folder/qimsplayer.INI"
+  start_player "$folder/qimsplayer" "$1"
   local window
   window=$(find_window "^qim's Mediaplayer$")
   [ -n "$window" ] || { echo "the player shows no main window" >&2; return 1; }
@@ -51,10 +59,13 @@ for round in $(seq "$rounds"); do
   play "$cues" >>"$work/on"
   play "$cues" off >>"$work/off"
   play "$plain" >>"$work/none"
+  [ -z "$baseline" ] || play "$plain" base >>"$work/base"
   echo "round $round done" >&2
 done
 echo "720p clip, ${duration} s, medians of $rounds rounds"
-for way in on off none; do
+ways="on off none"
+[ -z "$baseline" ] || ways="$ways base"
+for way in $ways; do
   median <"$work/$way" >"$work/median.$way"
   printf '  %-5s CPU %6.2f s  (runs: %s)\n' "$way" "$(cat "$work/median.$way")" \
     "$(paste -sd' ' "$work/$way")"
@@ -62,3 +73,11 @@ done
 awk -v on="$(cat "$work/median.on")" -v off="$(cat "$work/median.off")" \
   -v none="$(cat "$work/median.none")" \
   'BEGIN { printf "  subtitles on / off: CPU %.3f (target <= 1.05)\n  off / no subtitle file: CPU %.3f\n", on / off, off / none }'
+# The same ratios taken round by round (the two runs of a round are next to each
+# other, so a load that drifts over the rounds cancels), their medians.
+paired() { paste "$work/$1" "$work/$2" | awk '{ print $1 / $2 }' | median; }
+printf '  round by round: on / off %.3f, off / none %.3f' "$(paired on off)" "$(paired off none)"
+[ -z "$baseline" ] || printf ', none / base %.3f' "$(paired none base)"
+echo
+[ -z "$baseline" ] || awk -v none="$(cat "$work/median.none")" -v base="$(cat "$work/median.base")" \
+  'BEGIN { printf "  no subtitle file, this build / baseline: CPU %.3f\n", none / base }'

@@ -16,11 +16,14 @@
 #include <gst/gst.h>
 #include <gst/video/video.h>
 
+#include "gst/GstAssScript.h"
 #include "gst/GstAudioOutput.h"
 #include "gst/GstAviCodecMap.h"
 #include "gst/GstInterlacedPictures.h"
 #include "gst/GstMidiCheck.h"
+#include "gst/GstOverlays.h"
 #include "gst/GstSeeker.h"
+#include "gst/GstSubtitleTypes.h"
 #include "gst/GstVideoFrames.h"
 #include "video/FrameMailbox.h"
 
@@ -141,6 +144,17 @@ struct GstMediaGraph::Callbacks {
         return GST_FLOW_OK;
     }
 
+    static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer self) {
+        static_cast<GstMediaGraph *>(self)->subtitleElementAdded(element);
+    }
+
+    static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer self) {
+        GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
+        if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION)
+            static_cast<GstMediaGraph *>(self)->offerOverlays(query);
+        return GST_PAD_PROBE_OK;
+    }
+
     static GstPadProbeReturn converterEvent(GstPad *, GstPadProbeInfo *info, gpointer self) {
         GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
@@ -159,8 +173,11 @@ GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
             qCWarning(lcGraph) << "GStreamer is unusable:" << (error ? error->message : "");
         g_clear_error(&error);
     }
-    if (gst_is_initialized())
+    if (gst_is_initialized()) {
         gstavi::registerCodecMap();
+        gstsubtitle::registerTypeFinders();
+        gstass::registerScriptParser();
+    }
 }
 
 GstMediaGraph::~GstMediaGraph() {
@@ -183,7 +200,7 @@ void GstMediaGraph::setVideoOutput(FrameMailbox *mailbox) {
     }
     if (mailbox)
         m_viewConnection =
-            connect(mailbox, &FrameMailbox::viewChanged, this, &GstMediaGraph::remakeFrame);
+            connect(mailbox, &FrameMailbox::viewChanged, this, &GstMediaGraph::viewChanged);
 }
 
 MediaGraph::State GstMediaGraph::state() const {
@@ -210,7 +227,7 @@ GstElement *GstMediaGraph::createVideoSink() {
     // Threads shorten the time a big picture spends in conversion, not its cost.
     g_object_set(convert, "n-threads",
                  static_cast<guint>(std::clamp(QThread::idealThreadCount(), 1, 4)), nullptr);
-    GstCaps *caps = gstvideo::sinkCaps();
+    GstCaps *caps = gstoverlay::withOverlayFeature(gstvideo::sinkCaps());
     g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "max-lateness",
                  static_cast<gint64>(20 * GST_MSECOND), "enable-last-sample", FALSE, nullptr);
     gst_caps_unref(caps);
@@ -218,6 +235,12 @@ GstElement *GstMediaGraph::createVideoSink() {
     callbacks.new_preroll = &Callbacks::newPreroll;
     callbacks.new_sample = &Callbacks::newSample;
     gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
+    gst_pad_add_probe(
+        sinkPad,
+        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
+        &Callbacks::sinkQuery, this, nullptr);
+    gst_object_unref(sinkPad);
 
     gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
     gst_element_link(convert, sink);
@@ -262,6 +285,8 @@ void GstMediaGraph::setActive(bool active) {
             g_object_set(m_playbin, "video-filter", filter, nullptr);
         if (GstElement *filter = createAudioFilter())
             g_object_set(m_playbin, "audio-filter", filter, nullptr);
+        g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(&Callbacks::elementAdded),
+                         this);
         m_seeker = std::make_unique<GstSeeker>(m_playbin);
         for (GstElement *sink : {video, audio})
             if (sink)
@@ -684,6 +709,23 @@ void GstMediaGraph::deliver(GstSample *sample) {
         post(sample);
 }
 
+// Subtitle renderers draw for the new size from their next picture on; the
+// picture on show is remade at once with the overlays it carries, scaled.
+void GstMediaGraph::viewChanged() {
+    if (m_playbin)
+        gstoverlay::askForRenderSize(m_playbin);
+    remakeFrame();
+}
+
+void GstMediaGraph::offerOverlays(GstQuery *query) {
+    GstCaps *caps = nullptr;
+    gst_query_parse_allocation(query, &caps, nullptr);
+    QMutexLocker lock(&m_sinkMutex);
+    const FrameMailbox::View view = m_mailbox ? m_mailbox->view() : FrameMailbox::View();
+    gstoverlay::offerOverlays(query, wholeShownSize(caps ? gstvideo::displaySize(caps) : QSize(),
+                                                    view.source, view.size));
+}
+
 void GstMediaGraph::remakeFrame() {
     QMutexLocker lock(&m_sinkMutex);
     if (m_mailbox && m_showPicture && m_shownSample)
@@ -711,7 +753,8 @@ void GstMediaGraph::post(GstSample *sample) {
         const int right = static_cast<int>(std::lround((shown.x() + shown.width()) * scale));
         const QRect source(left, shown.y(), std::max(1, right - left), shown.height());
         const QSize size = view.size.isEmpty() ? shown.size() : view.size;
-        const QImage image = m_converter.convert(picture, source, size);
+        const gstoverlay::AttachedOverlays overlays(buffer);
+        const QImage image = m_converter.convert(picture, source, size, overlays.pictures());
         if (!image.isNull())
             m_mailbox->post(image, view.source);
     }

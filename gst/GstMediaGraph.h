@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 
 #include <QMetaObject>
@@ -12,6 +13,7 @@
 typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
+typedef struct _GstQuery GstQuery;
 typedef struct _GstSample GstSample;
 
 class FrameMailbox;
@@ -118,6 +120,10 @@ private:
     QString m_requestedSubtitle; // for the next render only
     QString m_subtitleUri;       // the subtitle file rendered with the media
     RefTime m_subtitleDelay = 0;
+    // The delay as the renderers' pad offset; read on streaming threads.
+    std::atomic<qint64> m_subtitleOffsetNs{0};
+    // Streaming threads: an element was added anywhere in the pipeline.
+    void subtitleElementAdded(GstElement *element);
     // Sets the deinterlacer's mode; only while no format is negotiated.
     void applyDeinterlacing();
     // Gives the loaded file the present mode where it stands.
@@ -147,7 +153,10 @@ private:
     // Streaming threads.
     void deliver(GstSample *sample);
     void setNativeCaps(const GstCaps *caps);
+    // Answers the frame sink's allocation query (GstOverlays.h).
+    void offerOverlays(GstQuery *query);
     // GUI thread.
+    void viewChanged();
     void remakeFrame();
     // Converts `sample` to the mailbox's view and posts it; m_sinkMutex held.
     void post(GstSample *sample);

@@ -91,19 +91,38 @@ bool streamFromUri(GstElement *playbin, int index, const QString &uri) {
     return found;
 }
 
-// Moves the running time of every subtitle stream where it enters the track
-// choice; a segment sent after this carries the delay.
-void offsetTextStreams(GstElement *playbin, RefTime delay) {
-    gint streams = 0;
-    g_object_get(playbin, "n-text", &streams, nullptr);
-    for (gint index = 0; index < streams; ++index) {
-        GstPad *pad = nullptr;
-        g_signal_emit_by_name(playbin, "get-text-pad", index, &pad);
-        if (pad) {
-            gst_pad_set_offset(pad, static_cast<gint64>(delay * kNsPerRefTime));
-            gst_object_unref(pad);
-        }
+// The pad where a subtitle renderer takes its subtitle stream; null for other
+// elements. Subtitle files reach it through a parser of the overlay's own,
+// which makes the stream's segment afresh, so a delay is applied here, after it.
+GstPad *subtitlePadOf(GstElement *element) {
+    GstElementFactory *factory = gst_element_get_factory(element);
+    if (!factory)
+        return nullptr;
+    const QByteArray name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
+    if (name == "textoverlay" || name == "assrender")
+        return gst_element_get_static_pad(element, "text_sink");
+    if (name == "dvdspu")
+        return gst_element_get_static_pad(element, "subpicture");
+    return nullptr;
+}
+
+void offsetRenderer(GstElement *element, gint64 offsetNs) {
+    if (GstPad *pad = subtitlePadOf(element)) {
+        gst_pad_set_offset(pad, offsetNs);
+        gst_object_unref(pad);
     }
+}
+
+// Moves the running time of the subtitles every renderer in `playbin` takes.
+void offsetRenderers(GstElement *playbin, gint64 offsetNs) {
+    GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(playbin));
+    GValue item = G_VALUE_INIT;
+    while (gst_iterator_next(elements, &item) == GST_ITERATOR_OK) {
+        offsetRenderer(static_cast<GstElement *>(g_value_get_object(&item)), offsetNs);
+        g_value_reset(&item);
+    }
+    g_value_unset(&item);
+    gst_iterator_free(elements);
 }
 
 } // namespace
@@ -117,6 +136,7 @@ void GstMediaGraph::chooseSubtitleFile(const QString &path) {
     g_object_set(m_playbin, "suburi", m_subtitleUri.isEmpty() ? nullptr : uri.constData(), nullptr);
     m_renderedPath = path;
     m_subtitleDelay = 0;
+    m_subtitleOffsetNs = 0;
     // The overlay is built only for a graph that shows subtitles while it is made.
     guint flags = 0;
     g_object_get(m_playbin, "flags", &flags, nullptr);
@@ -137,7 +157,8 @@ void GstMediaGraph::chooseFirstSubtitleTrack() {
         if (markedDefault(m_playbin, index))
             chosen = index;
     setSubtitleTrack(chosen);
-    offsetTextStreams(m_playbin, 0);
+    // Renderers kept from the file before keep its delay.
+    offsetRenderers(m_playbin, 0);
 }
 
 QList<MediaGraph::Track> GstMediaGraph::audioTracks() const {
@@ -194,9 +215,10 @@ void GstMediaGraph::setSubtitleTrack(int index) {
 // cues its overlay draws.)
 void GstMediaGraph::setSubtitleDelay(RefTime delay) {
     m_subtitleDelay = delay;
+    m_subtitleOffsetNs = delay * kNsPerRefTime;
     if (!m_playbin)
         return;
-    offsetTextStreams(m_playbin, delay);
+    offsetRenderers(m_playbin, m_subtitleOffsetNs);
     RefTime position = 0;
     if (m_rendered && currentPosition(position))
         setPositions(position);
@@ -204,7 +226,7 @@ void GstMediaGraph::setSubtitleDelay(RefTime delay) {
 
 // playbin takes a subtitle file only with the media, so the file is rendered
 // again with it, at the same position and state and with the same audio track
-// and delay.
+// and delay. A file that adds no subtitles leaves the one shown before.
 bool GstMediaGraph::loadSubtitleFile(const QString &path) {
     if (!m_rendered || !QFileInfo(path).isFile() || !QFileInfo(path).isReadable())
         return false;
@@ -214,16 +236,32 @@ bool GstMediaGraph::loadSubtitleFile(const QString &path) {
     const int audio = audioTrack();
     const RefTime delay = m_subtitleDelay;
     const QString media = m_renderedPath;
-    m_requestedSubtitle = path;
-    if (!renderFile(media))
+    const QString previous =
+        m_subtitleUri.isEmpty() ? QString() : QUrl(m_subtitleUri).toLocalFile();
+    const auto renderWith = [&](const QString &subtitles) {
+        m_requestedSubtitle = subtitles;
+        if (!renderFile(media))
+            return false;
+        setAudioTrack(audio);
+        setSubtitleDelay(delay);
+        if (position > 0)
+            setPositions(position);
+        if (intent != Stopped)
+            enterState(intent);
+        return true;
+    };
+    if (!renderWith(path))
         return false;
-    setAudioTrack(audio);
-    setSubtitleDelay(delay);
-    if (position > 0)
-        setPositions(position);
-    if (intent != Stopped)
-        enterState(intent);
     // A file GStreamer takes for something else renders but adds no subtitles.
     const int track = subtitleTrack();
-    return track >= 0 && isExternalTrack(track);
+    if (track >= 0 && isExternalTrack(track))
+        return true;
+    if (!previous.isEmpty())
+        renderWith(previous);
+    return false;
+}
+
+// A renderer made later (another kind of subtitles chosen) takes the delay too.
+void GstMediaGraph::subtitleElementAdded(GstElement *element) {
+    offsetRenderer(element, m_subtitleOffsetNs);
 }

@@ -5,6 +5,8 @@
 
 #include <gst/video/video.h>
 
+#include "gst/GstOverlays.h"
+
 namespace gstvideo {
 
 namespace {
@@ -104,8 +106,11 @@ QImage convertWhole(const GstVideoInfo &info, GstBuffer *buffer,
     if (describe(frame, picture)) {
         FrameConverter converter;
         converter.setBalance(balance);
+        const gstoverlay::AttachedOverlays overlays(buffer);
         // A copy of its own: the converter's pool goes with it.
-        image = converter.convert(picture, QRect(QPoint(0, 0), picture.size), size).copy();
+        image =
+            converter.convert(picture, QRect(QPoint(0, 0), picture.size), size, overlays.pictures())
+                .copy();
     }
     gst_video_frame_unmap(&frame);
     return image;

@@ -495,7 +495,8 @@ void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to
 
 } // namespace
 
-QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize size) {
+QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize size,
+                               std::span<const OverlayPicture> overlays) {
     source &= QRect(QPoint(0, 0), picture.size);
     if (source.isEmpty() || size.isEmpty() || !picture.planes[0])
         return {};
@@ -556,6 +557,7 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
                 pixel[x] |= 0xff000000u;
         }
     }
+    m_overlays.blend(image, source, overlays);
     return image;
 }
 

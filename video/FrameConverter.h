@@ -10,6 +10,7 @@
 
 #include "media/MediaGraph.h"
 #include "video/BilinearScale.h"
+#include "video/OverlayBlend.h"
 
 // A decoded picture as its planes lie in memory (not owned).
 struct PlanarPicture {
@@ -50,8 +51,10 @@ struct PlanarPicture {
 class FrameConverter {
 public:
     // The part `source` of `picture` (in picture pixels, cut to the picture)
-    // scaled to `size`. Null for an empty picture, part or size.
-    QImage convert(const PlanarPicture &picture, QRect source, QSize size);
+    // scaled to `size`, with `overlays` blended on after scaling. Null for an
+    // empty picture, part or size.
+    QImage convert(const PlanarPicture &picture, QRect source, QSize size,
+                   std::span<const OverlayPicture> overlays = {});
     // The colour controls every conversion applies from now on, folded into the
     // step from Y'CbCr to RGB; the neutral balance converts as before. Applied
     // at the source's size this gives a picture as the window shows it.
@@ -68,4 +71,5 @@ private:
     std::array<bilinear::RowTable, 2> m_rowTables; // luma and chroma, for the band scaler
     std::vector<std::uint8_t> m_rowBuffer;         // two source rows blended
     std::vector<std::uint8_t> m_eightBits;         // the top 8 bits of deeper planes
+    OverlayBlender m_overlays;
 };

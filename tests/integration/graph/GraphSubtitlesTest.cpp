@@ -1,8 +1,9 @@
 // Subtitles and tracks on the real graph: the cue's pixels in the lower part of
 // the picture while it is active and not after it, for embedded SubRip and
-// styled ASS tracks and for SubRip files beside the media; turning them off,
+// styled ASS tracks and for SubRip and ASS files beside the media; turning them off,
 // delaying them and loading another file; the audio track heard, told apart by
 // its tone in a test sink.
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -103,6 +104,7 @@ struct Seen {
 struct Played {
     std::vector<Seen> seen;
     QImage firstCue; // the lower third of the first picture with the cue
+    QImage lastCue;  // and of the last
 };
 
 class GraphSubtitles : public GraphFixture {
@@ -134,9 +136,12 @@ protected:
                 last = now;
                 const bool cue = showsCue(now, ink);
                 played.seen.push_back({second, cue});
-                if (cue && played.firstCue.isNull())
-                    played.firstCue = now.copy(0, now.height() * 2 / 3, now.width(),
-                                               now.height() - now.height() * 2 / 3);
+                if (cue) {
+                    played.lastCue = now.copy(0, now.height() * 2 / 3, now.width(),
+                                              now.height() - now.height() * 2 / 3);
+                    if (played.firstCue.isNull())
+                        played.firstCue = played.lastCue;
+                }
             }
             return second > 2.6 || completions > 0;
         });
@@ -211,9 +216,12 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"styled.mkv", Ink::Yellow, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption1252.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"short.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"external.mp4", Ink::Yellow, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption.mp4", Ink::White, Change::LoadAnother, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"tracks.mkv", Ink::White, Change::Off, 0, 0, 0.3, 2.6, -1},
-        CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
+        CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"caption.mp4", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
 
 // The same text in UTF-8 and in Windows-1252 draws the same pixels, so the
 // accented letters of the older encoding are read, not shown as boxes.
@@ -245,25 +253,125 @@ TEST_F(GraphSubtitles, AudioTrackChoiceChangesTheToneHeard) {
         << ToneSink::hertz;
 }
 
-// A binary file beside the media, or loaded for it, costs only the subtitles.
-TEST_F(GraphSubtitles, BinarySubtitleFileLeavesPlaybackGoingOn) {
+// How sharp the lower third's strokes are: the steepest steps in grey between
+// neighbouring pixels across (the 95th percentile of the steps there are).
+int strokeSteepness(const QImage &part) {
+    std::vector<int> steps;
+    for (int y = 0; y < part.height(); ++y)
+        for (int x = 1; x < part.width(); ++x) {
+            const int step = std::abs(qGray(part.pixel(x, y)) - qGray(part.pixel(x - 1, y)));
+            if (step > 8)
+                steps.push_back(step);
+        }
+    if (steps.empty())
+        return 0;
+    std::sort(steps.begin(), steps.end());
+    return steps[steps.size() * 95 / 100];
+}
+
+// Shown three times as large (a window made larger while a cue is on), the
+// text is drawn at that size from the next picture on, not scaled up from the
+// picture's: its strokes stay as steep as at the picture's own size, where a
+// scaled-up cue's spread over three pixels.
+TEST_F(GraphSubtitles, TextIsDrawnAtTheShownSize) {
+    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("tracks.mkv"))));
+    graph.run();
+    const auto cueAt = [&](double second) {
+        EXPECT_TRUE(waitUntil([&] { return position() > second * kSecond; }));
+        spin(100);
+        const QImage now = mailbox.latest();
+        EXPECT_TRUE(showsCue(now, Ink::White));
+        return now.copy(0, now.height() * 2 / 3, now.width(), now.height() - now.height() * 2 / 3);
+    };
+    const QImage own = cueAt(0.8);
+    mailbox.setView({QRect(), QSize(960, 720)});
+    const QImage shown = cueAt(1.2);
+    ASSERT_EQ(shown.width(), 960);
+    const QImage scaledUp =
+        own.scaled(own.size() * 3, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    EXPECT_GT(strokeSteepness(shown), strokeSteepness(scaledUp) * 3 / 2)
+        << strokeSteepness(shown) << " " << strokeSteepness(scaledUp);
+}
+
+// Troublesome subtitle files beside the media, and loaded for it (the user's
+// explicit choice, which reports failure): playback goes on either way, and a
+// failed load keeps the subtitles shown before.
+enum class Trouble { Binary, Huge, Empty, Overlapping, DeletedWhilePlaying };
+
+struct TroubleCase {
+    Trouble trouble;
+    bool shows; // the file's cue shows
+};
+
+void PrintTo(const TroubleCase &c, std::ostream *os) {
+    *os << "trouble " << static_cast<int>(c.trouble);
+}
+
+class SubtitleTrouble : public GraphSubtitles, public ::testing::WithParamInterface<TroubleCase> {
+protected:
+    static QByteArray contentOf(Trouble trouble) {
+        switch (trouble) {
+        case Trouble::Binary:
+        case Trouble::Huge: {
+            // 64 KB, or 50 MB, of bytes that are no text.
+            QByteArray bytes(trouble == Trouble::Huge ? 50 << 20 : 64 << 10, '\0');
+            for (int i = 0; i < bytes.size(); ++i)
+                bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xff);
+            return bytes;
+        }
+        case Trouble::Empty:
+            return {};
+        case Trouble::Overlapping:
+            return "1\n00:00:00,500 --> 00:00:01,500\nFIRST\n\n"
+                   "2\n00:00:00,600 --> 00:00:01,200\nSECOND\n\n"
+                   "3\n00:00:00,700 --> 00:00:00,650\nBACKWARDS\n\n";
+        case Trouble::DeletedWhilePlaying:
+            break;
+        }
+        return "1\n00:00:00,500 --> 00:00:01,500\nGONE\n\n";
+    }
+};
+
+TEST_P(SubtitleTrouble, PlaybackGoesOn) {
+    const TroubleCase c = GetParam();
     QTemporaryDir dir;
     const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
     ASSERT_TRUE(QFile::copy(media("caption.mp4"), clip));
-    QFile junk(dir.filePath(QStringLiteral("clip.srt")));
-    ASSERT_TRUE(junk.open(QIODevice::WriteOnly));
-    QByteArray bytes(64 * 1024, '\0');
-    for (int i = 0; i < bytes.size(); ++i)
-        bytes[i] = static_cast<char>((i * 7919 + i / 3) & 0xff);
-    junk.write(bytes);
-    junk.close();
+    QFile subtitles(dir.filePath(QStringLiteral("clip.srt")));
+    ASSERT_TRUE(subtitles.open(QIODevice::WriteOnly));
+    subtitles.write(contentOf(c.trouble));
+    subtitles.close();
 
     ASSERT_TRUE(graph.renderFile(clip));
-    EXPECT_EQ(graph.subtitleTrack(), -1);
-    EXPECT_FALSE(graph.loadSubtitleFile(junk.fileName()));
-    EXPECT_EQ(graph.state(), MediaGraph::Stopped);
+    EXPECT_EQ(graph.subtitleTrack() >= 0, c.shows);
     graph.run();
-    EXPECT_TRUE(waitForCompletion());
+    if (c.trouble == Trouble::DeletedWhilePlaying) {
+        ASSERT_TRUE(subtitles.remove());
+        graph.setPositions(0);
+    }
+    bool seen = false;
+    EXPECT_TRUE(waitUntil([&] {
+        seen = seen || showsCue(mailbox.latest(), Ink::White);
+        return completions > 0;
+    }));
+    EXPECT_EQ(seen, c.shows);
+    if (c.shows)
+        return;
+
+    // Loaded by hand over a good file, the bad one is refused and the good one stays.
+    ASSERT_TRUE(graph.loadSubtitleFile(media("dropped.srt")));
+    graph.pause();
+    EXPECT_FALSE(graph.loadSubtitleFile(subtitles.fileName()));
+    EXPECT_EQ(graph.state(), MediaGraph::Paused);
+    ASSERT_GE(graph.subtitleTrack(), 0);
+    EXPECT_EQ(graph.subtitleTracks()[graph.subtitleTrack()].title, QStringLiteral("dropped.srt"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Files, SubtitleTrouble,
+                         ::testing::Values(TroubleCase{Trouble::Binary, false},
+                                           TroubleCase{Trouble::Huge, false},
+                                           TroubleCase{Trouble::Empty, false},
+                                           TroubleCase{Trouble::Overlapping, true},
+                                           TroubleCase{Trouble::DeletedWhilePlaying, true}));
 
 } // namespace
