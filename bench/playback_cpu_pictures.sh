@@ -74,9 +74,7 @@ player() {
   [ -n "${2:-}" ] && printf '[Video]\r\nDeinterlace=%s\r\n' "$2" >"$work/player/qimsplayer.INI"
   start_player "$work/player/qimsplayer" "$1"
   local window
-  window=$(find_window "^qim's Mediaplayer$")
-  [ -n "$window" ] || { echo "the player shows no main window" >&2; return 1; }
-  xdotool windowfocus --sync "$window"
+  window=$(main_window) || { player_pid=""; return 1; }
   xdotool key ctrl+p
   steady "$player_pid"
   kill "$player_pid"

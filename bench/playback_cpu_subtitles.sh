@@ -43,9 +43,7 @@ play() {
   rm -f "$folder/qimsplayer.INI"
   start_player "$folder/qimsplayer" "$1"
   local window
-  window=$(find_window "^qim's Mediaplayer$")
-  [ -n "$window" ] || { echo "the player shows no main window" >&2; return 1; }
-  xdotool windowfocus --sync "$window"
+  window=$(main_window) || { player_pid=""; return 1; }
   [ "${2:-}" = off ] && xdotool key v
   xdotool key ctrl+p
   sleep $((duration + 3))

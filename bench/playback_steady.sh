@@ -84,15 +84,7 @@ play_once() {
   rm -f "$program/qimsplayer.INI"
   start_player "$program/qimsplayer" "$clip"
   local window
-  window=$(find_window "^qim's Mediaplayer$")
-  if [ -z "$window" ]; then
-    echo "the player shows no main window: $(tail -n 1 "$work/player.log")" >&2
-    kill "$player_pid" 2>/dev/null || true
-    wait "$player_pid" 2>/dev/null || true
-    player_pid=""
-    return 1
-  fi
-  xdotool windowfocus --sync "$window"
+  window=$(main_window) || { player_pid=""; return 1; }
   xdotool key ctrl+p
   if [ "${3:-}" = colours ]; then
     move_colour_controls "$window"

@@ -57,9 +57,7 @@ play_round() {
   rm -f "$work/player/qimsplayer.INI"
   GST_DEBUG=GST_MESSAGE:6 GST_DEBUG_NO_COLOR=1 start_player "$work/player/qimsplayer" "$clip"
   local window
-  window=$(find_window "^qim's Mediaplayer$")
-  [ -n "$window" ] || { echo "the player shows no main window" >&2; return 1; }
-  xdotool windowfocus --sync "$window"
+  window=$(main_window) || { player_pid=""; return 1; }
   local X Y WIDTH HEIGHT SCREEN WINDOW
   eval "$(xdotool getwindowgeometry --shell "$window")"
   # The seek bar fills the lowest 31 pixels of the window.

@@ -56,15 +56,7 @@ player_round() {
   rm -f "$work/player/qimsplayer.INI" "$clip".*
   start_player "$work/player/qimsplayer" "$clip"
   local window
-  window=$(find_window "^qim's Mediaplayer$")
-  if [ -z "$window" ]; then
-    echo "the player shows no main window: round left out" >&2
-    kill "$player_pid" 2>/dev/null || true
-    wait "$player_pid" 2>/dev/null || true
-    player_pid=""
-    return 0
-  fi
-  xdotool windowfocus --sync "$window"
+  window=$(main_window) || { echo "round left out" >&2; player_pid=""; return 0; }
   xdotool key ctrl+p
   sleep 4
   xdotool key space

@@ -59,6 +59,20 @@ find_window() {
   echo "$window"
 }
 
+# main_window: the started player's main window, focused. Without one it says so,
+# ends the player and fails.
+main_window() {
+  local window
+  window=$(find_window "^qim's Mediaplayer$")
+  if [ -z "$window" ]; then
+    echo "the player shows no main window: $(tail -n 1 "$work/player.log")" >&2
+    kill "$player_pid" 2>/dev/null || true
+    return 1
+  fi
+  xdotool windowfocus --sync "$window"
+  echo "$window"
+}
+
 cpu_seconds() {
   # Fields 14 and 15 of stat, counted after the command name, which may hold spaces.
   awk -v hz="$(getconf CLK_TCK)" '{ sub(/^.*\) /, ""); printf "%.2f\n", ($12 + $13) / hz }' \
