@@ -24,6 +24,8 @@ SeekPreviewPopup::SeekPreviewPopup(QWidget *parent)
 
 void SeekPreviewPopup::showPreview(const QImage &picture, const QString &time) {
     const QPoint anchor = m_anchor;
+    // Most pointer moves only move the popup: the picture and the time stay.
+    const bool changed = picture.cacheKey() != m_picture.cacheKey() || time != m_time;
     m_picture = picture;
     m_time = time;
     const QFontMetrics metrics = fontMetrics();
@@ -39,7 +41,8 @@ void SeekPreviewPopup::showPreview(const QImage &picture, const QString &time) {
         frame.moveTop(std::max(frame.top(), area.top()));
     }
     setGeometry(frame);
-    update();
+    if (changed)
+        update();
     if (!isVisible())
         show();
 }
