@@ -23,7 +23,9 @@ qint64 millisecondsOf(const QByteArray &text) {
     const qint64 hours = parts[0].toLongLong(&ok[0]);
     const qint64 minutes = parts[1].toLongLong(&ok[1]);
     const double seconds = parts[2].toDouble(&ok[2]);
-    if (!ok[0] || !ok[1] || !ok[2] || hours < 0 || minutes < 0 || seconds < 0)
+    // Bounded, so that a hostile file cannot overflow the sum.
+    if (!ok[0] || !ok[1] || !ok[2] || hours < 0 || hours > 99'999 || minutes < 0 || minutes > 59 ||
+        !(seconds >= 0 && seconds < 60))
         return -1;
     return (hours * 60 + minutes) * 60'000 + static_cast<qint64>(seconds * 1000 + 0.5);
 }

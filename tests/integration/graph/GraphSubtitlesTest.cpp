@@ -18,6 +18,7 @@
 #include <gst/gst.h>
 
 #include "GraphFixture.h"
+#include "gst/GstAssScript.h"
 
 namespace {
 
@@ -373,5 +374,29 @@ INSTANTIATE_TEST_SUITE_P(Files, SubtitleTrouble,
                                            TroubleCase{Trouble::Empty, false},
                                            TroubleCase{Trouble::Overlapping, true},
                                            TroubleCase{Trouble::DeletedWhilePlaying, true}));
+
+} // namespace
+
+namespace {
+
+// The events an SSA/ASS file's lines make: well-formed times only, and no time
+// from a hostile file large enough to overflow.
+TEST(AssScript, KeepsTheEventsWithTimesThatHold) {
+    const QByteArray script = "[Script Info]\nScriptType: v4.00+\n\n[Events]\n"
+                              "Format: Layer, Start, End, Style, Name, MarginL, MarginR, "
+                              "MarginV, Effect, Text\n"
+                              "Dialogue: 0,0:00:01.50,0:00:02.00,Default,,0,0,0,,Hello, world\n"
+                              "Dialogue: 0,99999999999999:00:00.00,0:00:02.00,Default,,0,0,0,,x\n"
+                              "Dialogue: 0,0:00:01.00,0:00:1e300,Default,,0,0,0,,x\n"
+                              "Dialogue: 0,0:61:00.00,0:62:00.00,Default,,0,0,0,,x\n"
+                              "Dialogue: 0,0:00:03.00,0:00:02.00,Default,,0,0,0,,x\n"
+                              "Dialogue: 0,0:00:03.00\n";
+    const gstass::Script parsed = gstass::parseScript(script);
+    ASSERT_EQ(parsed.events.size(), 1);
+    EXPECT_EQ(parsed.events[0].startMs, 1500);
+    EXPECT_EQ(parsed.events[0].endMs, 2000);
+    EXPECT_TRUE(parsed.events[0].chunk.endsWith(",Hello, world"));
+    EXPECT_TRUE(parsed.header.contains("Format: Layer"));
+}
 
 } // namespace
