@@ -34,9 +34,7 @@ here=$(dirname "${BASH_SOURCE[0]}")
 
 # shellcheck source-path=SCRIPTDIR source=lib/clips.sh
 . "$here/lib/clips.sh"
-mkdir -p "$build/media/bench"
-make_clip "$build/media/bench/h264-720p-30s.mp4" 1280 720 30
-clip=$(realpath "$build/media/bench/h264-720p-30s.mp4")
+clip=$(steady_clip "$build")
 
 # shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
 . "$here/lib/xvfb-player.sh"

@@ -21,6 +21,14 @@ make_clip() {
   mv "$1.part" "$1"
 }
 
+# steady_clip BUILD_DIR: prints the path of the 30 s 720p clip that the steady
+# playing benchmarks share, made once under BUILD_DIR/media/bench.
+steady_clip() {
+  mkdir -p "$1/media/bench"
+  make_clip "$1/media/bench/h264-720p-30s.mp4" 1280 720 30
+  realpath "$1/media/bench/h264-720p-30s.mp4"
+}
+
 # clip_seconds FILE: the clip's duration in whole seconds, rounded up.
 clip_seconds() {
   gst-discoverer-1.0 "$1" | awk '/Duration:/ {
