@@ -7,36 +7,34 @@
 namespace gstinterlace {
 namespace {
 
+// The deinterlacer's modes, as its "mode" property numbers them.
+constexpr gint kAuto = 0;
+constexpr gint kDisabled = 2;
+
+// What the watch knows of the stream, taken from each format as it arrives (the
+// deinterlacer's mode changes only while no format is set), so that a picture
+// costs it a flag test.
 struct Watch {
     GstElement *depthFilter;
     GstElement *deinterlace;
     bool asksForEightBits = false;
+    bool progressive = false;     // the format says progressive
+    bool decidesByItself = false; // the deinterlacer is in its automatic mode
 };
-
-const gchar *interlaceMode(const GstCaps *caps) {
-    const gchar *mode = gst_structure_get_string(gst_caps_get_structure(caps, 0), "interlace-mode");
-    return mode ? mode : "progressive";
-}
-
-bool deinterlacerWorks(const Watch &watch) {
-    gint mode = -1;
-    g_object_get(watch.deinterlace, "mode", &mode, nullptr);
-    return mode != 2; // disabled
-}
-
-bool decidesByItself(const Watch &watch) {
-    gint mode = -1;
-    g_object_get(watch.deinterlace, "mode", &mode, nullptr);
-    return mode == 0; // auto
-}
 
 // Called in the streaming thread as the format reaches the chain.
 void followFormat(Watch &watch, const GstCaps *caps) {
+    const gchar *interlacing =
+        gst_structure_get_string(gst_caps_get_structure(caps, 0), "interlace-mode");
+    watch.progressive = !interlacing || std::strcmp(interlacing, "progressive") == 0;
+    gint mode = kAuto;
+    g_object_get(watch.deinterlace, "mode", &mode, nullptr);
+    watch.decidesByItself = mode == kAuto;
+
     GstVideoInfo info;
     const bool deep =
         gst_video_info_from_caps(&info, caps) && GST_VIDEO_FORMAT_INFO_DEPTH(info.finfo, 0) > 8;
-    const bool eight =
-        deep && std::strcmp(interlaceMode(caps), "progressive") != 0 && deinterlacerWorks(watch);
+    const bool eight = deep && !watch.progressive && mode != kDisabled;
     if (eight == watch.asksForEightBits)
         return;
     watch.asksForEightBits = eight;
@@ -48,22 +46,20 @@ void followFormat(Watch &watch, const GstCaps *caps) {
     gst_caps_unref(filter);
 }
 
-void announceMixed(GstPad *pad, GstBuffer *picture, const Watch &watch) {
-    if (!GST_BUFFER_FLAG_IS_SET(picture, GST_VIDEO_BUFFER_FLAG_INTERLACED) ||
-        !decidesByItself(watch))
+void announceMixed(GstPad *pad, GstBuffer *picture, Watch &watch) {
+    if (!GST_BUFFER_FLAG_IS_SET(picture, GST_VIDEO_BUFFER_FLAG_INTERLACED) || !watch.progressive ||
+        !watch.decidesByItself)
         return;
     GstCaps *current = gst_pad_get_current_caps(pad);
     if (!current)
         return;
-    if (std::strcmp(interlaceMode(current), "progressive") == 0) {
-        GstCaps *caps = gst_caps_make_writable(gst_caps_ref(current));
-        gst_caps_set_simple(caps, "interlace-mode", G_TYPE_STRING, "mixed", nullptr);
-        // Sent ahead of the picture in the same streaming thread: the chain takes
-        // the new format, then this picture under it.
-        gst_pad_send_event(pad, gst_event_new_caps(caps));
-        gst_caps_unref(caps);
-    }
-    gst_caps_unref(current);
+    GstCaps *caps = gst_caps_make_writable(current);
+    gst_caps_set_simple(caps, "interlace-mode", G_TYPE_STRING, "mixed", nullptr);
+    // Sent ahead of the picture in the same streaming thread: the chain takes
+    // the new format (which this watch follows too), then this picture under it.
+    gst_pad_send_event(pad, gst_event_new_caps(caps));
+    gst_caps_unref(caps);
+    watch.progressive = false;
 }
 
 GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data) {

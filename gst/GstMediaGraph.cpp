@@ -774,8 +774,8 @@ void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
 // decoded picture in its own format and passes progressive pictures through.
 // It does not work on 10-bit formats, so a converter ahead of it turns such
 // pictures to 8 bits when they are interlaced, and passes everything through
-// otherwise (see gstinterlace::watchInterlacing). The colour controls need no element: the frame
-// sink's conversion applies them.
+// otherwise (see gstinterlace::watchInterlacing). The colour controls need no
+// element: the frame sink's conversion applies them.
 GstElement *GstMediaGraph::createVideoFilter() {
     m_deinterlace = gst_element_factory_make("deinterlace", nullptr);
     if (m_deinterlace) {
