@@ -11,6 +11,7 @@
 #include <QMetaObject>
 #include <gst/app/gstappsink.h>
 #include <gst/gst.h>
+#include <gst/video/gstvideodecoder.h>
 #include <gst/video/video.h>
 
 #include "gst/GstAviCodecMap.h"
@@ -50,6 +51,38 @@ GstPadProbeReturn chooseReducedSize(GstPad *pad, GstPadProbeInfo *info, gpointer
     return GST_PAD_PROBE_OK;
 }
 
+// A decoder that holds a picture back until it has the next one (reordering,
+// or a frame of delay) would decode two or three frames for every preview.
+// After the first keyframe that follows a seek, the stream ends for it
+// instead: it gives the keyframe's picture out at once and decodes no more
+// until the next seek's flush.
+GstPadProbeReturn endAfterKeyframe(GstPad *pad, GstPadProbeInfo *info, gpointer) {
+    enum State : int { Waiting, KeyframePassed, Ended };
+    static const GQuark kState = g_quark_from_static_string("qims-preview-keyframe");
+    const auto state = GPOINTER_TO_INT(g_object_get_qdata(G_OBJECT(pad), kState));
+    const auto setState = [pad](State next) {
+        g_object_set_qdata(G_OBJECT(pad), kState, GINT_TO_POINTER(next));
+    };
+    if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+        if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP)
+            setState(Waiting);
+        return GST_PAD_PROBE_OK;
+    }
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    switch (state) {
+    case Waiting:
+        if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT))
+            setState(KeyframePassed);
+        return GST_PAD_PROBE_OK;
+    case KeyframePassed:
+        setState(Ended);
+        gst_pad_send_event(pad, gst_event_new_eos());
+        return GST_PAD_PROBE_DROP;
+    default:
+        return GST_PAD_PROBE_DROP;
+    }
+}
+
 // Streams other than video are left undecoded (playbin drops them).
 gboolean decodeVideoOnly(GstElement *, GstPad *, GstCaps *caps, gpointer) {
     const GstStructure *structure =
@@ -74,6 +107,14 @@ void setUpElement(GstElement *, GstElement *element, gpointer data) {
         if (GstPad *pad = gst_element_get_static_pad(element, "sink")) {
             gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &chooseReducedSize, data,
                               nullptr);
+            gst_object_unref(pad);
+        }
+    }
+    if (GST_IS_VIDEO_DECODER(element)) {
+        if (GstPad *pad = gst_element_get_static_pad(element, "sink")) {
+            gst_pad_add_probe(
+                pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
+                &endAfterKeyframe, nullptr, nullptr);
             gst_object_unref(pad);
         }
     }

@@ -84,6 +84,19 @@ TEST_F(PreviewFixture, PicturesKeepTheirColoursAndAspect) {
     }
 }
 
+// Every kind of stream gives a picture, whether its decoder hands a frame out at
+// once or holds it back for the next (reordered H.264, HEVC, MPEG-2).
+TEST_F(PreviewFixture, EveryKindOfStreamGivesAPicture) {
+    for (const char *file : {"clip.mpg", "clip-mpeg4.avi", "clip-h265.avi", "clip-vp9.avi",
+                             "jumps.mp4", "interlaced-h264.mkv", "rgb10-hevc.mkv"}) {
+        for (const RefTime position : {2 * kSecond, kSecond / 2}) {
+            const std::optional<Answer> answer = ask(QLatin1String(file), position);
+            ASSERT_TRUE(answer) << file;
+            EXPECT_EQ(answer->picture.width(), 160) << file << " at " << position;
+        }
+    }
+}
+
 // Files without pictures are answered with none, and the source carries on.
 TEST_F(PreviewFixture, FilesWithoutPicturesAnswerNone) {
     for (const char *file : {"tone.mp3", "random.avi", "text.avi", "no such file.avi"}) {
