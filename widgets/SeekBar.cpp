@@ -47,6 +47,7 @@ void SeekBar::refresh() {
     // Milliseconds divided by the one-second refresh interval.
     const int max = static_cast<int>(duration / 10'000 / 1000);
     const int pos = static_cast<int>(current / 10'000 / 1000);
+    m_duration = duration;
     const QSignalBlocker block(this);
     setRange(0, max);
     setValue(pos);
@@ -78,13 +79,14 @@ void SeekBar::mouseReleaseEvent(QMouseEvent *event) {
 
 void SeekBar::mouseMoveEvent(QMouseEvent *event) {
     QSlider::mouseMoveEvent(event);
-    RefTime duration = 0;
-    if (!m_graph || maximum() <= 0 || !m_graph->stopPosition(duration))
+    // The duration the bar's range was made from: asking the graph on every
+    // move would query every element of it.
+    if (maximum() <= 0)
         return;
     // The place a press there jumps to, as the release then seeks.
     const int x = static_cast<int>(event->position().x());
     const int value = QStyle::sliderValueFromPosition(minimum(), maximum(), x, width());
-    emit pointerHovered(duration * value / maximum(), x);
+    emit pointerHovered(m_duration * value / maximum(), x);
 }
 
 namespace {

@@ -76,6 +76,7 @@ private:
     MediaGraph *m_graph = nullptr;
     QTimer *m_timer = nullptr;
     bool m_leftButtonDown = false;
+    RefTime m_duration = 0; // at the last refresh, which set the range from it
     std::int64_t m_markDuration = 0;
     QList<Mark> m_marks;
     QList<Mark> m_chapterMarks;
