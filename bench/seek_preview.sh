@@ -69,10 +69,14 @@ play_round() {
   before=$(cpu_seconds "$player_pid")
   start=$(date +%s.%N)
   if [ "$1" = hovering ]; then
+    # One xdotool for all the moves: starting a process for each move costs the
+    # machine more than the player's hovering does, and slows the player's
+    # decoder threads along with everything else.
+    local moves=()
     for i in $(seq 0 $((seconds * 10 - 1))); do
-      xdotool mousemove $((left + (i * 37 % 120) * span / 120)) "$bar_y"
-      sleep 0.1
+      moves+=(mousemove $((left + (i * 37 % 120) * span / 120)) "$bar_y" sleep 0.1)
     done
+    xdotool "${moves[@]}"
   else
     sleep "$seconds"
   fi
