@@ -22,6 +22,7 @@
 #include "gst/GstInterlacedPictures.h"
 #include "gst/GstMidiCheck.h"
 #include "gst/GstOverlays.h"
+#include "gst/GstProgramStreamSeeks.h"
 #include "gst/GstSeeker.h"
 #include "gst/GstSubtitleTypes.h"
 #include "gst/GstVideoFrames.h"
@@ -145,6 +146,7 @@ struct GstMediaGraph::Callbacks {
     }
 
     static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer self) {
+        gstps::watchSeeks(element);
         static_cast<GstMediaGraph *>(self)->subtitleElementAdded(element);
     }
 

@@ -15,6 +15,7 @@
 #include <gst/video/video.h>
 
 #include "gst/GstAviCodecMap.h"
+#include "gst/GstProgramStreamSeeks.h"
 
 Q_LOGGING_CATEGORY(lcPreview, "qims.graph.preview", QtWarningMsg)
 
@@ -93,6 +94,7 @@ gboolean decodeVideoOnly(GstElement *, GstPad *, GstCaps *caps, gpointer) {
 // Every element playbin makes: sound left undecoded, a short read-ahead (each seek
 // throws it away), one thread per decoder, and reduced decoding.
 void setUpElement(GstElement *, GstElement *element, gpointer data) {
+    gstps::watchSeeks(element);
     GObjectClass *type = G_OBJECT_GET_CLASS(element);
     if (g_signal_lookup("autoplug-continue", G_OBJECT_TYPE(element)))
         g_signal_connect(element, "autoplug-continue", G_CALLBACK(&decodeVideoOnly), nullptr);
