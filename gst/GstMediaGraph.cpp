@@ -152,8 +152,11 @@ struct GstMediaGraph::Callbacks {
 
     static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer self) {
         GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
-        if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION)
+        if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION) {
+            // Every picture is read through gst_video_frame_map.
+            gstvideo::readPlaneLayouts(query);
             static_cast<GstMediaGraph *>(self)->offerOverlays(query);
+        }
         return GST_PAD_PROBE_OK;
     }
 

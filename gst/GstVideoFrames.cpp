@@ -74,6 +74,11 @@ QSize displaySize(const GstCaps *caps) {
     return {width, info.height};
 }
 
+void readPlaneLayouts(GstQuery *query) {
+    if (!gst_query_find_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr))
+        gst_query_add_allocation_meta(query, GST_VIDEO_META_API_TYPE, nullptr);
+}
+
 bool describe(const GstVideoFrame &frame, PlanarPicture &picture) {
     const GstVideoInfo &info = frame.info;
     const auto known =

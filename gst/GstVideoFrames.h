@@ -9,6 +9,7 @@ typedef struct _GstCaps GstCaps;
 typedef struct _GstVideoFrame GstVideoFrame;
 typedef struct _GstBuffer GstBuffer;
 typedef struct _GstVideoInfo GstVideoInfo;
+typedef struct _GstQuery GstQuery;
 
 // What the media graph's frame sink takes from GStreamer: the raw pictures most
 // decoders put out, left in their own format for FrameConverter. Any thread.
@@ -21,6 +22,11 @@ GstCaps *sinkCaps();
 // width carries the pixel aspect, as GStreamer's own scalers do. Empty when
 // `caps` describe no raw video.
 QSize displaySize(const GstCaps *caps);
+// Tells the decoders, through the frame sink's allocation `query`, that every
+// reader of its pictures honours their own plane layout (strides and offsets),
+// so a decoder hands over the pictures of its own pool instead of copying each
+// one into GStreamer's default layout.
+void readPlaneLayouts(GstQuery *query);
 // The planes, format and colours of a mapped frame; false for a format the
 // sink does not take.
 bool describe(const GstVideoFrame &frame, PlanarPicture &picture);

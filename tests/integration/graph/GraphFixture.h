@@ -39,15 +39,21 @@ protected:
 };
 
 // The generated stripe clips show red, green and blue thirds; each third's middle
-// pixel of `picture` must be within `tolerance` levels of its colour.
+// pixel, on rows near the top, middle and bottom of `picture`, must be within
+// `tolerance` levels of its colour.
 inline void expectStripes(const QImage &picture, int tolerance) {
     const QRgb colours[] = {qRgb(255, 0, 0), qRgb(0, 255, 0), qRgb(0, 0, 255)};
-    for (int stripe = 0; stripe < 3; ++stripe) {
-        const QPoint at(picture.width() * (2 * stripe + 1) / 6, picture.height() / 2);
-        const QRgb got = picture.pixel(at);
-        const QRgb want = colours[stripe];
-        EXPECT_NEAR(qRed(got), qRed(want), tolerance) << "stripe " << stripe;
-        EXPECT_NEAR(qGreen(got), qGreen(want), tolerance) << "stripe " << stripe;
-        EXPECT_NEAR(qBlue(got), qBlue(want), tolerance) << "stripe " << stripe;
+    // Rows near the top and bottom too: a wrong stride shifts rows more the lower they lie.
+    for (const int row : {picture.height() / 8, picture.height() / 2, picture.height() * 7 / 8}) {
+        for (int stripe = 0; stripe < 3; ++stripe) {
+            const QPoint at(picture.width() * (2 * stripe + 1) / 6, row);
+            const QRgb got = picture.pixel(at);
+            const QRgb want = colours[stripe];
+            EXPECT_NEAR(qRed(got), qRed(want), tolerance) << "stripe " << stripe << " row " << row;
+            EXPECT_NEAR(qGreen(got), qGreen(want), tolerance)
+                << "stripe " << stripe << " row " << row;
+            EXPECT_NEAR(qBlue(got), qBlue(want), tolerance)
+                << "stripe " << stripe << " row " << row;
+        }
     }
 }

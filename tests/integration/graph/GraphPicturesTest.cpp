@@ -104,6 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"interlaced-h264.mkv", Deinterlacing::Automatic, kPal, Expect::Deinterlaced},
         PictureCase{"interlaced10-h264.mkv", Deinterlacing::Automatic, kPal, Expect::Deinterlaced},
         PictureCase{"progressive.mpg", Deinterlacing::Automatic, kPal, Expect::Untouched},
+        PictureCase{"rgb-padded.mp4", Deinterlacing::Automatic, {336, 240}, Expect::Stripes},
         PictureCase{"rgb10-hevc.mkv", Deinterlacing::Automatic, {320, 240}, Expect::Stripes},
         PictureCase{"rgb10-hevc-full.mkv", Deinterlacing::Automatic, {200, 150}, Expect::Stripes},
         PictureCase{"rgb10-h264.mkv", Deinterlacing::Automatic, {661, 480}, Expect::Stripes},
