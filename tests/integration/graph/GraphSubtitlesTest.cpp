@@ -165,7 +165,7 @@ protected:
     QByteArray saved;
 };
 
-enum class Change { None, Off, OneSecondLater, LoadAnother };
+enum class Change { None, Off, OneSecondLater, EarlierPastTheStart, LoadAnother };
 
 struct CueCase {
     const char *file;
@@ -195,6 +195,9 @@ TEST_P(CueShown, WhileActiveAndNotOtherwise) {
         case Change::OneSecondLater:
             graph.setSubtitleDelay(kSecond);
             break;
+        case Change::EarlierPastTheStart: // the cue would start at -0.2 s
+            graph.setSubtitleDelay(-kSecond * 7 / 10);
+            break;
         case Change::LoadAnother:
             ASSERT_TRUE(graph.loadSubtitleFile(media("dropped.srt")));
             ASSERT_EQ(graph.subtitleTracks().size(), 1);
@@ -222,7 +225,12 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"caption.mp4", Ink::White, Change::LoadAnother, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"tracks.mkv", Ink::White, Change::Off, 0, 0, 0.3, 2.6, -1},
         CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
-        CueCase{"caption.mp4", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
+        CueCase{"caption.mp4", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"styled.mkv", Ink::Yellow, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"external.mp4", Ink::Yellow, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"caption.mp4", Ink::White, Change::EarlierPastTheStart, 0.1, 0.6, 1.1, 2.6, 0},
+        CueCase{"styled.mkv", Ink::Yellow, Change::EarlierPastTheStart, 0.1, 0.6, 1.1, 2.6, 0},
+        CueCase{"external.mp4", Ink::Yellow, Change::EarlierPastTheStart, 0.1, 0.6, 1.1, 2.6, 0}));
 
 // The same text in UTF-8 and in Windows-1252 draws the same pixels, so the
 // accented letters of the older encoding are read, not shown as boxes.
