@@ -120,13 +120,15 @@ GstPadProbeReturn shiftCue(GstPad *, GstPadProbeInfo *info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
-// The text renderers take the cues moved themselves, not an offset on their
-// subtitle pad: assrender lets a cue go once the picture passes the cue's end
-// reckoned on the picture's segment, which knows nothing of that offset, and
-// draws nothing after that, so a later cue vanished at its own end; and
-// textoverlay drew no cue moved to start before zero.
+// The renderers take the cues moved themselves, not an offset on their subtitle
+// pad: assrender lets a cue go once the picture passes the cue's end reckoned on
+// the picture's segment, which knows nothing of that offset, and draws nothing
+// after that, so a later cue vanished at its own end; and textoverlay and dvdspu
+// drew no cue moved to start before zero.
 void shiftCues(GstPad *pad, gint64 offsetNs) {
     auto *shift = static_cast<CueShift *>(g_object_get_data(G_OBJECT(pad), kCueShiftKey));
+    if (!shift && offsetNs == 0)
+        return;
     if (!shift) {
         shift = new CueShift;
         g_object_set_data_full(G_OBJECT(pad), kCueShiftKey, shift,
@@ -138,8 +140,7 @@ void shiftCues(GstPad *pad, gint64 offsetNs) {
 
 // Moves the subtitles a renderer takes. Subtitle files reach it through a parser
 // of the overlay's own, which makes the stream's segment afresh, so a delay is
-// applied here, after it: to the cues' times for text, as an offset on the
-// subtitle pad for DVD pictures.
+// applied here, after it.
 void offsetRenderer(GstElement *element, gint64 offsetNs) {
     GstElementFactory *factory = gst_element_get_factory(element);
     if (!factory)
@@ -151,14 +152,11 @@ void offsetRenderer(GstElement *element, gint64 offsetNs) {
     GstPad *pad = padName ? gst_element_get_static_pad(element, padName) : nullptr;
     if (!pad)
         return;
-    if (name != "dvdspu")
-        shiftCues(pad, offsetNs);
-    else
-        gst_pad_set_offset(pad, offsetNs);
+    shiftCues(pad, offsetNs);
     gst_object_unref(pad);
 }
 
-// Moves the running time of the subtitles every renderer in `playbin` takes.
+// Moves the subtitles every renderer in `playbin` takes.
 void offsetRenderers(GstElement *playbin, gint64 offsetNs) {
     GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(playbin));
     GValue item = G_VALUE_INIT;
