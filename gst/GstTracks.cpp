@@ -99,16 +99,20 @@ struct CueShift {
 };
 
 constexpr const char *kCueShiftKey = "qims-cue-shift";
+// About 36 years.
+constexpr GstClockTime kFarNs = GstClockTime{1} << 60;
 
 // Moves one cue by the shift; a cue that would end before zero is dropped, one
 // that would start before it starts at zero.
 GstPadProbeReturn shiftCue(GstPad *, GstPadProbeInfo *info, gpointer data) {
     const gint64 shift = static_cast<CueShift *>(data)->ns.load(std::memory_order_relaxed);
     GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    if (shift == 0 || !GST_BUFFER_PTS_IS_VALID(buffer))
+    const bool timed = GST_BUFFER_DURATION_IS_VALID(buffer);
+    // Times beyond any media (a hostile file's) are left, so that the sums hold.
+    if (shift == 0 || !GST_BUFFER_PTS_IS_VALID(buffer) || GST_BUFFER_PTS(buffer) > kFarNs ||
+        (timed && GST_BUFFER_DURATION(buffer) > kFarNs))
         return GST_PAD_PROBE_OK;
     const gint64 start = static_cast<gint64>(GST_BUFFER_PTS(buffer)) + shift;
-    const bool timed = GST_BUFFER_DURATION_IS_VALID(buffer);
     const gint64 end = timed ? start + static_cast<gint64>(GST_BUFFER_DURATION(buffer)) : 0;
     if (timed && end <= 0)
         return GST_PAD_PROBE_DROP;
