@@ -1,5 +1,7 @@
 // The graph's audio and subtitle tracks: playbin's streams and their tags, the
 // subtitle file loaded beside the media, and the subtitle delay.
+#include <algorithm>
+#include <atomic>
 #include <utility>
 
 #include <QCryptographicHash>
@@ -91,29 +93,74 @@ bool streamFromUri(GstElement *playbin, int index, const QString &uri) {
     return found;
 }
 
-// The pad where a subtitle renderer takes its subtitle stream; null for other
-// elements. Subtitle files reach it through a parser of the overlay's own,
-// which makes the stream's segment afresh, so a delay is applied here, after it.
-GstPad *subtitlePadOf(GstElement *element) {
+// How far the cues reaching one renderer are moved, read by its pad's probe.
+struct CueShift {
+    std::atomic<gint64> ns{0};
+};
+
+constexpr const char *kCueShiftKey = "qims-cue-shift";
+// About 36 years.
+constexpr GstClockTime kFarNs = GstClockTime{1} << 60;
+
+// Moves one cue by the shift; a cue that would end before zero is dropped, one
+// that would start before it starts at zero.
+GstPadProbeReturn shiftCue(GstPad *, GstPadProbeInfo *info, gpointer data) {
+    const gint64 shift = static_cast<CueShift *>(data)->ns.load(std::memory_order_relaxed);
+    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
+    const bool timed = GST_BUFFER_DURATION_IS_VALID(buffer);
+    // Times beyond any media (a hostile file's) are left, so that the sums hold.
+    if (shift == 0 || !GST_BUFFER_PTS_IS_VALID(buffer) || GST_BUFFER_PTS(buffer) > kFarNs ||
+        (timed && GST_BUFFER_DURATION(buffer) > kFarNs))
+        return GST_PAD_PROBE_OK;
+    const gint64 start = static_cast<gint64>(GST_BUFFER_PTS(buffer)) + shift;
+    const gint64 end = timed ? start + static_cast<gint64>(GST_BUFFER_DURATION(buffer)) : 0;
+    if (timed && end <= 0)
+        return GST_PAD_PROBE_DROP;
+    buffer = gst_buffer_make_writable(buffer);
+    GST_BUFFER_PTS(buffer) = static_cast<GstClockTime>(std::max<gint64>(start, 0));
+    if (timed)
+        GST_BUFFER_DURATION(buffer) = static_cast<GstClockTime>(end) - GST_BUFFER_PTS(buffer);
+    GST_PAD_PROBE_INFO_DATA(info) = buffer;
+    return GST_PAD_PROBE_OK;
+}
+
+// The renderers take the cues moved themselves, not an offset on their subtitle
+// pad: assrender lets a cue go once the picture passes the cue's end reckoned on
+// the picture's segment, which knows nothing of that offset, and draws nothing
+// after that, so a later cue vanished at its own end; and textoverlay and dvdspu
+// drew no cue moved to start before zero.
+void shiftCues(GstPad *pad, gint64 offsetNs) {
+    auto *shift = static_cast<CueShift *>(g_object_get_data(G_OBJECT(pad), kCueShiftKey));
+    if (!shift && offsetNs == 0)
+        return;
+    if (!shift) {
+        shift = new CueShift;
+        g_object_set_data_full(G_OBJECT(pad), kCueShiftKey, shift,
+                               [](gpointer data) { delete static_cast<CueShift *>(data); });
+        gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_BUFFER, &shiftCue, shift, nullptr);
+    }
+    shift->ns.store(offsetNs, std::memory_order_relaxed);
+}
+
+// Moves the subtitles a renderer takes. Subtitle files reach it through a parser
+// of the overlay's own, which makes the stream's segment afresh, so a delay is
+// applied here, after it.
+void offsetRenderer(GstElement *element, gint64 offsetNs) {
     GstElementFactory *factory = gst_element_get_factory(element);
     if (!factory)
-        return nullptr;
+        return;
     const QByteArray name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    if (name == "textoverlay" || name == "assrender")
-        return gst_element_get_static_pad(element, "text_sink");
-    if (name == "dvdspu")
-        return gst_element_get_static_pad(element, "subpicture");
-    return nullptr;
+    const char *padName = name == "textoverlay" || name == "assrender" ? "text_sink"
+                          : name == "dvdspu"                           ? "subpicture"
+                                                                       : nullptr;
+    GstPad *pad = padName ? gst_element_get_static_pad(element, padName) : nullptr;
+    if (!pad)
+        return;
+    shiftCues(pad, offsetNs);
+    gst_object_unref(pad);
 }
 
-void offsetRenderer(GstElement *element, gint64 offsetNs) {
-    if (GstPad *pad = subtitlePadOf(element)) {
-        gst_pad_set_offset(pad, offsetNs);
-        gst_object_unref(pad);
-    }
-}
-
-// Moves the running time of the subtitles every renderer in `playbin` takes.
+// Moves the subtitles every renderer in `playbin` takes.
 void offsetRenderers(GstElement *playbin, gint64 offsetNs) {
     GstIterator *elements = gst_bin_iterate_recurse(GST_BIN(playbin));
     GValue item = G_VALUE_INIT;

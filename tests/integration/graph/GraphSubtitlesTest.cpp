@@ -1,8 +1,8 @@
 // Subtitles and tracks on the real graph: the cue's pixels in the lower part of
-// the picture while it is active and not after it, for embedded SubRip and
-// styled ASS tracks and for SubRip and ASS files beside the media; turning them off,
-// delaying them and loading another file; the audio track heard, told apart by
-// its tone in a test sink.
+// the picture while it is active and not after it, for embedded SubRip, styled
+// ASS and DVD bitmap tracks and for SubRip and ASS files beside the media; turning
+// them off, delaying them (later, and earlier than the clip's start) and loading
+// another file; the audio track heard, told apart by its tone in a test sink.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
@@ -165,7 +165,7 @@ protected:
     QByteArray saved;
 };
 
-enum class Change { None, Off, OneSecondLater, LoadAnother };
+enum class Change { None, Off, OneSecondLater, EarlierPastTheStart, LoadAnother };
 
 struct CueCase {
     const char *file;
@@ -195,6 +195,9 @@ TEST_P(CueShown, WhileActiveAndNotOtherwise) {
         case Change::OneSecondLater:
             graph.setSubtitleDelay(kSecond);
             break;
+        case Change::EarlierPastTheStart: // the cue would start at -0.2 s
+            graph.setSubtitleDelay(-kSecond * 7 / 10);
+            break;
         case Change::LoadAnother:
             ASSERT_TRUE(graph.loadSubtitleFile(media("dropped.srt")));
             ASSERT_EQ(graph.subtitleTracks().size(), 1);
@@ -215,6 +218,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CueCase{"tracks.mkv", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"styled.mkv", Ink::Yellow, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
+        CueCase{"bitmap.mkv", Ink::Yellow, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"caption1252.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"short.mp4", Ink::White, Change::None, 0.8, 1.3, 1.9, 2.6, 0},
@@ -222,7 +226,14 @@ INSTANTIATE_TEST_SUITE_P(
         CueCase{"caption.mp4", Ink::White, Change::LoadAnother, 0.8, 1.3, 1.9, 2.6, 0},
         CueCase{"tracks.mkv", Ink::White, Change::Off, 0, 0, 0.3, 2.6, -1},
         CueCase{"tracks.mkv", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
-        CueCase{"caption.mp4", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0}));
+        CueCase{"caption.mp4", Ink::White, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"styled.mkv", Ink::Yellow, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"bitmap.mkv", Ink::Yellow, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"external.mp4", Ink::Yellow, Change::OneSecondLater, 1.8, 2.3, 0.6, 1.3, 0},
+        CueCase{"caption.mp4", Ink::White, Change::EarlierPastTheStart, 0.1, 0.6, 1.1, 2.6, 0},
+        CueCase{"styled.mkv", Ink::Yellow, Change::EarlierPastTheStart, 0.1, 0.6, 1.1, 2.6, 0},
+        CueCase{"external.mp4", Ink::Yellow, Change::EarlierPastTheStart, 0.1, 0.6, 1.1, 2.6, 0},
+        CueCase{"bitmap.mkv", Ink::Yellow, Change::EarlierPastTheStart, 0.1, 0.6, 1.1, 2.6, 0}));
 
 // The same text in UTF-8 and in Windows-1252 draws the same pixels, so the
 // accented letters of the older encoding are read, not shown as boxes.
