@@ -24,6 +24,7 @@
 #include "gst/GstOverlays.h"
 #include "gst/GstSeeker.h"
 #include "gst/GstSubtitleTypes.h"
+#include "gst/GstUnseenPictures.h"
 #include "gst/GstVideoFrames.h"
 #include "video/FrameMailbox.h"
 
@@ -145,6 +146,7 @@ struct GstMediaGraph::Callbacks {
     }
 
     static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer self) {
+        gstunseen::skipUnreferenced(element);
         static_cast<GstMediaGraph *>(self)->subtitleElementAdded(element);
     }
 

@@ -1,0 +1,15 @@
+#pragma once
+
+typedef struct _GstElement GstElement;
+
+namespace gstunseen {
+
+// An exact seek decodes from the keyframe before its target, and the pictures
+// before the target are decoded only for the ones that refer to them. H.264
+// pictures that nothing refers to (B-pictures, mostly) and that end before the
+// segment's start are dropped before `element` decodes them, when it is a video
+// decoder: what comes out is unchanged, and a jump's decoding shrinks by as many
+// pictures (half of them in common encodings). Does nothing to other elements.
+void skipUnreferenced(GstElement *element);
+
+} // namespace gstunseen
