@@ -22,6 +22,7 @@
 #include "gst/GstInterlacedPictures.h"
 #include "gst/GstMidiCheck.h"
 #include "gst/GstOverlays.h"
+#include "gst/GstPassingKeyframe.h"
 #include "gst/GstSeeker.h"
 #include "gst/GstSubtitleTypes.h"
 #include "gst/GstUnseenPictures.h"
@@ -146,8 +147,12 @@ struct GstMediaGraph::Callbacks {
     }
 
     static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer self) {
-        gstunseen::skipUnreferenced(element);
-        static_cast<GstMediaGraph *>(self)->subtitleElementAdded(element);
+        auto *graph = static_cast<GstMediaGraph *>(self);
+        if (gstunseen::isVideoDecoder(element)) {
+            gstunseen::skipUnreferenced(element);
+            graph->m_keyframes->watch(element);
+        }
+        graph->subtitleElementAdded(element);
     }
 
     static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer self) {
@@ -168,7 +173,9 @@ struct GstMediaGraph::Callbacks {
     }
 };
 
-GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
+GstMediaGraph::GstMediaGraph(QObject *parent)
+    : MediaGraph(parent),
+      m_keyframes(std::make_unique<GstPassingKeyframe>([this](GstSample *s) { deliver(s); })) {
     if (!gst_is_initialized()) {
         GError *error = nullptr;
         if (!gst_init_check(nullptr, nullptr, &error))
@@ -289,7 +296,7 @@ void GstMediaGraph::setActive(bool active) {
             g_object_set(m_playbin, "audio-filter", filter, nullptr);
         g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(&Callbacks::elementAdded),
                          this);
-        m_seeker = std::make_unique<GstSeeker>(m_playbin);
+        m_seeker = std::make_unique<GstSeeker>(m_playbin, m_keyframes.get());
         for (GstElement *sink : {video, audio})
             if (sink)
                 m_seeker->stampEnds(sink);

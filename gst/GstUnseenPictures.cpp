@@ -140,6 +140,8 @@ GstPadProbeReturn probe(GstPad *, GstPadProbeInfo *info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
+} // namespace
+
 bool isVideoDecoder(GstElement *element) {
     GstElementFactory *factory = gst_element_get_factory(element);
     if (!factory)
@@ -148,12 +150,8 @@ bool isVideoDecoder(GstElement *element) {
     return klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video");
 }
 
-} // namespace
-
-void skipUnreferenced(GstElement *element) {
-    if (!isVideoDecoder(element))
-        return;
-    GstPad *pad = gst_element_get_static_pad(element, "sink");
+void skipUnreferenced(GstElement *decoder) {
+    GstPad *pad = gst_element_get_static_pad(decoder, "sink");
     if (!pad)
         return;
     gst_pad_add_probe(pad,
