@@ -22,9 +22,11 @@
 #include "gst/GstInterlacedPictures.h"
 #include "gst/GstMidiCheck.h"
 #include "gst/GstOverlays.h"
+#include "gst/GstPassingKeyframe.h"
 #include "gst/GstProgramStreamSeeks.h"
 #include "gst/GstSeeker.h"
 #include "gst/GstSubtitleTypes.h"
+#include "gst/GstUnseenPictures.h"
 #include "gst/GstVideoFrames.h"
 #include "video/FrameMailbox.h"
 
@@ -146,8 +148,13 @@ struct GstMediaGraph::Callbacks {
     }
 
     static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer self) {
+        auto *graph = static_cast<GstMediaGraph *>(self);
         gstps::watchSeeks(element);
-        static_cast<GstMediaGraph *>(self)->subtitleElementAdded(element);
+        if (gstunseen::isVideoDecoder(element)) {
+            gstunseen::skipUnreferenced(element);
+            graph->m_keyframes->watch(element);
+        }
+        graph->subtitleElementAdded(element);
     }
 
     static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer self) {
@@ -171,7 +178,9 @@ struct GstMediaGraph::Callbacks {
     }
 };
 
-GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
+GstMediaGraph::GstMediaGraph(QObject *parent)
+    : MediaGraph(parent),
+      m_keyframes(std::make_unique<GstPassingKeyframe>([this](GstSample *s) { deliver(s); })) {
     if (!gst_is_initialized()) {
         GError *error = nullptr;
         if (!gst_init_check(nullptr, nullptr, &error))
@@ -292,7 +301,7 @@ void GstMediaGraph::setActive(bool active) {
             g_object_set(m_playbin, "audio-filter", filter, nullptr);
         g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(&Callbacks::elementAdded),
                          this);
-        m_seeker = std::make_unique<GstSeeker>(m_playbin);
+        m_seeker = std::make_unique<GstSeeker>(m_playbin, m_keyframes.get());
         for (GstElement *sink : {video, audio})
             if (sink)
                 m_seeker->stampEnds(sink);

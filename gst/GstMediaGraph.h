@@ -17,6 +17,7 @@ typedef struct _GstQuery GstQuery;
 typedef struct _GstSample GstSample;
 
 class FrameMailbox;
+class GstPassingKeyframe;
 class GstSeeker;
 
 // The media graph over GStreamer's playbin. Pictures leave the decoder in its
@@ -163,6 +164,8 @@ private:
 
     GstElement *m_playbin = nullptr;
     std::unique_ptr<GstSeeker> m_seeker; // exists with m_playbin
+    // Far jumps' first pictures; outlives the pipeline, whose decoders it watches.
+    std::unique_ptr<GstPassingKeyframe> m_keyframes;
     GstElement *m_deinterlace = nullptr; // deinterlace, in playbin's video filter
     GstElement *m_frameSink = nullptr;   // the appsink in our video sink
     double m_rate = 1;

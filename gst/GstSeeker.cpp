@@ -2,29 +2,14 @@
 
 #include <gst/gst.h>
 
+#include "gst/GstPassingKeyframe.h"
+
 namespace {
 
-// How long the seek thread waits for the keyframe's picture before it sends the
-// exact seek anyway.
-constexpr GstClockTime kKeyframeWait = GST_SECOND / 2;
-
-// `seek` made a flushing seek to the keyframe at or before its target. It has a
-// sequence number of its own: demuxers drop a seek whose number is that of the
-// last one (qtdemux does), which would leave the exact seek after it unsent.
-GstEvent *keyframeSeekOf(GstEvent *seek) {
-    gdouble rate = 1;
-    GstFormat format = GST_FORMAT_TIME;
-    GstSeekFlags flags{};
-    GstSeekType startType = GST_SEEK_TYPE_NONE, stopType = GST_SEEK_TYPE_NONE;
-    gint64 start = 0, stop = 0;
-    gst_event_parse_seek(seek, &rate, &format, &flags, &startType, &start, &stopType, &stop);
-    GstEvent *keyframe =
-        gst_event_new_seek(rate, format,
-                           static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_KEY_UNIT |
-                                                     GST_SEEK_FLAG_SNAP_BEFORE),
-                           startType, start, stopType, stop);
-    return keyframe;
-}
+// How long the seek thread waits for a far jump's first picture before it
+// sends a newer seek anyway.
+constexpr gint64 kFirstPictureWaitUs = G_USEC_PER_SEC / 2;
+constexpr gint64 kPollUs = 10'000;
 
 } // namespace
 
@@ -53,8 +38,8 @@ struct GstSeeker::SinkStamp {
     static void destroy(gpointer data) { delete static_cast<SinkStamp *>(data); }
 };
 
-GstSeeker::GstSeeker(GstElement *pipeline, QObject *parent)
-    : QObject(parent), m_pipeline(GST_ELEMENT(gst_object_ref(pipeline))),
+GstSeeker::GstSeeker(GstElement *pipeline, GstPassingKeyframe *keyframes, QObject *parent)
+    : QObject(parent), m_pipeline(GST_ELEMENT(gst_object_ref(pipeline))), m_keyframes(keyframes),
       m_sending(GST_SEQNUM_INVALID), m_thread([this] { serve(); }) {}
 
 GstSeeker::~GstSeeker() {
@@ -108,6 +93,15 @@ bool GstSeeker::idle() const {
     return !m_queued && !m_sendingNow;
 }
 
+// Until the seek's first picture is shown, or the pipeline prerolled without one
+// (no video), or the wait ran out: a newer seek sent sooner would flush it.
+void GstSeeker::awaitFirstPicture(quint32 seqnum) {
+    const gint64 end = g_get_monotonic_time() + kFirstPictureWaitUs;
+    while (!m_keyframes->waitShown(seqnum, kPollUs) && g_get_monotonic_time() < end)
+        if (gst_element_get_state(m_pipeline, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC)
+            return;
+}
+
 void GstSeeker::serve() {
     std::unique_lock lock(m_mutex);
     for (;;) {
@@ -120,21 +114,11 @@ void GstSeeker::serve() {
         lock.unlock();
         const guint32 seqnum = gst_event_get_seqnum(seek);
         m_sending = seqnum;
-        bool accepted = true;
-        if (keyframeFirst) {
-            accepted = gst_element_send_event(m_pipeline, keyframeSeekOf(seek));
-            // The keyframe's picture reaches the sink as the pipeline prerolls.
-            if (accepted)
-                gst_element_get_state(m_pipeline, nullptr, nullptr, kKeyframeWait);
-            lock.lock();
-            const bool superseded = m_queued != nullptr;
-            lock.unlock();
-            if (superseded) {
-                gst_event_unref(std::exchange(seek, nullptr));
-            }
-        }
-        if (seek)
-            accepted = gst_element_send_event(m_pipeline, seek);
+        if (keyframeFirst)
+            m_keyframes->expect(seqnum);
+        const bool accepted = gst_element_send_event(m_pipeline, seek);
+        if (keyframeFirst && accepted)
+            awaitFirstPicture(seqnum);
         lock.lock();
         m_sendingNow = false;
         m_settled.notify_all();

@@ -26,11 +26,14 @@ typedef struct _GstPad GstPad;
 // number, and a bin's end carries one sink's number), so each watched sink pad
 // stamps an end with the number of the seek whose flush last went through it:
 // whatever follows a flush was made after that seek.
+class GstPassingKeyframe;
+
 class GstSeeker : public QObject {
     Q_OBJECT
 public:
-    // Keeps a reference to `pipeline`.
-    explicit GstSeeker(GstElement *pipeline, QObject *parent = nullptr);
+    // Keeps a reference to `pipeline`; `keyframes` (not owned) watches its video
+    // decoders and must outlive the seeker.
+    GstSeeker(GstElement *pipeline, GstPassingKeyframe *keyframes, QObject *parent = nullptr);
     // Drops the queued seek and waits for the one being sent.
     ~GstSeeker() override;
 
@@ -38,11 +41,10 @@ public:
     // while the pipeline is not streaming; `sink` must stay in the pipeline.
     void stampEnds(GstElement *sink);
     // Queues `seek` (taken), replacing the one queued; returns at once. With
-    // `keyframeFirst`, a seek to the keyframe before its target goes first, and
-    // once that picture is shown the seek itself follows, unless a newer one is
-    // queued by then: a far jump shows a picture as soon as a keyframe is
-    // decoded, and a series of them (a key held down) shows keyframes all along
-    // and ends exactly where the last one aimed.
+    // `keyframeFirst`, the seek shows the keyframe its decoding starts from as
+    // it passes, and a newer seek waits for that picture: a far jump shows a
+    // picture as soon as a keyframe is decoded, and a series of them (a key held
+    // down) shows keyframes all along and ends exactly where the last one aimed.
     void queue(GstEvent *seek, bool keyframeFirst = false);
     // Drops the queued seek and waits for the one being sent, so that none
     // reaches what the pipeline plays next.
@@ -59,8 +61,10 @@ private:
     struct SinkStamp;
 
     void serve();
+    void awaitFirstPicture(quint32 seqnum);
 
     GstElement *m_pipeline;
+    GstPassingKeyframe *m_keyframes;
     // The seek being sent or last sent; a flush takes its number.
     std::atomic<quint32> m_sending;
     std::vector<std::pair<GstPad *, unsigned long>> m_probes;
