@@ -164,7 +164,7 @@ namespace {
 // Far jumps show the keyframe before the target first; the picture and the
 // position still end exactly at the target, also after a quick series of them,
 // in containers whose demuxers handle seeks apart (MP4's drops a seek numbered
-// as the one before it).
+// as the one before it; a program stream's finds places by the pack clock).
 class FarJumpTest : public GraphFixture, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(FarJumpTest, FarJumpsEndExactlyWhereTheLastOneAimed) {
@@ -191,7 +191,7 @@ TEST_P(FarJumpTest, FarJumpsEndExactlyWhereTheLastOneAimed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Graph, FarJumpTest, ::testing::Values("demo.avi", "jumps.mp4"), [](const auto &p) {
+    Graph, FarJumpTest, ::testing::Values("demo.avi", "jumps.mp4", "seconds.mpg"), [](const auto &p) {
         return QString::fromLatin1(p.param).section(QLatin1Char('.'), 1).toStdString();
     });
 
