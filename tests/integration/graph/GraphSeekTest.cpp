@@ -191,7 +191,8 @@ TEST_P(FarJumpTest, FarJumpsEndExactlyWhereTheLastOneAimed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Graph, FarJumpTest, ::testing::Values("demo.avi", "jumps.mp4", "seconds.mpg"), [](const auto &p) {
+    Graph, FarJumpTest, ::testing::Values("demo.avi", "jumps.mp4", "seconds.mpg"),
+    [](const auto &p) {
         return QString::fromLatin1(p.param).section(QLatin1Char('.'), 1).toStdString();
     });
 
