@@ -57,31 +57,29 @@ GstPadProbeReturn chooseReducedSize(GstPad *pad, GstPadProbeInfo *info, gpointer
 // After the first keyframe that follows a seek, the stream ends for it
 // instead: it gives the keyframe's picture out at once and decodes no more
 // until the next seek's flush.
-GstPadProbeReturn endAfterKeyframe(GstPad *pad, GstPadProbeInfo *info, gpointer) {
-    enum State : int { Waiting, KeyframePassed, Ended };
-    static const GQuark kState = g_quark_from_static_string("qims-preview-keyframe");
-    const auto state = GPOINTER_TO_INT(g_object_get_qdata(G_OBJECT(pad), kState));
-    const auto setState = [pad](State next) {
-        g_object_set_qdata(G_OBJECT(pad), kState, GINT_TO_POINTER(next));
-    };
-    if (info->type & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
+enum class KeyframeWatch { Waiting, Passed, Ended };
+
+GstPadProbeReturn endAfterKeyframe(GstPad *pad, GstPadProbeInfo *info, gpointer data) {
+    // The pad's stream lock keeps its buffers and flushes apart.
+    auto &watch = *static_cast<KeyframeWatch *>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_EVENT_FLUSH) {
         if (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info)) == GST_EVENT_FLUSH_STOP)
-            setState(Waiting);
+            watch = KeyframeWatch::Waiting;
         return GST_PAD_PROBE_OK;
     }
-    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
-    switch (state) {
-    case Waiting:
-        if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT))
-            setState(KeyframePassed);
+    switch (watch) {
+    case KeyframeWatch::Waiting:
+        if (!GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_DELTA_UNIT))
+            watch = KeyframeWatch::Passed;
         return GST_PAD_PROBE_OK;
-    case KeyframePassed:
-        setState(Ended);
+    case KeyframeWatch::Passed:
+        watch = KeyframeWatch::Ended;
         gst_pad_send_event(pad, gst_event_new_eos());
         return GST_PAD_PROBE_DROP;
-    default:
-        return GST_PAD_PROBE_DROP;
+    case KeyframeWatch::Ended:
+        break;
     }
+    return GST_PAD_PROBE_DROP;
 }
 
 // Streams other than video are left undecoded (playbin drops them).
@@ -116,7 +114,8 @@ void setUpElement(GstElement *, GstElement *element, gpointer data) {
         if (GstPad *pad = gst_element_get_static_pad(element, "sink")) {
             gst_pad_add_probe(
                 pad, GstPadProbeType(GST_PAD_PROBE_TYPE_BUFFER | GST_PAD_PROBE_TYPE_EVENT_FLUSH),
-                &endAfterKeyframe, nullptr, nullptr);
+                &endAfterKeyframe, new KeyframeWatch(KeyframeWatch::Waiting),
+                [](gpointer watch) { delete static_cast<KeyframeWatch *>(watch); });
             gst_object_unref(pad);
         }
     }
