@@ -24,6 +24,7 @@
 #include "gst/GstOverlays.h"
 #include "gst/GstPassingKeyframe.h"
 #include "gst/GstProgramStreamSeeks.h"
+#include "gst/GstSampledPicture.h"
 #include "gst/GstSeeker.h"
 #include "gst/GstSubtitleTypes.h"
 #include "gst/GstUnseenPictures.h"
@@ -325,7 +326,8 @@ void GstMediaGraph::setActive(bool active) {
     {
         // The next graph starts from the picture's own colours, as a new one always has.
         QMutexLocker lock(&m_sinkMutex);
-        m_converter.setBalance({});
+        QMutexLocker converterLock(&m_converter->mutex);
+        m_converter->converter.setBalance({});
     }
     m_frameSink = nullptr;
     emit activeChanged(false);
@@ -746,33 +748,8 @@ void GstMediaGraph::remakeFrame() {
         post(m_shownSample);
 }
 
-// The view's part of the picture is in display pixels; the decoded picture may
-// have other than square pixels, which changes only the horizontal scale.
 void GstMediaGraph::post(GstSample *sample) {
-    GstVideoInfo info;
-    GstCaps *caps = gst_sample_get_caps(sample);
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
-        return;
-    GstVideoFrame frame;
-    if (!gst_video_frame_map(&frame, &info, buffer, GST_MAP_READ))
-        return;
-    PlanarPicture picture;
-    if (gstvideo::describe(frame, picture)) {
-        const FrameMailbox::View view = m_mailbox->view();
-        const QSize display = gstvideo::displaySize(caps);
-        const QRect shown = view.source.isEmpty() ? QRect(QPoint(0, 0), display) : view.source;
-        const double scale = double(info.width) / display.width();
-        const int left = static_cast<int>(std::lround(shown.x() * scale));
-        const int right = static_cast<int>(std::lround((shown.x() + shown.width()) * scale));
-        const QRect source(left, shown.y(), std::max(1, right - left), shown.height());
-        const QSize size = view.size.isEmpty() ? shown.size() : view.size;
-        const gstoverlay::AttachedOverlays overlays(buffer);
-        const QImage image = m_converter.convert(picture, source, size, overlays.pictures());
-        if (!image.isNull())
-            m_mailbox->post(image, view.source);
-    }
-    gst_video_frame_unmap(&frame);
+    m_mailbox->post(std::make_shared<gstvideo::SampledPicture>(sample, m_converter));
 }
 
 void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
@@ -918,7 +895,8 @@ void GstMediaGraph::setColorBalance(const ColorBalance &balance) {
         std::clamp(balance.hue, -1., 1.), std::clamp(balance.saturation, 0., 2.)};
     {
         QMutexLocker lock(&m_sinkMutex);
-        m_converter.setBalance(clamped);
+        QMutexLocker converterLock(&m_converter->mutex);
+        m_converter->converter.setBalance(clamped);
     }
     // A paused pipeline passes no new picture on: the one it holds is converted again.
     if (m_rendered && m_intent == Paused)

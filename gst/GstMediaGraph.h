@@ -7,8 +7,8 @@
 #include <QMutex>
 #include <QSize>
 
+#include "gst/GstSampledPicture.h"
 #include "media/MediaGraph.h"
-#include "video/FrameConverter.h"
 
 typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
@@ -159,7 +159,7 @@ private:
     // GUI thread.
     void viewChanged();
     void remakeFrame();
-    // Converts `sample` to the mailbox's view and posts it; m_sinkMutex held.
+    // Posts `sample` for the window to convert; m_sinkMutex held.
     void post(GstSample *sample);
 
     GstElement *m_playbin = nullptr;
@@ -209,5 +209,7 @@ private:
     QSize m_nativeSize;                 // display size of the decoded stream
     RefTime m_frameDuration = 0;        // of the decoded stream; 0 unknown
     GstSample *m_shownSample = nullptr; // the newest picture, also while stopped
-    FrameConverter m_converter;
+    // Converts the posted pictures on the GUI thread; its own lock.
+    const std::shared_ptr<gstvideo::SharedConverter> m_converter =
+        std::make_shared<gstvideo::SharedConverter>();
 };

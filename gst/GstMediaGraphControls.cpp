@@ -99,7 +99,8 @@ std::function<QImage()> GstMediaGraph::pictureGrab() const {
         if (m_showPicture && m_shownSample)
             sample = gst_sample_ref(m_shownSample);
         // The colour controls are applied in the conversion, so the grab takes them along.
-        balance = m_converter.balance();
+        QMutexLocker converterLock(&m_converter->mutex);
+        balance = m_converter->converter.balance();
     }
     if (!sample)
         return {};

@@ -497,9 +497,20 @@ void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to
 
 QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize size,
                                std::span<const OverlayPicture> overlays) {
-    source &= QRect(QPoint(0, 0), picture.size);
-    if (source.isEmpty() || size.isEmpty() || !picture.planes[0])
+    if (size.isEmpty() || (source & QRect(QPoint(0, 0), picture.size)).isEmpty() ||
+        !picture.planes[0])
         return {};
+    QImage &image = takeImage(size);
+    convertInto(picture, source, image, overlays);
+    return image;
+}
+
+bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QImage &image,
+                                 std::span<const OverlayPicture> overlays) {
+    source &= QRect(QPoint(0, 0), picture.size);
+    const QSize size = image.size();
+    if (source.isEmpty() || size.isEmpty() || !picture.planes[0])
+        return false;
     // Start on a whole chroma sample: at most one picture pixel more on the left
     // and top, so the chroma planes stay aligned with the luma plane.
     const Subsampling sub = subsamplingOf(picture.format);
@@ -508,7 +519,6 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
     source.setLeft(left);
     source.setTop(top);
 
-    QImage &image = takeImage(size);
     std::uint8_t *out = image.bits();
     const int outStride = static_cast<int>(image.bytesPerLine());
     const Planes planes = planesAt(picture, source);
@@ -558,7 +568,7 @@ QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize
         }
     }
     m_overlays.blend(image, source, overlays);
-    return image;
+    return true;
 }
 
 // A pool image of `size` that nobody else holds, so writing to it copies nothing.

@@ -55,6 +55,12 @@ public:
     // empty picture, part or size.
     QImage convert(const PlanarPicture &picture, QRect source, QSize size,
                    std::span<const OverlayPicture> overlays = {});
+    // The same written into `out` (Format_RGB32 or Format_ARGB32_Premultiplied,
+    // every pixel opaque), whose size is the size shown: an image of its own or
+    // one over another's pixels, such as a window's. False, with `out` untouched,
+    // for an empty picture, part or size.
+    bool convertInto(const PlanarPicture &picture, QRect source, QImage &out,
+                     std::span<const OverlayPicture> overlays = {});
     // The colour controls every conversion applies from now on, folded into the
     // step from Y'CbCr to RGB; the neutral balance converts as before. Applied
     // at the source's size this gives a picture as the window shows it.

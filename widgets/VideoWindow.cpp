@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPaintEngine>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QPointer>
@@ -92,6 +93,27 @@ void drawFrame(QPainter &painter, const QRect &target, const QRect &source, QSiz
     painter.drawImage(QRectF(target), frame.image, part);
 }
 
+// The pixels `painter` paints at `rect` of its widget, as an image over them:
+// the window's buffer itself, when it is an image at one device pixel per pixel
+// in a format conversions write. Null otherwise.
+QImage pixelsUnder(QPainter &painter, const QRect &rect) {
+    QPaintEngine *engine = painter.paintEngine();
+    QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
+    if (!device || device->devType() != QInternal::Image ||
+        painter.deviceTransform().type() > QTransform::TxTranslate)
+        return {};
+    auto *buffer = static_cast<QImage *>(device);
+    if ((buffer->format() != QImage::Format_RGB32 &&
+         buffer->format() != QImage::Format_ARGB32_Premultiplied) ||
+        buffer->devicePixelRatio() != 1.0)
+        return {};
+    const QRect place = painter.deviceTransform().mapRect(rect);
+    if (!buffer->rect().contains(place))
+        return {};
+    return QImage(buffer->scanLine(place.y()) + std::ptrdiff_t{place.x()} * 4, place.width(),
+                  place.height(), buffer->bytesPerLine(), buffer->format());
+}
+
 } // namespace
 
 struct VideoWindow::Private {
@@ -112,6 +134,13 @@ struct VideoWindow::Private {
     QImage keyed;
     QRegion keyedStale;
     bool erasing = false;
+
+    // The picture on show converted, for repaints of part of the video rectangle.
+    struct Converted {
+        std::weak_ptr<const UnconvertedPicture> picture;
+        QRect source;
+        QImage image;
+    } converted;
 
     std::unique_ptr<QWidget> fullScreenWindow;
     bool fullScreen = false;
@@ -285,7 +314,9 @@ void VideoWindow::paintEvent(QPaintEvent *event) {
     painter.save();
     painter.setClipRegion(inside);
     const FrameMailbox::Frame frame = m_frames.latestFrame();
-    if (frame.image.isNull())
+    if (frame.picture)
+        drawPicture(painter, inside, video, frame.picture);
+    else if (frame.image.isNull())
         painter.fillRect(video, Qt::black);
     else
         drawFrame(painter, video, d->placement.source, d->videoSize, frame);
@@ -297,6 +328,33 @@ void VideoWindow::paintEvent(QPaintEvent *event) {
     refreshKeyedCanvas(floating);
     for (const QRect &rect : floating)
         painter.drawImage(rect.topLeft(), d->keyed, rect);
+}
+
+// A repaint of the whole video rectangle (every new frame) converts the
+// picture straight into the window's buffer: no image between, no copy. A
+// repaint of a part of it (under the OSD, say) copies that part from an image
+// converted once for the picture and view.
+void VideoWindow::drawPicture(QPainter &painter, const QRegion &region, const QRect &video,
+                              const std::shared_ptr<const UnconvertedPicture> &picture) {
+    const QRect source = d->placement.source;
+    if ((QRegion(video) - region).isEmpty()) {
+        QImage pixels = pixelsUnder(painter, video);
+        if (!pixels.isNull() && picture->convertInto(source, pixels))
+            return;
+    }
+    auto &converted = d->converted;
+    const bool same = !converted.picture.owner_before(picture) &&
+                      !picture.owner_before(converted.picture) && converted.source == source &&
+                      converted.image.size() == video.size();
+    if (!same) {
+        converted.picture = picture;
+        converted.source = source;
+        if (converted.image.size() != video.size() || !converted.image.isDetached())
+            converted.image = QImage(video.size(), QImage::Format_RGB32);
+        if (!picture->convertInto(source, converted.image))
+            converted.image.fill(Qt::black);
+    }
+    painter.drawImage(video.topLeft(), converted.image);
 }
 
 void VideoWindow::resizeEvent(QResizeEvent *event) {

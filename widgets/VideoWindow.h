@@ -13,6 +13,7 @@
 
 class MediaGraph;
 class QMenu;
+class QPainter;
 
 // The video window. It paints decoded frames itself and emulates a hardware
 // overlay with a colour key: it keeps a canvas (the window's own content);
@@ -103,6 +104,8 @@ private:
     // Recomputes the overlay state and the placement; repaints when either moved.
     void refreshOverlay(bool forceRepaint);
     void frameArrived();
+    void drawPicture(QPainter &painter, const QRegion &region, const QRect &video,
+                     const std::shared_ptr<const UnconvertedPicture> &picture);
     void refreshKeyedCanvas(const QRegion &region);
     void showPointer();
     void enterFullScreen();

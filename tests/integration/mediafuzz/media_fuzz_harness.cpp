@@ -137,6 +137,9 @@ int main(int argc, char **argv) {
     // Pictures are made for the video area of the main window at its design
     // size, as the player makes them, not at whatever size a damaged stream claims.
     mailbox.setView({QRect(), QSize(693, 390)});
+    // Each picture is converted as the window converts it, so damaged pictures
+    // go through the converter too.
+    QObject::connect(&mailbox, &FrameMailbox::frameArrived, [&mailbox] { mailbox.latest(); });
     GstMediaGraph graph;
     graph.setVideoOutput(&mailbox);
     graph.setActive(true);

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include <QApplication>
+#include <QBackingStore>
 #include <QBoxLayout>
 #include <QContextMenuEvent>
 #include <QElapsedTimer>
@@ -234,6 +235,60 @@ TEST_F(VideoWindowTest, AFrameMadeForTheViewIsDrawnOneToOne) {
     const QImage stale = shot();
     EXPECT_EQ(stale.pixel(picture.center()), QColor(Qt::red).rgb());
     EXPECT_EQ(stale.pixel(picture.topLeft() + QPoint(10, 10)), QColor(Qt::black).rgb());
+}
+
+// A picture the window converts itself: each pixel tells which pixel of the
+// picture it shows, so a wrong part, size or place shows.
+class PatternPicture : public UnconvertedPicture {
+public:
+    QSize displaySize() const override { return {320, 240}; }
+    bool convertInto(const QRect &source, QImage &out) const override {
+        ++conversions;
+        written = out.constBits();
+        const QRect part = source.isEmpty() ? QRect(QPoint(0, 0), displaySize()) : source;
+        for (int y = 0; y < out.height(); ++y) {
+            auto *row = reinterpret_cast<QRgb *>(out.scanLine(y));
+            for (int x = 0; x < out.width(); ++x)
+                row[x] = at(part.x() + x * part.width() / out.width(),
+                            part.y() + y * part.height() / out.height());
+        }
+        return true;
+    }
+    static QRgb at(int x, int y) { return qRgb(x % 256, y % 256, 128); }
+
+    mutable int conversions = 0;
+    mutable const uchar *written = nullptr;
+};
+
+TEST_F(VideoWindowTest, AnUnconvertedPictureIsConvertedIntoTheWindowOnceForEachRepaint) {
+    play();
+    const auto pattern = std::make_shared<PatternPicture>();
+    window.frames().post(pattern);
+    ASSERT_TRUE(waitFor([&] { return pattern->conversions > 0; }));
+    EXPECT_EQ(pattern->conversions, 1);
+    // The frame's repaint wrote straight into the window's buffer.
+    const auto *buffer = dynamic_cast<QImage *>(window.backingStore()->paintDevice());
+    ASSERT_NE(buffer, nullptr);
+    const uchar *pixels = buffer->constBits();
+    EXPECT_TRUE(pattern->written >= pixels && pattern->written < pixels + buffer->sizeInBytes());
+    const auto shows = [&](const QImage &image) {
+        for (const QPoint &p : {QPoint(0, 0), QPoint(399, 299), QPoint(200, 37), QPoint(13, 250)})
+            if (image.pixel(picture.topLeft() + p) !=
+                PatternPicture::at(p.x() * 320 / 400, p.y() * 240 / 300))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(shows(*buffer));
+
+    // Repaints of parts (under text drawn over the picture) convert it once more, not each time.
+    drawText(100, 100, QStringLiteral("Zoom 2 %"));
+    drawText(100, 200, QStringLiteral("Display CROP"));
+    waitFor([&] { return pattern->conversions >= 2; });
+    QCoreApplication::processEvents();
+    EXPECT_EQ(pattern->conversions, 2);
+    const QImage image = shot();
+    EXPECT_TRUE(shows(image));
+    EXPECT_GT(count(image, QRect(100, 100, 150, 130), lime), 20) << "the text floats over it";
 }
 
 TEST_F(VideoWindowTest, WheelNotchesAndDoubleClickAreReported) {
