@@ -128,24 +128,22 @@ protected:
         Played played;
         EXPECT_TRUE(graph.renderFile(media(QString::fromUtf8(file))));
         before();
-        graph.run();
-        QImage last;
-        waitUntil([&] {
+        const auto seeing = QObject::connect(&mailbox, &FrameMailbox::frameArrived, [&] {
             const QImage now = mailbox.latest();
-            const double second = double(position()) / kSecond;
-            if (!now.isNull() && now.cacheKey() != last.cacheKey()) {
-                last = now;
-                const bool cue = showsCue(now, ink);
-                played.seen.push_back({second, cue});
-                if (cue) {
-                    played.lastCue = now.copy(0, now.height() * 2 / 3, now.width(),
-                                              now.height() - now.height() * 2 / 3);
-                    if (played.firstCue.isNull())
-                        played.firstCue = played.lastCue;
-                }
+            if (now.isNull())
+                return;
+            const bool cue = showsCue(now, ink);
+            played.seen.push_back({double(position()) / kSecond, cue});
+            if (cue) {
+                played.lastCue = now.copy(0, now.height() * 2 / 3, now.width(),
+                                          now.height() - now.height() * 2 / 3);
+                if (played.firstCue.isNull())
+                    played.firstCue = played.lastCue;
             }
-            return second > 2.6 || completions > 0;
         });
+        graph.run();
+        waitUntil([&] { return double(position()) / kSecond > 2.6 || completions > 0; });
+        QObject::disconnect(seeing);
         return played;
     }
 
