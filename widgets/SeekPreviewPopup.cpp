@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QPainter>
 #include <QScreen>
@@ -28,9 +29,8 @@ void SeekPreviewPopup::showPreview(const QImage &picture, const QString &time) {
     const bool changed = picture.cacheKey() != m_picture.cacheKey() || time != m_time;
     m_picture = picture;
     m_time = time;
-    const QFontMetrics metrics = fontMetrics();
-    const int textWidth = metrics.horizontalAdvance(time) + 2 * kTextMargin;
-    const int textHeight = metrics.height() + kTextMargin;
+    const int textWidth = timeWidth(time) + 2 * kTextMargin;
+    const int textHeight = fontMetrics().height() + kTextMargin;
     const QSize size(std::max(picture.width(), textWidth) + 2 * kBorder,
                      picture.height() + textHeight + 2 * kBorder);
     QRect frame(QPoint(anchor.x() - size.width() / 2, anchor.y() - kGap - size.height()), size);
@@ -45,6 +45,29 @@ void SeekPreviewPopup::showPreview(const QImage &picture, const QString &time) {
         update();
     if (!isVisible())
         show();
+}
+
+// Measuring text costs more than the rest of a pointer move, and every move
+// shows another time: each shape of time is measured once, with eights for its
+// digits. So the popup also keeps its width while the digits change.
+int SeekPreviewPopup::timeWidth(const QString &time) {
+    QString shape = time;
+    for (QChar &c : shape)
+        if (c.isDigit())
+            c = u'8';
+    auto width = m_timeWidths.constFind(shape);
+    if (width == m_timeWidths.constEnd()) {
+        const QFontMetrics metrics = fontMetrics();
+        width = m_timeWidths.insert(
+            shape, std::max(metrics.horizontalAdvance(shape), metrics.horizontalAdvance(time)));
+    }
+    return *width;
+}
+
+void SeekPreviewPopup::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::FontChange)
+        m_timeWidths.clear();
+    QWidget::changeEvent(event);
 }
 
 void SeekPreviewPopup::paintEvent(QPaintEvent *) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QImage>
 #include <QString>
 #include <QWidget>
@@ -21,10 +22,15 @@ public:
     const QString &timeText() const { return m_time; }
 
 protected:
+    void changeEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    int timeWidth(const QString &time);
+
     QPoint m_anchor;
+    // Text widths by the time's shape (its digits as eights).
+    QHash<QString, int> m_timeWidths;
     QImage m_picture;
     QString m_time;
 };

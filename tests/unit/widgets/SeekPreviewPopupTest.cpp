@@ -42,6 +42,10 @@ TEST(SeekPreviewPopupTest, StandsAboveTheAnchorInsideTheScreen) {
 
         if (c.picture.isNull()) {
             EXPECT_LT(frame.height(), 40) << c.name;
+            // The time alone fits, and other digits leave the width as it is.
+            EXPECT_GT(frame.width(), popup.fontMetrics().horizontalAdvance(popup.timeText()));
+            popup.showPreview(c.picture, QStringLiteral("1:11:11"));
+            EXPECT_EQ(popup.width(), frame.width()) << c.name;
         } else {
             EXPECT_GE(frame.width(), c.picture.width()) << c.name;
             EXPECT_GT(frame.height(), c.picture.height()) << c.name; // and the time beneath
