@@ -148,6 +148,24 @@ struct GstMediaGraph::Callbacks {
         return GST_FLOW_OK;
     }
 
+    // Notes whether the deinterlacer's input is interlaced; see setDeinterlacing().
+    static GstPadProbeReturn deinterlacerInput(GstPad *, GstPadProbeInfo *info, gpointer self) {
+        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+        if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
+            return GST_PAD_PROBE_OK;
+        GstCaps *caps = nullptr;
+        gst_event_parse_caps(event, &caps);
+        GstVideoInfo video;
+        const bool interlaced =
+            caps && gst_video_info_from_caps(&video, caps) && GST_VIDEO_INFO_IS_INTERLACED(&video);
+        auto *graph = static_cast<GstMediaGraph *>(self);
+        graph->m_interlacedInput = interlaced;
+        if (interlaced)
+            QMetaObject::invokeMethod(graph, &GstMediaGraph::applyStaleDeinterlacing,
+                                      Qt::QueuedConnection);
+        return GST_PAD_PROBE_OK;
+    }
+
     static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer self) {
         auto *graph = static_cast<GstMediaGraph *>(self);
         gstps::watchSeeks(element);
@@ -354,6 +372,7 @@ void GstMediaGraph::unload() {
     }
     ++m_generation;
     m_rendered = false;
+    m_interlacedInput = false;
     applyDeinterlacing();
     m_hasAudio = false;
     m_intent = Stopped;
@@ -778,6 +797,11 @@ GstElement *GstMediaGraph::createVideoFilter() {
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "greedyl");
         gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "top");
         applyDeinterlacing();
+        if (GstPad *pad = gst_element_get_static_pad(m_deinterlace, "sink")) {
+            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
+                              &Callbacks::deinterlacerInput, this, nullptr);
+            gst_object_unref(pad);
+        }
     } else {
         qCWarning(lcGraph) << "deinterlace is missing: interlaced pictures show both fields";
     }
@@ -811,14 +835,27 @@ GstElement *GstMediaGraph::createVideoFilter() {
     return bin;
 }
 
+// Automatic and Off both pass progressive pictures through untouched, so
+// between them a progressive file needs no new preroll: the deinterlacer keeps
+// its mode until the file is unloaded, or until its input turns interlaced
+// (applyStaleDeinterlacing).
 void GstMediaGraph::setDeinterlacing(Deinterlacing mode) {
     if (mode == m_deinterlacing)
         return;
     m_deinterlacing = mode;
-    if (m_rendered)
-        prerollAgainWhereItStands();
-    else
+    const auto passesProgressive = [](Deinterlacing m) { return m != Deinterlacing::On; };
+    if (!m_rendered)
         applyDeinterlacing();
+    else if (!m_interlacedInput && passesProgressive(mode) &&
+             passesProgressive(m_appliedDeinterlacing))
+        m_deinterlacingStale = mode != m_appliedDeinterlacing;
+    else
+        prerollAgainWhereItStands();
+}
+
+void GstMediaGraph::applyStaleDeinterlacing() {
+    if (m_deinterlacingStale && m_rendered && m_interlacedInput)
+        prerollAgainWhereItStands();
 }
 
 // The deinterlacer, told a new mode while pictures flow, renegotiates at its
@@ -879,6 +916,8 @@ void GstMediaGraph::prerollAgainWhereItStands() {
 }
 
 void GstMediaGraph::applyDeinterlacing() {
+    m_appliedDeinterlacing = m_deinterlacing;
+    m_deinterlacingStale = false;
     if (!m_deinterlace)
         return;
     const char *name = m_deinterlacing == Deinterlacing::On    ? "interlaced"

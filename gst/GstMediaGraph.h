@@ -127,6 +127,9 @@ private:
     void subtitleElementAdded(GstElement *element);
     // Sets the deinterlacer's mode; only while no format is negotiated.
     void applyDeinterlacing();
+    // GUI thread, once the input turned interlaced: a mode left unapplied on a
+    // progressive stream is applied now.
+    void applyStaleDeinterlacing();
     // Gives the loaded file the present mode where it stands.
     void prerollAgainWhereItStands();
     // The C callbacks GStreamer calls; they forward to the members below.
@@ -172,6 +175,12 @@ private:
     // A frame step was sent and its picture has not prerolled yet.
     bool m_stepPending = false;
     Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
+    // The mode the deinterlacer was given, and whether m_deinterlacing differs
+    // from it without showing (see setDeinterlacing).
+    Deinterlacing m_appliedDeinterlacing = Deinterlacing::Automatic;
+    bool m_deinterlacingStale = false;
+    // The deinterlacer's input is interlaced (set on a streaming thread).
+    std::atomic<bool> m_interlacedInput{false};
     QMetaObject::Connection m_viewConnection;
 
     bool m_rendered = false;

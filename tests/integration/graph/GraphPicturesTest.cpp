@@ -200,6 +200,37 @@ TEST_F(DeinterlacedPictures, SeeksShowDeinterlacedPictures) {
 
 // Field-coded H.264 in Matroska, whose seeks land exactly (a program stream's
 // land on the first picture of a group, too late for a step back).
+// Progressive bars that turn interlaced after a second (paused at 0.5 s).
+class TurningInterlacedPictures : public DeinterlacedPictures {
+protected:
+    const char *file() const override { return "turns-interlaced.mpg"; }
+};
+
+// Automatic and Off show progressive pictures alike, so a change between them
+// makes no new picture there; once the stream turns interlaced, the mode chosen
+// meanwhile is the one that shows. On deinterlaces progressive pictures too, so
+// a change to it makes the picture again at once.
+TEST_F(TurningInterlacedPictures, ChangesThatShowNothingYetWaitForInterlacedPictures) {
+    int pictures = 0;
+    QObject::connect(&mailbox, &FrameMailbox::frameArrived, [&] { ++pictures; });
+    spin(300); // the seek's last pictures
+    pictures = 0;
+    graph.setDeinterlacing(Deinterlacing::Off);
+    spin(500);
+    EXPECT_EQ(pictures, 0);
+
+    ASSERT_TRUE(graph.setPositions(kSecond * 3 / 2));
+    EXPECT_TRUE(waitUntil([this] { return combing(mailbox.latest()) > 0.002; }));
+    EXPECT_EQ(graph.state(), MediaGraph::Paused);
+    EXPECT_NEAR(position(), kSecond * 3 / 2, kSecond / 25);
+
+    ASSERT_FALSE(seekTo(kSecond / 2).isNull());
+    pictures = 0;
+    graph.setDeinterlacing(Deinterlacing::On);
+    EXPECT_TRUE(waitUntil([&] { return pictures > 0; }));
+    EXPECT_NEAR(position(), kSecond / 2, kSecond / 25);
+}
+
 class DeinterlacedH264Pictures : public DeinterlacedPictures {
 protected:
     const char *file() const override { return "interlaced-h264.mkv"; }
