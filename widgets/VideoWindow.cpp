@@ -110,8 +110,10 @@ QImage pixelsUnder(QPainter &painter, const QRect &rect) {
     const QRect place = painter.deviceTransform().mapRect(rect);
     if (!buffer->rect().contains(place))
         return {};
-    return QImage(buffer->scanLine(place.y()) + std::ptrdiff_t{place.x()} * 4, place.width(),
-                  place.height(), buffer->bytesPerLine(), buffer->format());
+    // The very pixels the painter writes to: no detach, which would copy them.
+    auto *pixels = const_cast<uchar *>(buffer->constScanLine(place.y()));
+    return QImage(pixels + std::ptrdiff_t{place.x()} * 4, place.width(), place.height(),
+                  buffer->bytesPerLine(), buffer->format());
 }
 
 } // namespace
