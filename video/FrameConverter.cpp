@@ -497,11 +497,11 @@ void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to
 
 QImage FrameConverter::convert(const PlanarPicture &picture, QRect source, QSize size,
                                std::span<const OverlayPicture> overlays) {
-    if (size.isEmpty() || (source & QRect(QPoint(0, 0), picture.size)).isEmpty() ||
-        !picture.planes[0])
+    if (size.isEmpty())
         return {};
     QImage &image = takeImage(size);
-    convertInto(picture, source, image, overlays);
+    if (!convertInto(picture, source, image, overlays))
+        return {};
     return image;
 }
 
