@@ -19,6 +19,8 @@
 #                 playbin's video filter: 50 pictures a second from 25i (576i only)
 #   floor-frames  the same with fields=top: 25 pictures a second, as the player
 #                 does (576i only)
+#   baseline      with QIMS_BASELINE naming another build of the program, that
+#                 build as `player` plays it, alternated with the others
 # It prints per clip the median CPU seconds of the 8 s and their ratios to the
 # floor; QIMS_BENCH_CLIPS names fewer clips. A benchmark, not a test: it prints
 # numbers and fails only when something cannot run. The clips are made into
@@ -56,8 +58,9 @@ make_clip mpeg2-576i.mpg \
 # shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb-player.sh"
 start_display || exit 1
-mkdir -p "$work/player"
+mkdir -p "$work/player" "$work/base"
 cp "$player" "$work/player/qimsplayer"
+[ -n "${QIMS_BASELINE:-}" ] && cp "$QIMS_BASELINE" "$work/base/qimsplayer"
 # steady PID: the CPU seconds PID spends from 3 s to 11 s from now.
 steady() {
   sleep 3
@@ -67,12 +70,12 @@ steady() {
   awk -v a="$first" -v b="$(cpu_seconds "$1")" 'BEGIN { printf "%.2f\n", b - a }'
 }
 
-# player CLIP [DEINTERLACE]: the player playing CLIP, with [Video] Deinterlace set
-# in its settings file when given.
+# player FOLDER CLIP [DEINTERLACE]: the build copied to FOLDER playing CLIP, with
+# [Video] Deinterlace set in its settings file when given.
 player() {
-  rm -f "$work/player/qimsplayer.INI"
-  [ -n "${2:-}" ] && printf '[Video]\r\nDeinterlace=%s\r\n' "$2" >"$work/player/qimsplayer.INI"
-  start_player "$work/player/qimsplayer" "$1"
+  rm -f "$1/qimsplayer.INI"
+  [ -n "${3:-}" ] && printf '[Video]\r\nDeinterlace=%s\r\n' "$3" >"$1/qimsplayer.INI"
+  start_player "$1/qimsplayer" "$2"
   local window
   window=$(main_window) || { player_pid=""; return 1; }
   xdotool key ctrl+p
@@ -99,12 +102,14 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 for name in ${QIMS_BENCH_CLIPS:-hevc10-1080p.mkv h264-10-720p.mkv h264-8-720p.mkv mpeg2-576i.mpg}; do
   clip=$(realpath "$clips/$name")
   ways=(player floor)
+  [ -n "${QIMS_BASELINE:-}" ] && ways+=(baseline)
   [ "$name" = mpeg2-576i.mpg ] && ways+=(player-off floor-woven floor-fields floor-frames)
   for round in $(seq "$rounds"); do
     for way in "${ways[@]}"; do
       case $way in
-        player) player "$clip" ;;
-        player-off) player "$clip" Off ;;
+        player) player "$work/player" "$clip" ;;
+        baseline) player "$work/base" "$clip" ;;
+        player-off) player "$work/player" "$clip" Off ;;
         floor) floor "$clip" ;;
         floor-woven) floor "$clip" identity ;;
         floor-fields) floor "$clip" "deinterlace method=greedyl fields=all" ;;

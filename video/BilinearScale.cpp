@@ -34,10 +34,38 @@ void plainOutputs(const RowTable &table, const std::uint8_t *src, std::uint8_t *
     }
 }
 
+// Outputs first .. last - 1 of a halved row, one at a time.
+void plainHalves(const std::uint8_t *src, int samples, int channels, std::uint8_t *dst, int first,
+                 int last) {
+    for (int i = first; i < last; ++i) {
+        const int sample = i / channels;
+        const int c = i % channels;
+        const int left = 2 * sample;
+        const int right = std::min(left + 1, samples - 1);
+        dst[i] = std::uint8_t((src[left * channels + c] + src[right * channels + c] + 1) >> 1);
+    }
+}
+
+// How often a row of `from` samples halves to be no more than twice `to`.
+int halvingsFor(int from, int to) {
+    int halvings = 0;
+    for (; from > 2 * to; from = (from + 1) / 2)
+        ++halvings;
+    return halvings;
+}
+
+int halved(int samples, int times) {
+    for (int i = 0; i < times; ++i)
+        samples = (samples + 1) / 2;
+    return samples;
+}
+
 } // namespace
 
-RowTable::RowTable(int from, int to, int channels)
-    : m_from(from), m_to(to), m_channels(channels), m_groups(std::size_t(to * channels + 7) / 8) {
+RowTable::RowTable(int rowFrom, int to, int channels)
+    : m_rowFrom(rowFrom), m_halvings(halvingsFor(rowFrom, to)), m_from(halved(rowFrom, m_halvings)),
+      m_to(to), m_channels(channels), m_groups(std::size_t(to * channels + 7) / 8) {
+    const int from = m_from;
     const int sourceBytes = from * channels;
     const int bytes = to * channels;
     for (std::size_t g = 0; g < m_groups.size(); ++g) {
@@ -69,6 +97,10 @@ RowTable::RowTable(int from, int to, int channels)
 
 void plainRow(const RowTable &table, const std::uint8_t *src, std::uint8_t *dst) {
     plainOutputs(table, src, dst, 0, table.bytes());
+}
+
+void plainHalving(const std::uint8_t *src, int samples, int channels, std::uint8_t *dst) {
+    plainHalves(src, samples, channels, dst, 0, (samples + 1) / 2 * channels);
 }
 
 #ifdef QIMS_X86
@@ -103,6 +135,30 @@ QIMS_SSSE3 void ssse3Row(const RowTable &table, const std::uint8_t *src, std::ui
     plainOutputs(table, src, dst, g * 8, bytes);
 }
 
+// The rounded means of the eight pairs of bytes the 16 at `src` hold, once
+// `order` has put each pair side by side, as 16-bit values.
+QIMS_SSSE3 __m128i pairMeans(const std::uint8_t *src, __m128i order) {
+    const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
+    const __m128i sums = _mm_maddubs_epi16(_mm_shuffle_epi8(loaded, order), _mm_set1_epi8(1));
+    return _mm_srli_epi16(_mm_add_epi16(sums, _mm_set1_epi16(1)), 1);
+}
+
+// Sixteen output bytes from each 32 of the row, then the tail with the plain kernel.
+QIMS_SSSE3 void ssse3Halving(const std::uint8_t *src, int samples, int channels,
+                             std::uint8_t *dst) {
+    // The bytes of a plane's pairs lie side by side; a UV pair's U (and V) two apart.
+    const __m128i order = channels == 1
+                              ? _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)
+                              : _mm_setr_epi8(0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15);
+    const int whole = samples * channels / 32 * 16;
+    for (int i = 0; i < whole; i += 16) {
+        const __m128i halves =
+            _mm_packus_epi16(pairMeans(src + 2 * i, order), pairMeans(src + 2 * i + 16, order));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), halves);
+    }
+    plainHalves(src, samples, channels, dst, whole, (samples + 1) / 2 * channels);
+}
+
 } // namespace
 #endif
 
@@ -114,21 +170,41 @@ RowKernel simdRow() {
     return nullptr;
 }
 
-void scaleRows(const std::uint8_t *src, std::ptrdiff_t srcStride, int fromRows, int toRows,
-               int firstRow, int rows, const RowTable &table, std::uint8_t *dst,
-               std::ptrdiff_t dstStride, std::vector<std::uint8_t> &rowBuffer) {
+HalvingKernel simdHalving() {
+#ifdef QIMS_X86
+    if (processorHasSsse3())
+        return ssse3Halving;
+#endif
+    return nullptr;
+}
+
+void scaleRows(SourceRows &source, int fromRows, int toRows, int firstRow, int rows,
+               const RowTable &table, std::uint8_t *dst, std::ptrdiff_t dstStride,
+               std::vector<std::uint8_t> &rowBuffer) {
     static const RowKernel kernel = simdRow() ? simdRow() : plainRow;
-    rowBuffer.resize(std::size_t(table.sourceBytes()));
+    static const HalvingKernel halve = simdHalving() ? simdHalving() : plainHalving;
+    // The blended row, then room for its first halving; later ones go back and
+    // forth between the two.
+    const std::size_t blendedBytes = std::size_t(table.rowBytes());
+    rowBuffer.resize(blendedBytes + (blendedBytes + 1) / 2 + std::size_t(table.channels()));
+    std::array<std::uint8_t *, 2> halves{rowBuffer.data() + blendedBytes, rowBuffer.data()};
     for (int row = 0; row < rows; ++row) {
         const int y = position(firstRow + row, fromRows, toRows, 256);
-        const std::uint8_t *top = src + std::ptrdiff_t{y >> 8} * srcStride;
-        const std::uint8_t *blended = top;
+        const std::uint8_t *line = source.row(y >> 8);
         if (y & 255) {
-            libyuv::InterpolatePlane(top, 0, top + srcStride, 0, rowBuffer.data(), 0,
-                                     table.sourceBytes(), 1, y & 255);
-            blended = rowBuffer.data();
+            const std::uint8_t *next = source.row((y >> 8) + 1);
+            libyuv::InterpolatePlane(line, 0, next, 0, rowBuffer.data(), 0, table.rowBytes(), 1,
+                                     y & 255);
+            line = rowBuffer.data();
         }
-        kernel(table, blended, dst + row * dstStride);
+        int samples = table.rowBytes() / table.channels();
+        for (int h = 0; h < table.halvings(); ++h) {
+            std::uint8_t *half = halves[std::size_t(h % 2)];
+            halve(line, samples, table.channels(), half);
+            line = half;
+            samples = (samples + 1) / 2;
+        }
+        kernel(table, line, dst + row * dstStride);
     }
 }
 

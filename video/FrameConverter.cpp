@@ -19,8 +19,9 @@ using Format = PlanarPicture::Format;
 
 // One image on screen, one being painted, one being filled and one spare.
 constexpr std::size_t kPoolSize = 4;
-// Bilinear: averaging boxes (libyuv's kFilterBox) when shrinking to less than
-// half looks a little smoother but costs two and a half times as much.
+// Packed RGB pictures are scaled by libyuv, bilinear: averaging boxes
+// (kFilterBox) when shrinking to less than half looks a little smoother but
+// costs two and a half times as much.
 constexpr libyuv::FilterMode kFilter = libyuv::kFilterBilinear;
 
 // libyuv's limited-range tables cap the weight of Cb in blue at 2.0 (128/64),
@@ -318,6 +319,13 @@ Format eightBitFormOf(Format format) {
     }
 }
 
+// What libyuv's Convert16To8Plane multiplies the samples of `format` by to
+// keep their top 8 bits: it keeps the top 16 of the product, so 16384 keeps the
+// top 8 of 10 low bits and 4096 of 12; P01x hold theirs in the high byte.
+int eightBitScaleOf(Format format) {
+    return isSemiPlanar(format) ? 256 : format == Format::I420_12 ? 4096 : 16384;
+}
+
 // Writes the 10- or 12-bit `planes` of `size` pixels to `scratch` as planes of
 // 8 bits (the top 8 of each sample), laid out as eightBitFormOf(format) takes
 // them, and returns those.
@@ -332,9 +340,7 @@ Planes toEightBits(Format format, const DeepPlanes &planes, QSize size,
     const std::size_t lumaSize = std::size_t(w) * h;
     const std::size_t chromaSize = std::size_t(chromaBytes) * chromaRows;
     scratch.resize(lumaSize + (semiPlanar ? 1 : 2) * chromaSize);
-    // Convert16To8Plane multiplies by `scale` and keeps the top 16 bits: 16384
-    // keeps the top 8 of 10 low bits, 4096 of 12; P01x hold theirs in the high byte.
-    const int scale = semiPlanar ? 256 : format == Format::I420_12 ? 4096 : 16384;
+    const int scale = eightBitScaleOf(format);
     std::uint8_t *const y = scratch.data();
     std::uint8_t *const u = y + lumaSize;
     std::uint8_t *const v = u + chromaSize;
@@ -347,52 +353,41 @@ Planes toEightBits(Format format, const DeepPlanes &planes, QSize size,
     return {{y, u, semiPlanar ? nullptr : v}, {w, chromaBytes, semiPlanar ? 0 : chromaBytes}};
 }
 
-// Scales the YUV `planes` of `from` pixels into `scratch`, laid out as planes
-// of the same format at `to` pixels, and returns those.
-Planes scaleYuv(Format format, const Planes &planes, QSize from, QSize to,
-                std::vector<std::uint8_t> &scratch) {
-    const Subsampling sub = subsamplingOf(format);
-    const int lumaStride = to.width();
-    const int chromaWidth = samplesOf(to.width(), sub.x);
-    const int chromaHeight = samplesOf(to.height(), sub.y);
-    const bool semiPlanar = isSemiPlanar(format);
-    const int chromaStride = semiPlanar ? 2 * chromaWidth : chromaWidth;
-    const std::size_t lumaBytes = std::size_t(lumaStride) * to.height();
-    const std::size_t chromaBytes = std::size_t(chromaStride) * chromaHeight;
-    scratch.resize(lumaBytes + (semiPlanar ? 1 : 2) * chromaBytes);
-
-    std::uint8_t *y = scratch.data();
-    std::uint8_t *u = y + lumaBytes;
-    std::uint8_t *v = u + chromaBytes;
-    const auto &[data, strides] = planes;
-    const int w = from.width();
-    const int h = from.height();
-    const int tw = to.width();
-    const int th = to.height();
-    switch (format) {
-    case Format::I420:
-    case Format::YV12:
-        libyuv::I420Scale(data[0], strides[0], data[1], strides[1], data[2], strides[2], w, h, y,
-                          lumaStride, u, chromaStride, v, chromaStride, tw, th, kFilter);
-        break;
-    case Format::I422:
-        libyuv::I422Scale(data[0], strides[0], data[1], strides[1], data[2], strides[2], w, h, y,
-                          lumaStride, u, chromaStride, v, chromaStride, tw, th, kFilter);
-        break;
-    case Format::I444:
-        libyuv::I444Scale(data[0], strides[0], data[1], strides[1], data[2], strides[2], w, h, y,
-                          lumaStride, u, chromaStride, v, chromaStride, tw, th, kFilter);
-        break;
-    case Format::NV12:
-    case Format::NV21:
-        libyuv::NV12Scale(data[0], strides[0], data[1], strides[1], w, h, y, lumaStride, u,
-                          chromaStride, tw, th, kFilter);
-        return {{y, u, nullptr}, {lumaStride, chromaStride, 0}};
-    default: // packed; 10 and 12 bits are made 8 first
-        break;
+// The rows of a plane of 16-bit samples, made 8-bit as toEightBits makes them
+// only when the scaler asks for them: shrinking, it skips rows, and the two it
+// holds stay in the cache, where a whole plane made 8-bit first would not.
+class DeepRows final : public bilinear::SourceRows {
+public:
+    // `bytes` samples a row (both of a UV pair counted); `storage` holds two rows.
+    DeepRows(const std::uint16_t *plane, int stride, int bytes, int scale,
+             std::vector<std::uint8_t> &storage)
+        : m_plane(plane), m_stride(stride), m_bytes(bytes), m_scale(scale) {
+        storage.resize(2 * std::size_t(bytes));
+        m_slots = {storage.data(), storage.data() + bytes};
     }
-    return {{y, u, v}, {lumaStride, chromaStride, chromaStride}};
-}
+
+    const std::uint8_t *row(int y) override {
+        // Of the two rows held, the one asked for least recently makes way.
+        if (m_rows[m_recent] != y) {
+            m_recent ^= 1;
+            if (m_rows[m_recent] != y) {
+                libyuv::Convert16To8Plane(m_plane + std::ptrdiff_t{y} * m_stride, 0,
+                                          m_slots[m_recent], 0, m_scale, m_bytes, 1);
+                m_rows[m_recent] = y;
+            }
+        }
+        return m_slots[m_recent];
+    }
+
+private:
+    const std::uint16_t *m_plane;
+    int m_stride; // in samples
+    int m_bytes;
+    int m_scale;
+    std::array<std::uint8_t *, 2> m_slots{};
+    std::array<int, 2> m_rows{-1, -1};
+    std::size_t m_recent = 0;
+};
 
 // Whether every plane of `format` shrinks by exactly 3:2 both ways from `from`
 // to `to` pixels, the chroma planes rounded up as libyuv sizes them.
@@ -403,13 +398,6 @@ bool shrinksByThreeToTwo(Format format, QSize from, QSize to) {
     };
     return exact(from.width(), to.width(), 0) && exact(from.height(), to.height(), 0) &&
            exact(from.width(), to.width(), sub.x) && exact(from.height(), to.height(), sub.y);
-}
-
-// Whether every plane's rows of `from` pixels scale to `to` through the band
-// scaler: growing, or shrinking to no less than half.
-bool scalesAcrossInBands(Format format, int from, int to) {
-    const int shift = subsamplingOf(format).x;
-    return bilinear::fits(from, to) && bilinear::fits(samplesOf(from, shift), samplesOf(to, shift));
 }
 
 // Output rows scaled and converted at a time: their planes stay in the cache
@@ -466,12 +454,13 @@ void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to, const 
                });
 }
 
-// Scales the YUV `planes` of `from` pixels (see scalesAcrossInBands) to `to`
-// pixels and writes them as 32-bit RGB to `out`. `tables` keeps the luma and
-// the chroma row tables from one picture to the next.
-void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to,
-                       const Colours &colours, std::uint8_t *out, int outStride,
-                       std::vector<std::uint8_t> &scratch,
+// Scales the 8-bit YUV planes of `format` and `from` pixels, read through
+// `planes` (null past the format's planes), to `to` pixels and writes them as
+// 32-bit RGB to `out`. `tables` keeps the luma and the chroma row tables from
+// one picture to the next.
+void scaleInBandsToRgb(Format format, const std::array<bilinear::SourceRows *, 3> &planes,
+                       QSize from, QSize to, const Colours &colours, std::uint8_t *out,
+                       int outStride, std::vector<std::uint8_t> &scratch,
                        std::array<bilinear::RowTable, 2> &tables,
                        std::vector<std::uint8_t> &rowBuffer) {
     const Subsampling sub = subsamplingOf(format);
@@ -487,9 +476,9 @@ void scaleInBandsToRgb(Format format, const Planes &planes, QSize from, QSize to
     bandsToRgb(format, to, colours, out, outStride, scratch,
                [&](int plane, int firstRow, int rows, int, std::uint8_t *dst, int dstStride) {
                    const int i = plane ? 1 : 0;
-                   bilinear::scaleRows(planes.data[plane], planes.strides[plane],
-                                       fromSamples[i].height(), toSamples[i].height(), firstRow,
-                                       rows, tables[i], dst, dstStride, rowBuffer);
+                   bilinear::scaleRows(*planes[std::size_t(plane)], fromSamples[i].height(),
+                                       toSamples[i].height(), firstRow, rows, tables[i], dst,
+                                       dstStride, rowBuffer);
                });
 }
 
@@ -523,6 +512,12 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
     const int outStride = static_cast<int>(image.bytesPerLine());
     const Planes planes = planesAt(picture, source);
     const Colours colours = coloursOf(picture, m_balance);
+    const auto inBands = [&](Format format, std::array<bilinear::SourceRows *, 3> rows) {
+        // libyuv's scaler gathers each pixel across on its own, costing several
+        // times the colour conversion; a table of shuffles does eight at a time.
+        scaleInBandsToRgb(format, rows, source.size(), size, colours, out, outStride, m_scaled,
+                          m_rowTables, m_rowBuffer);
+    };
     // Writes the 8-bit YUV `from` (of `format`) of the source's size as RGB of the shown size.
     const auto toShown = [&](Format format, const Planes &from) {
         if (source.size() == size) {
@@ -530,25 +525,36 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
         } else if (shrinksByThreeToTwo(format, source.size(), size)) {
             // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
             shrinkThreeToTwoToRgb(format, from, size, colours, out, outStride, m_scaled);
-        } else if (scalesAcrossInBands(format, source.width(), size.width())) {
-            // libyuv's scaler gathers each pixel across on its own, costing several
-            // times the colour conversion; a table of shuffles does eight at a time.
-            scaleInBandsToRgb(format, from, source.size(), size, colours, out, outStride, m_scaled,
-                              m_rowTables, m_rowBuffer);
         } else {
-            // Scaling the planes first touches fewer bytes than scaling RGB pixels.
-            const Planes scaled = scaleYuv(format, from, source.size(), size, m_scaled);
-            toRgb(format, scaled, size, colours, out, outStride);
+            std::array<bilinear::PlaneRows, 3> rows{
+                bilinear::PlaneRows(from.data[0], from.strides[0]),
+                bilinear::PlaneRows(from.data[1], from.strides[1]),
+                bilinear::PlaneRows(from.data[2], from.strides[2])};
+            inBands(format, {&rows[0], &rows[1], &rows[2]});
         }
     };
+    const Format eightBitForm = eightBitFormOf(picture.format);
     if (isDeep(picture.format) && source.size() == size && !colours.balanced) {
         deepToRgb(picture.format, deepPlanesOf(planes), size, colours.constants, out, outStride);
-    } else if (isDeep(picture.format)) {
+    } else if (isDeep(picture.format) && source.size() != size &&
+               !shrinksByThreeToTwo(eightBitForm, source.size(), size)) {
         // libyuv's 16-bit scaler makes most sizes one sample at a time in plain
-        // C; the top 8 bits through the 8-bit scalers cost a third as much, and
+        // C; the top 8 bits through the 8-bit scaler cost a third as much, and
         // the shown picture has 8 bits a channel anyway. The colour controls
         // work on 8 bits too.
-        toShown(eightBitFormOf(picture.format),
+        const DeepPlanes deep = deepPlanesOf(planes);
+        const int lumaBytes = source.width();
+        const int chromaBytes =
+            samplesOf(source.width(), sub.x) * (isSemiPlanar(picture.format) ? 2 : 1);
+        const int scale = eightBitScaleOf(picture.format);
+        std::array<std::optional<DeepRows>, 3> rows;
+        for (std::size_t i = 0; i < 3 && deep.data[i]; ++i)
+            rows[i].emplace(deep.data[i], deep.strides[i], i ? chromaBytes : lumaBytes, scale,
+                            m_deepRows[i]);
+        inBands(eightBitForm, {rows[0] ? &*rows[0] : nullptr, rows[1] ? &*rows[1] : nullptr,
+                               rows[2] ? &*rows[2] : nullptr});
+    } else if (isDeep(picture.format)) {
+        toShown(eightBitForm,
                 toEightBits(picture.format, deepPlanesOf(planes), source.size(), m_eightBits));
     } else if (isPacked(picture.format) && source.size() != size) {
         libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,

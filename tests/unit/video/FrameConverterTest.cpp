@@ -469,7 +469,9 @@ void PrintTo(const ScaleCase &c, std::ostream *os) {
 
 // A picture's part `source` scaled to `out` by bilinear filtering with centred
 // samples (output i samples source (i + 0.5) * from / to - 0.5), computed in
-// doubles plane by plane, as a picture of the same format.
+// doubles plane by plane, as a picture of the same format. Rows more than twice
+// as long as the output's are first halved across, each pair of samples
+// averaged (an odd last one kept), until they are no longer.
 Picture bilinearReference(const PlanarPicture &picture, QRect source, QSize out) {
     const bool interleaved = picture.format == Format::NV12 || picture.format == Format::NV21;
     const int xShift = picture.format == Format::I444 ? 0 : 1;
@@ -484,16 +486,29 @@ Picture bilinearReference(const PlanarPicture &picture, QRect source, QSize out)
         const auto samples = [](int pixels, int shift) {
             return (pixels + (1 << shift) - 1) >> shift;
         };
-        const int fromW = samples(source.width(), xs);
+        const int rowW = samples(source.width(), xs);
         const int fromH = samples(source.height(), ys);
         const int toW = samples(out.width(), xs);
         const int toH = samples(out.height(), ys);
         const int stride = picture.strides[i];
         const std::uint8_t *from = picture.planes[i] + std::ptrdiff_t{source.y() >> ys} * stride +
                                    (source.x() >> xs) * channels;
+        // Widths of the row as halved 0, 1, ... times.
+        std::vector<int> widths{rowW};
+        while (widths.back() > 2 * toW)
+            widths.push_back((widths.back() + 1) / 2);
+        const int fromW = widths.back();
+        const std::function<double(std::size_t, int, int, int)> halvedAt =
+            [&](std::size_t halvings, int x, int y, int c) {
+                if (halvings == 0)
+                    return double(from[std::ptrdiff_t{y} * stride + x * channels + c]);
+                const int last = widths[halvings - 1] - 1;
+                return (halvedAt(halvings - 1, 2 * x, y, c) +
+                        halvedAt(halvings - 1, std::min(2 * x + 1, last), y, c)) /
+                       2;
+            };
         const auto at = [&](int x, int y, int c) {
-            return double(from[std::ptrdiff_t{std::min(y, fromH - 1)} * stride +
-                               std::min(x, fromW - 1) * channels + c]);
+            return halvedAt(widths.size() - 1, std::min(x, fromW - 1), std::min(y, fromH - 1), c);
         };
         std::vector<std::uint8_t> &plane = reference.planes[i];
         plane.resize(std::size_t(toW) * channels * toH);
@@ -577,8 +592,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Bands weigh each pair of samples across in 128ths and blend rows to 8 bits
 // first, so a plane sample may be off the exact value by one, and by two in
 // rare places where its neighbours differ by most of the range, as in this
-// texture; through the colour matrix that moves a channel by a few levels.
-constexpr int kBandTolerance = 5;
+// texture; each halving rounds its means up by up to half a level more. Through
+// the colour matrix that moves a channel by a few levels.
+constexpr int kBandTolerance = 6;
 
 class Bands : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -619,6 +635,12 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"EnlargedNV12", Format::NV12, {40, 30}, {}, {107, 80}},
         ScaleCase{"Enlarged422", Format::I422, {40, 30}, {}, {107, 80}},
         ScaleCase{"Narrower", Format::I444, {64, 36}, {}, {57, 41}},
+        // Shrunk to less than half: halved across once, and twice.
+        ScaleCase{"Third", Format::I420, {150, 90}, {}, {50, 30}},
+        ScaleCase{"ThirdNV12", Format::NV12, {150, 90}, {}, {50, 30}},
+        ScaleCase{"OddThird", Format::I420, {151, 91}, {}, {47, 29}},
+        ScaleCase{"Fifth444", Format::I444, {401, 60}, {}, {77, 20}},
+        ScaleCase{"FifthNV21", Format::NV21, {401, 60}, {}, {77, 21}},
         // Rows shorter than one 16-byte load.
         ScaleCase{"Tiny", Format::I420, {9, 7}, {}, {13, 5}},
         // A part of the picture, and rows with odd padding.
@@ -627,6 +649,14 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"PaddedStride", Format::I420, {150, 90}, {}, {81, 49}, 13},
         ScaleCase{"PaddedStrideNV12", Format::NV12, {150, 90}, {}, {81, 49}, 13}),
     [](const ::testing::TestParamInfo<ScaleCase> &param) { return std::string(param.param.name); });
+
+// Bytes often 0 or 255, else anything.
+void fillWithExtremes(std::vector<std::uint8_t> &bytes, std::mt19937 &random) {
+    for (std::uint8_t &value : bytes) {
+        const std::uint32_t r = random();
+        value = std::uint8_t(r % 4 == 0 ? (r >> 2 & 1) * 255 : r >> 8);
+    }
+}
 
 // Rows of every length from a few bytes to several 16-byte steps, of planes and
 // of UV pairs, shrunk to just over half and enlarged, from bytes often 0 or
@@ -639,20 +669,79 @@ TEST(Bands, SimdKernelGivesThePlainKernelsBytes) {
     for (int channels : {1, 2}) {
         for (int from = 1; from <= 70; ++from) {
             for (int to : {(from + 1) / 2, from - 1, from + 3, 3 * from}) {
-                if (to < 1 || !bilinear::fits(from, to))
+                if (to < 1)
                     continue;
                 const bilinear::RowTable table(from, to, channels);
                 std::vector<std::uint8_t> src(std::size_t(from * channels));
-                for (std::uint8_t &value : src) {
-                    const std::uint32_t r = random();
-                    value = std::uint8_t(r % 4 == 0 ? (r >> 2 & 1) * 255 : r >> 8);
-                }
+                fillWithExtremes(src, random);
                 std::vector<std::uint8_t> plain(std::size_t(to * channels + 3), 0xa5);
                 std::vector<std::uint8_t> fast = plain;
                 bilinear::plainRow(table, src.data(), plain.data());
                 simd(table, src.data(), fast.data());
                 EXPECT_EQ(fast, plain) << from << " to " << to << " of " << channels << " channels";
             }
+        }
+    }
+}
+
+// Rows of every length from one sample to several 32-byte steps, of planes and
+// of UV pairs; the source ends at its last byte.
+TEST(Bands, SimdHalvingGivesThePlainHalvingsBytes) {
+    const bilinear::HalvingKernel simd = bilinear::simdHalving();
+    if (!simd)
+        GTEST_SKIP() << "this processor has no SSSE3";
+    std::mt19937 random(11);
+    for (int channels : {1, 2}) {
+        for (int samples = 1; samples <= 90; ++samples) {
+            std::vector<std::uint8_t> src(std::size_t(samples * channels));
+            fillWithExtremes(src, random);
+            std::vector<std::uint8_t> plain(std::size_t((samples + 1) / 2 * channels + 3), 0xa5);
+            std::vector<std::uint8_t> fast = plain;
+            bilinear::plainHalving(src.data(), samples, channels, plain.data());
+            simd(src.data(), samples, channels, fast.data());
+            EXPECT_EQ(fast, plain) << samples << " samples of " << channels << " channels";
+        }
+    }
+}
+
+// Scaled 10- and 12-bit pictures show their top 8 bits, whether made 8-bit row
+// by row as the scaler reads them or as whole planes first: the same picture in
+// 8 bits converts to the same pixels. (Unscaled, they convert in full depth.)
+TEST(FrameConverter, ScalesDeepPicturesAsTheirTopEightBits) {
+    struct Deep {
+        Format format;
+        Format eightBit;
+    };
+    for (const auto [format, eightBit] :
+         {Deep{Format::I420_10, Format::I420}, Deep{Format::I422_10, Format::I422},
+          Deep{Format::I444_10, Format::I444}, Deep{Format::I420_12, Format::I420},
+          Deep{Format::P010, Format::NV12}}) {
+        const Picture deep =
+            makePicture(Case{"Deep", format, Matrix::BT709, false, {150, 96}, texture, {}, {}, 6});
+        // The same picture in 8 bits: the top 8 of each sample.
+        Picture eight;
+        eight.picture = deep.picture;
+        eight.picture.format = eightBit;
+        const int drop = bitsOf(format) - 8 + (format == Format::P010 ? 6 : 0);
+        for (std::size_t i = 0; i < 3 && deep.picture.planes[i]; ++i) {
+            const std::vector<std::uint8_t> &from = deep.planes[i];
+            for (std::size_t at = 0; at + 1 < from.size(); at += 2)
+                eight.planes[i].push_back(std::uint8_t((from[at] | from[at + 1] << 8) >> drop));
+            eight.picture.planes[i] = eight.planes[i].data();
+            eight.picture.strides[i] = deep.picture.strides[i] / 2;
+        }
+        const struct {
+            QRect source;
+            QSize out;
+        } views[] = {{{0, 0, 150, 96}, {81, 49}},   // shrunk to over half
+                     {{0, 0, 150, 96}, {37, 23}},   // to less than half
+                     {{0, 0, 150, 96}, {100, 64}},  // by 3:2
+                     {{10, 6, 40, 30}, {107, 80}}}; // a part enlarged
+        FrameConverter converter;
+        for (const auto &[source, out] : views) {
+            const QImage fromDeep = converter.convert(deep.picture, source, out);
+            EXPECT_EQ(fromDeep, converter.convert(eight.picture, source, out))
+                << int(format) << " to " << out.width() << " x " << out.height();
         }
     }
 }
@@ -669,10 +758,7 @@ TEST(ThreeToTwo, SimdKernelGivesThePlainKernelsBytes) {
         for (int bytes = 0; bytes <= 100; bytes += 2 * channels) {
             const int srcStride = bytes / 2 * 3 + 5;
             std::vector<std::uint8_t> src(std::size_t(2 * srcStride + bytes / 2 * 3));
-            for (std::uint8_t &value : src) {
-                const std::uint32_t r = random();
-                value = std::uint8_t(r % 4 == 0 ? (r >> 2 & 1) * 255 : r >> 8);
-            }
+            fillWithExtremes(src, random);
             const int dstStride = bytes + 3;
             std::vector<std::uint8_t> plain(std::size_t(2 * dstStride), 0xa5);
             std::vector<std::uint8_t> fast = plain;
