@@ -326,36 +326,9 @@ int eightBitScaleOf(Format format) {
     return isSemiPlanar(format) ? 256 : format == Format::I420_12 ? 4096 : 16384;
 }
 
-// Writes the 10- or 12-bit `planes` of `size` pixels to `scratch` as planes of
-// 8 bits (the top 8 of each sample), laid out as eightBitFormOf(format) takes
-// them, and returns those.
-Planes toEightBits(Format format, const DeepPlanes &planes, QSize size,
-                   std::vector<std::uint8_t> &scratch) {
-    const Subsampling sub = subsamplingOf(format);
-    const bool semiPlanar = isSemiPlanar(format);
-    const int w = size.width();
-    const int h = size.height();
-    const int chromaBytes = samplesOf(w, sub.x) * (semiPlanar ? 2 : 1);
-    const int chromaRows = samplesOf(h, sub.y);
-    const std::size_t lumaSize = std::size_t(w) * h;
-    const std::size_t chromaSize = std::size_t(chromaBytes) * chromaRows;
-    scratch.resize(lumaSize + (semiPlanar ? 1 : 2) * chromaSize);
-    const int scale = eightBitScaleOf(format);
-    std::uint8_t *const y = scratch.data();
-    std::uint8_t *const u = y + lumaSize;
-    std::uint8_t *const v = u + chromaSize;
-    libyuv::Convert16To8Plane(planes.data[0], planes.strides[0], y, w, scale, w, h);
-    libyuv::Convert16To8Plane(planes.data[1], planes.strides[1], u, chromaBytes, scale, chromaBytes,
-                              chromaRows);
-    if (!semiPlanar)
-        libyuv::Convert16To8Plane(planes.data[2], planes.strides[2], v, chromaBytes, scale,
-                                  chromaBytes, chromaRows);
-    return {{y, u, semiPlanar ? nullptr : v}, {w, chromaBytes, semiPlanar ? 0 : chromaBytes}};
-}
-
-// The rows of a plane of 16-bit samples, made 8-bit as toEightBits makes them
-// only when the scaler asks for them: shrinking, it skips rows, and the two it
-// holds stay in the cache, where a whole plane made 8-bit first would not.
+// The rows of a plane of 16-bit samples, made 8-bit (the top 8 bits) only when
+// the scaler asks for them: shrinking, it skips rows, and the two it holds stay
+// in the cache, where a whole plane made 8-bit first would not.
 class DeepRows final : public bilinear::SourceRows {
 public:
     // `bytes` samples a row (both of a UV pair counted); `storage` holds two rows.
@@ -438,18 +411,26 @@ void bandsToRgb(Format format, QSize to, const Colours &colours, std::uint8_t *o
     }
 }
 
-// Shrinks the YUV `planes` (see shrinksByThreeToTwo) to `to` pixels and writes
-// them as 32-bit RGB to `out`.
-void shrinkThreeToTwoToRgb(Format format, const Planes &planes, QSize to, const Colours &colours,
+// Rows of an 8-bit plane: where the first lies and the stride between them.
+struct RowBlock {
+    const std::uint8_t *data;
+    std::ptrdiff_t stride;
+};
+
+// Shrinks the YUV planes of `format` (see shrinksByThreeToTwo) to `to` pixels
+// and writes them as 32-bit RGB to `out`. block(plane, first, rows, bytes) gives
+// rows first .. first + rows - 1 of a plane at 8 bits, `bytes` long each.
+template <typename Block>
+void shrinkThreeToTwoToRgb(Format format, const Block &block, QSize to, const Colours &colours,
                            std::uint8_t *out, int outStride, std::vector<std::uint8_t> &scratch) {
     // Every band but the last is whole; the last still holds whole 3 x 3
     // blocks of every plane, since each plane's height is even.
     const int chromaChannels = isSemiPlanar(format) ? 2 : 1;
     bandsToRgb(format, to, colours, out, outStride, scratch,
                [&](int plane, int firstRow, int rows, int bytes, std::uint8_t *dst, int dstStride) {
-                   const std::uint8_t *src = planes.data[plane] + std::ptrdiff_t{firstRow} / 2 * 3 *
-                                                                      planes.strides[plane];
-                   threetotwo::shrinkPlane(src, planes.strides[plane], dst, dstStride, bytes, rows,
+                   const RowBlock src =
+                       block(plane, firstRow / 2 * 3, (rows + 1) / 2 * 3, bytes / 2 * 3);
+                   threetotwo::shrinkPlane(src.data, src.stride, dst, dstStride, bytes, rows,
                                            plane ? chromaChannels : 1);
                });
 }
@@ -524,7 +505,12 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
             toRgb(format, from, size, colours, out, outStride);
         } else if (shrinksByThreeToTwo(format, source.size(), size)) {
             // 1080p shown 720 rows high has a fast path (ThreeToTwoShrink.h).
-            shrinkThreeToTwoToRgb(format, from, size, colours, out, outStride, m_scaled);
+            const auto block = [&](int plane, int first, int, int) {
+                const int stride = from.strides[std::size_t(plane)];
+                return RowBlock{from.data[std::size_t(plane)] + std::ptrdiff_t{first} * stride,
+                                stride};
+            };
+            shrinkThreeToTwoToRgb(format, block, size, colours, out, outStride, m_scaled);
         } else {
             std::array<bilinear::PlaneRows, 3> rows{
                 bilinear::PlaneRows(from.data[0], from.strides[0]),
@@ -533,29 +519,45 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
             inBands(format, {&rows[0], &rows[1], &rows[2]});
         }
     };
-    const Format eightBitForm = eightBitFormOf(picture.format);
     if (isDeep(picture.format) && source.size() == size && !colours.balanced) {
         deepToRgb(picture.format, deepPlanesOf(planes), size, colours.constants, out, outStride);
-    } else if (isDeep(picture.format) && source.size() != size &&
-               !shrinksByThreeToTwo(eightBitForm, source.size(), size)) {
-        // libyuv's 16-bit scaler makes most sizes one sample at a time in plain
-        // C; the top 8 bits through the 8-bit scaler cost a third as much, and
-        // the shown picture has 8 bits a channel anyway. The colour controls
-        // work on 8 bits too.
-        const DeepPlanes deep = deepPlanesOf(planes);
-        const int lumaBytes = source.width();
-        const int chromaBytes =
-            samplesOf(source.width(), sub.x) * (isSemiPlanar(picture.format) ? 2 : 1);
-        const int scale = eightBitScaleOf(picture.format);
-        std::array<std::optional<DeepRows>, 3> rows;
-        for (std::size_t i = 0; i < 3 && deep.data[i]; ++i)
-            rows[i].emplace(deep.data[i], deep.strides[i], i ? chromaBytes : lumaBytes, scale,
-                            m_deepRows[i]);
-        inBands(eightBitForm, {rows[0] ? &*rows[0] : nullptr, rows[1] ? &*rows[1] : nullptr,
-                               rows[2] ? &*rows[2] : nullptr});
     } else if (isDeep(picture.format)) {
-        toShown(eightBitForm,
-                toEightBits(picture.format, deepPlanesOf(planes), source.size(), m_eightBits));
+        // libyuv's 16-bit scaler makes most sizes one sample at a time in plain
+        // C; the top 8 bits through the 8-bit scalers cost a third as much, and
+        // the shown picture has 8 bits a channel anyway. The colour controls
+        // work on 8 bits too. Rows are made 8-bit as the band being made needs
+        // them, never a whole plane, which would leave the cache.
+        const Format eightBitForm = eightBitFormOf(picture.format);
+        const DeepPlanes deep = deepPlanesOf(planes);
+        const int scale = eightBitScaleOf(picture.format);
+        // Rows first .. first + rows - 1 of a plane, `bytes` samples each, made 8-bit at `dst`.
+        const auto toEightBits = [&](int plane, int first, int rows, int bytes, std::uint8_t *dst,
+                                     int dstStride) {
+            const int stride = deep.strides[std::size_t(plane)];
+            libyuv::Convert16To8Plane(deep.data[std::size_t(plane)] +
+                                          std::ptrdiff_t{first} * stride,
+                                      stride, dst, dstStride, scale, bytes, rows);
+        };
+        if (source.size() == size) {
+            bandsToRgb(eightBitForm, size, colours, out, outStride, m_scaled, toEightBits);
+        } else if (shrinksByThreeToTwo(eightBitForm, source.size(), size)) {
+            const auto block = [&](int plane, int first, int rows, int bytes) {
+                m_deepRows[0].resize(std::size_t(rows) * bytes);
+                toEightBits(plane, first, rows, bytes, m_deepRows[0].data(), bytes);
+                return RowBlock{m_deepRows[0].data(), bytes};
+            };
+            shrinkThreeToTwoToRgb(eightBitForm, block, size, colours, out, outStride, m_scaled);
+        } else {
+            const int lumaBytes = source.width();
+            const int chromaBytes =
+                samplesOf(source.width(), sub.x) * (isSemiPlanar(picture.format) ? 2 : 1);
+            std::array<std::optional<DeepRows>, 3> rows;
+            for (std::size_t i = 0; i < 3 && deep.data[i]; ++i)
+                rows[i].emplace(deep.data[i], deep.strides[i], i ? chromaBytes : lumaBytes, scale,
+                                m_deepRows[i]);
+            inBands(eightBitForm, {rows[0] ? &*rows[0] : nullptr, rows[1] ? &*rows[1] : nullptr,
+                                   rows[2] ? &*rows[2] : nullptr});
+        }
     } else if (isPacked(picture.format) && source.size() != size) {
         libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,
                           outStride, size.width(), size.height(), kFilter);

@@ -74,9 +74,9 @@ private:
     std::vector<QImage> m_pool;
     std::size_t m_nextEvicted = 0;
     std::vector<std::uint8_t> m_scaled; // planes scaled to the output size, or a band of them
-    std::array<bilinear::RowTable, 2> m_rowTables;       // luma and chroma, for the band scaler
-    std::vector<std::uint8_t> m_rowBuffer;               // two source rows blended
-    std::vector<std::uint8_t> m_eightBits;               // the top 8 bits of deeper planes
-    std::array<std::vector<std::uint8_t>, 3> m_deepRows; // two rows of each, made 8-bit
+    std::array<bilinear::RowTable, 2> m_rowTables; // luma and chroma, for the band scaler
+    std::vector<std::uint8_t> m_rowBuffer;         // two source rows blended
+    // Rows of deeper planes made 8-bit: two of each plane, or a band's of one.
+    std::array<std::vector<std::uint8_t>, 3> m_deepRows;
     OverlayBlender m_overlays;
 };

@@ -704,9 +704,10 @@ TEST(Bands, SimdHalvingGivesThePlainHalvingsBytes) {
     }
 }
 
-// Scaled 10- and 12-bit pictures show their top 8 bits, whether made 8-bit row
-// by row as the scaler reads them or as whole planes first: the same picture in
-// 8 bits converts to the same pixels. (Unscaled, they convert in full depth.)
+// Scaled 10- and 12-bit pictures show their top 8 bits, made 8-bit row by row
+// as the scaler reads them or a band at a time: the same picture in 8 bits
+// converts to the same pixels. So do unscaled ones through the colour controls;
+// untouched, they convert in full depth.
 TEST(FrameConverter, ScalesDeepPicturesAsTheirTopEightBits) {
     struct Deep {
         Format format;
@@ -736,12 +737,19 @@ TEST(FrameConverter, ScalesDeepPicturesAsTheirTopEightBits) {
         } views[] = {{{0, 0, 150, 96}, {81, 49}},   // shrunk to over half
                      {{0, 0, 150, 96}, {37, 23}},   // to less than half
                      {{0, 0, 150, 96}, {100, 64}},  // by 3:2
-                     {{10, 6, 40, 30}, {107, 80}}}; // a part enlarged
-        FrameConverter converter;
-        for (const auto &[source, out] : views) {
-            const QImage fromDeep = converter.convert(deep.picture, source, out);
-            EXPECT_EQ(fromDeep, converter.convert(eight.picture, source, out))
-                << int(format) << " to " << out.width() << " x " << out.height();
+                     {{10, 6, 40, 30}, {107, 80}},  // a part enlarged
+                     {{0, 0, 150, 96}, {150, 96}}}; // not scaled
+        for (const MediaGraph::ColorBalance &balance :
+             {MediaGraph::ColorBalance{}, MediaGraph::ColorBalance{0, 1.2, 0.4, 0.7}}) {
+            FrameConverter converter;
+            converter.setBalance(balance);
+            for (const auto &[source, out] : views) {
+                if (out == source.size() && balance == MediaGraph::ColorBalance{})
+                    continue;
+                const QImage fromDeep = converter.convert(deep.picture, source, out);
+                EXPECT_EQ(fromDeep, converter.convert(eight.picture, source, out))
+                    << int(format) << " to " << out.width() << " x " << out.height();
+            }
         }
     }
 }
