@@ -35,14 +35,15 @@ void plainOutputs(const RowTable &table, const std::uint8_t *src, std::uint8_t *
 }
 
 // Outputs first .. last - 1 of a halved row, one at a time.
-void plainHalves(const std::uint8_t *src, int samples, int channels, std::uint8_t *dst, int first,
-                 int last) {
+void plainHalves(const std::uint8_t *src, int samples, int channels, bool roundUp,
+                 std::uint8_t *dst, int first, int last) {
     for (int i = first; i < last; ++i) {
         const int sample = i / channels;
         const int c = i % channels;
         const int left = 2 * sample;
         const int right = std::min(left + 1, samples - 1);
-        dst[i] = std::uint8_t((src[left * channels + c] + src[right * channels + c] + 1) >> 1);
+        const int sum = src[left * channels + c] + src[right * channels + c];
+        dst[i] = std::uint8_t((sum + (roundUp ? 1 : 0)) >> 1);
     }
 }
 
@@ -99,8 +100,9 @@ void plainRow(const RowTable &table, const std::uint8_t *src, std::uint8_t *dst)
     plainOutputs(table, src, dst, 0, table.bytes());
 }
 
-void plainHalving(const std::uint8_t *src, int samples, int channels, std::uint8_t *dst) {
-    plainHalves(src, samples, channels, dst, 0, (samples + 1) / 2 * channels);
+void plainHalving(const std::uint8_t *src, int samples, int channels, bool roundUp,
+                  std::uint8_t *dst) {
+    plainHalves(src, samples, channels, roundUp, dst, 0, (samples + 1) / 2 * channels);
 }
 
 #ifdef QIMS_X86
@@ -135,28 +137,29 @@ QIMS_SSSE3 void ssse3Row(const RowTable &table, const std::uint8_t *src, std::ui
     plainOutputs(table, src, dst, g * 8, bytes);
 }
 
-// The rounded means of the eight pairs of bytes the 16 at `src` hold, once
-// `order` has put each pair side by side, as 16-bit values.
-QIMS_SSSE3 __m128i pairMeans(const std::uint8_t *src, __m128i order) {
+// The means of the eight pairs of bytes the 16 at `src` hold, once `order` has
+// put each pair side by side, as 16-bit values; `rounding` is added to each sum.
+QIMS_SSSE3 __m128i pairMeans(const std::uint8_t *src, __m128i order, __m128i rounding) {
     const __m128i loaded = _mm_loadu_si128(reinterpret_cast<const __m128i *>(src));
     const __m128i sums = _mm_maddubs_epi16(_mm_shuffle_epi8(loaded, order), _mm_set1_epi8(1));
-    return _mm_srli_epi16(_mm_add_epi16(sums, _mm_set1_epi16(1)), 1);
+    return _mm_srli_epi16(_mm_add_epi16(sums, rounding), 1);
 }
 
 // Sixteen output bytes from each 32 of the row, then the tail with the plain kernel.
-QIMS_SSSE3 void ssse3Halving(const std::uint8_t *src, int samples, int channels,
+QIMS_SSSE3 void ssse3Halving(const std::uint8_t *src, int samples, int channels, bool roundUp,
                              std::uint8_t *dst) {
     // The bytes of a plane's pairs lie side by side; a UV pair's U (and V) two apart.
     const __m128i order = channels == 1
                               ? _mm_setr_epi8(0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15)
                               : _mm_setr_epi8(0, 2, 1, 3, 4, 6, 5, 7, 8, 10, 9, 11, 12, 14, 13, 15);
+    const __m128i rounding = _mm_set1_epi16(roundUp ? 1 : 0);
     const int whole = samples * channels / 32 * 16;
     for (int i = 0; i < whole; i += 16) {
-        const __m128i halves =
-            _mm_packus_epi16(pairMeans(src + 2 * i, order), pairMeans(src + 2 * i + 16, order));
+        const __m128i halves = _mm_packus_epi16(pairMeans(src + 2 * i, order, rounding),
+                                                pairMeans(src + 2 * i + 16, order, rounding));
         _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), halves);
     }
-    plainHalves(src, samples, channels, dst, whole, (samples + 1) / 2 * channels);
+    plainHalves(src, samples, channels, roundUp, dst, whole, (samples + 1) / 2 * channels);
 }
 
 } // namespace
@@ -200,7 +203,7 @@ void scaleRows(SourceRows &source, int fromRows, int toRows, int firstRow, int r
         int samples = table.rowBytes() / table.channels();
         for (int h = 0; h < table.halvings(); ++h) {
             std::uint8_t *half = halves[std::size_t(h % 2)];
-            halve(line, samples, table.channels(), half);
+            halve(line, samples, table.channels(), h % 2 == 0, half);
             line = half;
             samples = (samples + 1) / 2;
         }

@@ -51,13 +51,15 @@ private:
 };
 
 // A row of `samples` samples of `channels` bytes at `src` halved across into
-// (samples + 1) / 2 at `dst`: each the rounded mean of a pair, an odd last
-// sample taken as it is.
-using HalvingKernel = void (*)(const std::uint8_t *src, int samples, int channels,
+// (samples + 1) / 2 at `dst`: each the mean of a pair, rounded up or down as
+// `roundUp` says (halvings in turn take turns, so that rounding does not add
+// up), an odd last sample taken as it is.
+using HalvingKernel = void (*)(const std::uint8_t *src, int samples, int channels, bool roundUp,
                                std::uint8_t *dst);
 
 // The portable halving kernel.
-void plainHalving(const std::uint8_t *src, int samples, int channels, std::uint8_t *dst);
+void plainHalving(const std::uint8_t *src, int samples, int channels, bool roundUp,
+                  std::uint8_t *dst);
 
 // The SSSE3 halving kernel, byte for byte the same as plainHalving and reading
 // no byte past the row; null where the processor has no SSSE3.

@@ -592,9 +592,9 @@ INSTANTIATE_TEST_SUITE_P(
 // Bands weigh each pair of samples across in 128ths and blend rows to 8 bits
 // first, so a plane sample may be off the exact value by one, and by two in
 // rare places where its neighbours differ by most of the range, as in this
-// texture; each halving rounds its means up by up to half a level more. Through
-// the colour matrix that moves a channel by a few levels.
-constexpr int kBandTolerance = 6;
+// texture; halvings round their means up and down in turn, half a level either
+// way. Through the colour matrix that moves a channel by a few levels.
+constexpr int kBandTolerance = 5;
 
 class Bands : public ::testing::TestWithParam<ScaleCase> {};
 
@@ -641,6 +641,9 @@ INSTANTIATE_TEST_SUITE_P(
         ScaleCase{"OddThird", Format::I420, {151, 91}, {}, {47, 29}},
         ScaleCase{"Fifth444", Format::I444, {401, 60}, {}, {77, 20}},
         ScaleCase{"FifthNV21", Format::NV21, {401, 60}, {}, {77, 21}},
+        // A sliver: halved until a sample or two is left.
+        ScaleCase{"Sliver", Format::I420, {401, 60}, {}, {3, 2}},
+        ScaleCase{"SliverNV12", Format::NV12, {401, 60}, {}, {2, 1}},
         // Rows shorter than one 16-byte load.
         ScaleCase{"Tiny", Format::I420, {9, 7}, {}, {13, 5}},
         // A part of the picture, and rows with odd padding.
@@ -695,11 +698,15 @@ TEST(Bands, SimdHalvingGivesThePlainHalvingsBytes) {
         for (int samples = 1; samples <= 90; ++samples) {
             std::vector<std::uint8_t> src(std::size_t(samples * channels));
             fillWithExtremes(src, random);
-            std::vector<std::uint8_t> plain(std::size_t((samples + 1) / 2 * channels + 3), 0xa5);
-            std::vector<std::uint8_t> fast = plain;
-            bilinear::plainHalving(src.data(), samples, channels, plain.data());
-            simd(src.data(), samples, channels, fast.data());
-            EXPECT_EQ(fast, plain) << samples << " samples of " << channels << " channels";
+            for (bool roundUp : {false, true}) {
+                std::vector<std::uint8_t> plain(std::size_t((samples + 1) / 2 * channels + 3),
+                                                0xa5);
+                std::vector<std::uint8_t> fast = plain;
+                bilinear::plainHalving(src.data(), samples, channels, roundUp, plain.data());
+                simd(src.data(), samples, channels, roundUp, fast.data());
+                EXPECT_EQ(fast, plain) << samples << " samples of " << channels
+                                       << " channels, rounded " << (roundUp ? "up" : "down");
+            }
         }
     }
 }
