@@ -73,7 +73,7 @@ private:
     MediaGraph::ColorBalance m_balance;
     std::vector<QImage> m_pool;
     std::size_t m_nextEvicted = 0;
-    std::vector<std::uint8_t> m_scaled; // planes scaled to the output size, or a band of them
+    std::vector<std::uint8_t> m_scaled;            // a band of the planes scaled to the output size
     std::array<bilinear::RowTable, 2> m_rowTables; // luma and chroma, for the band scaler
     std::vector<std::uint8_t> m_rowBuffer;         // two source rows blended
     // Rows of deeper planes made 8-bit: two of each plane, or a band's of one.
