@@ -108,6 +108,38 @@ BENCHMARK(BM_ScaleAndConvert10Bit)
     ->Args({1280, 720, 693, 390})    // 720p in the main window
     ->Unit(benchmark::kMillisecond);
 
+// Pictures as playing meets them: each one new, so its planes come from memory,
+// not from the cache a benchmark of one picture keeps them in. Arguments: the
+// picture's width and height, the shown width and height, and the depth (8 or
+// 10 bits). The pictures together are larger than the processor's caches.
+template <typename Picture> void convertFromMemory(benchmark::State &state) {
+    const QSize from(int(state.range(0)), int(state.range(1)));
+    const QSize to(int(state.range(2)), int(state.range(3)));
+    std::vector<Picture> pictures;
+    for (int i = 0; i < 40; ++i)
+        pictures.emplace_back(from);
+    FrameConverter converter;
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(
+            converter.convert(pictures[next].picture, QRect(QPoint(), from), to));
+        next = (next + 1) % pictures.size();
+    }
+}
+
+void BM_FromMemory(benchmark::State &state) {
+    if (state.range(4) == 10)
+        convertFromMemory<Picture420Deep>(state);
+    else
+        convertFromMemory<Picture420>(state);
+}
+BENCHMARK(BM_FromMemory)
+    ->Args({1280, 720, 693, 390, 8})   // 720p in the main window
+    ->Args({1280, 720, 693, 390, 10})  // the same in 10 bits
+    ->Args({1920, 1080, 693, 390, 8})  // 1080p in the main window
+    ->Args({1920, 1080, 693, 390, 10}) // the same in 10 bits
+    ->Unit(benchmark::kMillisecond);
+
 // Digital zoom 50 on 1080p: the middle quarter enlarged to 1280 x 720.
 void BM_ZoomedPart(benchmark::State &state) {
     const Picture420 picture(QSize(1920, 1080));
