@@ -181,9 +181,6 @@ HalvingKernel simdHalving() {
     return nullptr;
 }
 
-// How many output rows ahead scaleRows asks for source rows to be fetched.
-constexpr int kPrefetchRows = 2;
-
 void scaleRows(SourceRows &source, int fromRows, int toRows, int firstRow, int rows,
                const RowTable &table, std::uint8_t *dst, std::ptrdiff_t dstStride,
                std::vector<std::uint8_t> &rowBuffer) {
@@ -195,12 +192,6 @@ void scaleRows(SourceRows &source, int fromRows, int toRows, int firstRow, int r
     rowBuffer.resize(blendedBytes + (blendedBytes + 1) / 2 + std::size_t(table.channels()));
     std::array<std::uint8_t *, 2> halves{rowBuffer.data() + blendedBytes, rowBuffer.data()};
     for (int row = 0; row < rows; ++row) {
-        // The rows two outputs on come from memory while these two are made.
-        if (firstRow + row + kPrefetchRows < toRows) {
-            const int ahead = position(firstRow + row + kPrefetchRows, fromRows, toRows, 256) >> 8;
-            source.prefetch(ahead, table.rowBytes());
-            source.prefetch(std::min(ahead + 1, fromRows - 1), table.rowBytes());
-        }
         const int y = position(firstRow + row, fromRows, toRows, 256);
         const std::uint8_t *line = source.row(y >> 8);
         if (y & 255) {

@@ -65,22 +65,12 @@ void plainHalving(const std::uint8_t *src, int samples, int channels, bool round
 // no byte past the row; null where the processor has no SSSE3.
 HalvingKernel simdHalving();
 
-// Asks the processor to bring the `bytes` at `at` into the cache.
-inline void prefetchBytes(const void *at, int bytes) {
-    const auto *byte = static_cast<const char *>(at);
-    for (int offset = 0; offset < bytes; offset += 64)
-        __builtin_prefetch(byte + offset);
-}
-
 // Where scaleRows reads the rows of its source plane.
 class SourceRows {
 public:
     // Row `y`, RowTable::rowBytes() bytes; it stays readable while row() is
     // asked for no more than one other row.
     virtual const std::uint8_t *row(int y) = 0;
-    // Asks the processor to bring row `y` (`bytes` samples) into the cache,
-    // for a row() a little later.
-    virtual void prefetch(int y, int bytes) const = 0;
 
 protected:
     ~SourceRows() = default;
@@ -92,7 +82,6 @@ public:
     PlaneRows(const std::uint8_t *plane, std::ptrdiff_t stride)
         : m_plane(plane), m_stride(stride) {}
     const std::uint8_t *row(int y) override { return m_plane + y * m_stride; }
-    void prefetch(int y, int bytes) const override { prefetchBytes(m_plane + y * m_stride, bytes); }
 
 private:
     const std::uint8_t *m_plane;

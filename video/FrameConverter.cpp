@@ -351,9 +351,6 @@ public:
         }
         return m_slots[m_recent];
     }
-    void prefetch(int y, int bytes) const override {
-        bilinear::prefetchBytes(m_plane + std::ptrdiff_t{y} * m_stride, 2 * bytes);
-    }
 
 private:
     const std::uint16_t *m_plane;
