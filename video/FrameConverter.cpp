@@ -551,12 +551,11 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
             const int lumaBytes = source.width();
             const int chromaBytes =
                 samplesOf(source.width(), sub.x) * (isSemiPlanar(picture.format) ? 2 : 1);
-            std::array<std::optional<DeepRows>, 3> rows;
-            for (std::size_t i = 0; i < 3 && deep.data[i]; ++i)
-                rows[i].emplace(deep.data[i], deep.strides[i], i ? chromaBytes : lumaBytes, scale,
-                                m_deepRows[i]);
-            inBands(eightBitForm, {rows[0] ? &*rows[0] : nullptr, rows[1] ? &*rows[1] : nullptr,
-                                   rows[2] ? &*rows[2] : nullptr});
+            std::array<DeepRows, 3> rows{
+                DeepRows(deep.data[0], deep.strides[0], lumaBytes, scale, m_deepRows[0]),
+                DeepRows(deep.data[1], deep.strides[1], chromaBytes, scale, m_deepRows[1]),
+                DeepRows(deep.data[2], deep.strides[2], chromaBytes, scale, m_deepRows[2])};
+            inBands(eightBitForm, {&rows[0], &rows[1], &rows[2]});
         }
     } else if (isPacked(picture.format) && source.size() != size) {
         libyuv::ARGBScale(planes.data[0], planes.strides[0], source.width(), source.height(), out,

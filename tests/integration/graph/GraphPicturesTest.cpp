@@ -198,8 +198,6 @@ TEST_F(DeinterlacedPictures, SeeksShowDeinterlacedPictures) {
     }
 }
 
-// Field-coded H.264 in Matroska, whose seeks land exactly (a program stream's
-// land on the first picture of a group, too late for a step back).
 // Progressive bars that turn interlaced after a second (paused at 0.5 s).
 class TurningInterlacedPictures : public DeinterlacedPictures {
 protected:
@@ -231,6 +229,8 @@ TEST_F(TurningInterlacedPictures, ChangesThatShowNothingYetWaitForInterlacedPict
     EXPECT_NEAR(position(), kSecond / 2, kSecond / 25);
 }
 
+// Field-coded H.264 in Matroska, whose seeks land exactly (a program stream's
+// land on the first picture of a group, too late for a step back).
 class DeinterlacedH264Pictures : public DeinterlacedPictures {
 protected:
     const char *file() const override { return "interlaced-h264.mkv"; }
