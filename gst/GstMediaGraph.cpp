@@ -18,6 +18,7 @@
 
 #include "gst/GstAssScript.h"
 #include "gst/GstAudioOutput.h"
+#include "gst/GstAvVideoDecoder.h"
 #include "gst/GstAviCodecMap.h"
 #include "gst/GstInterlacedPictures.h"
 #include "gst/GstMidiCheck.h"
@@ -208,6 +209,7 @@ GstMediaGraph::GstMediaGraph(QObject *parent)
     }
     if (gst_is_initialized()) {
         gstavi::registerCodecMap();
+        gstavdec::registerVideoDecoder();
         gstsubtitle::registerTypeFinders();
         gstass::registerScriptParser();
     }

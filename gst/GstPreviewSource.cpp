@@ -14,6 +14,7 @@
 #include <gst/video/gstvideodecoder.h>
 #include <gst/video/video.h>
 
+#include "gst/GstAvVideoDecoder.h"
 #include "gst/GstAviCodecMap.h"
 #include "gst/GstProgramStreamSeeks.h"
 
@@ -365,8 +366,10 @@ GstPreviewSource::GstPreviewSource(int width, QObject *parent)
     : PreviewSource(parent), m_width(width) {
     if (!gst_is_initialized())
         gst_init_check(nullptr, nullptr, nullptr);
-    if (gst_is_initialized())
+    if (gst_is_initialized()) {
         gstavi::registerCodecMap();
+        gstavdec::registerVideoDecoder();
+    }
 }
 
 GstPreviewSource::~GstPreviewSource() {
