@@ -310,11 +310,11 @@ GstFlowReturn receivePictures(Decoder *decoder) {
             return GST_FLOW_OK;
         GstFlowReturn flow = GST_FLOW_OK;
         if (received < 0) {
+            // Counted against the element's tolerance; what else is ready comes
+            // with the next packet.
             GST_VIDEO_DECODER_ERROR(&decoder->parent, 1, STREAM, DECODE, ("Could not decode"),
                                     ("libavcodec: %d", received), flow);
-            if (flow != GST_FLOW_OK)
-                return flow;
-            continue;
+            return flow;
         }
         flow = pushPicture(decoder, *decoder->picture);
         av_frame_unref(decoder->picture);
