@@ -62,9 +62,12 @@ GstStaticPadTemplate srcTemplate = GST_STATIC_PAD_TEMPLATE(
         "{ I420, Y42B, Y444, GRAY8, NV12, I420_10LE, I422_10LE, Y444_10LE, I420_12LE, "
         "I422_12LE, Y444_12LE, P010_10LE, GBR, GBR_10LE, GBR_12LE }")));
 
+// Frame threads delay the output by one picture each; as libavcodec's own
+// choice, no more than 16.
+constexpr guint kMostThreads = 16;
 // How many pictures in decoding order a stream may hold back before showing
 // one (H.264's largest reorder depth), plus the frame threads' own delay.
-constexpr guint32 kLargestDelay = 16 + 16;
+constexpr guint32 kLargestDelay = 16 + kMostThreads;
 
 enum { PropMaxThreads = 1 };
 
@@ -278,7 +281,9 @@ GstFlowReturn pushPicture(Decoder *decoder, const AVFrame &picture) {
     const PictureShape shape = PictureShape::of(picture, decoder->shape->interlaced);
     if (!(shape == *decoder->shape) && !negotiate(decoder, picture, *format, shape)) {
         gst_video_decoder_drop_frame(base, frame);
-        return GST_FLOW_NOT_NEGOTIATED;
+        // A seek's flush fails the negotiation too; the next picture tries again.
+        return GST_PAD_IS_FLUSHING(GST_VIDEO_DECODER_SRC_PAD(base)) ? GST_FLOW_FLUSHING
+                                                                    : GST_FLOW_NOT_NEGOTIATED;
     }
     GstBuffer *wrapped = wrap(picture, format->gst);
     if (!wrapped) {
@@ -393,9 +398,10 @@ gboolean setFormat(GstVideoDecoder *base, GstVideoCodecState *state) {
             gst_buffer_unmap(state->codec_data, &map);
         }
     }
-    // As GStreamer's own libav decoders thread: one per core, frames and slices.
-    decoder->context->thread_count =
-        decoder->maxThreads > 0 ? decoder->maxThreads : static_cast<int>(g_get_num_processors());
+    // As GStreamer's own libav decoders thread: one a core, frames and slices.
+    decoder->context->thread_count = static_cast<int>(std::min(
+        decoder->maxThreads > 0 ? static_cast<guint>(decoder->maxThreads) : g_get_num_processors(),
+        kMostThreads));
     decoder->context->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     if (avcodec_open2(decoder->context, codec, nullptr) < 0) {
         closeContext(decoder);
@@ -492,8 +498,8 @@ void initClass(gpointer klass, gpointer) {
     g_object_class_install_property(
         object, PropMaxThreads,
         g_param_spec_int("max-threads", "Maximum decoding threads",
-                         "Threads libavcodec decodes with (0: one per core)", 0, G_MAXINT, 0,
-                         static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
+                         "Threads libavcodec decodes with (0: one a core; 16 at most)", 0, G_MAXINT,
+                         0, static_cast<GParamFlags>(G_PARAM_READWRITE | G_PARAM_STATIC_STRINGS)));
     GstElementClass *element = GST_ELEMENT_CLASS(klass);
     gst_element_class_set_static_metadata(
         element, "H.264 and HEVC decoder (libavcodec)", "Codec/Decoder/Video",
