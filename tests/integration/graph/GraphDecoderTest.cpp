@@ -2,7 +2,6 @@
 // the same pictures, times, flags and formats, whether downstream reads plane
 // layouts (the pictures then go out uncopied) or takes the default layout.
 
-#include <cctype>
 #include <cstdint>
 #include <ostream>
 #include <string>
@@ -14,6 +13,7 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include "GraphFixture.h"
 #include "gst/GstAvVideoDecoder.h"
 #include "gst/GstVideoFrames.h"
 
@@ -160,12 +160,6 @@ INSTANTIATE_TEST_SUITE_P(
                       Clip{"clip-h265.avi", "avdec_h265"},       // start codes
                       Clip{"rgb10-hevc-full.mkv", "avdec_h265"}, // 10-bit, full range
                       Clip{"rgb10-odd.mkv", "avdec_h265"}),      // odd size
-    [](const ::testing::TestParamInfo<Clip> &clip) {
-        std::string name = clip.param.file;
-        for (char &c : name)
-            if (!std::isalnum(static_cast<unsigned char>(c)))
-                c = '_';
-        return name;
-    });
+    [](const ::testing::TestParamInfo<Clip> &clip) { return testNameOf(clip.param.file); });
 
 } // namespace

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <cctype>
 #include <functional>
+#include <string>
 
 #include <QImage>
 #include <QString>
@@ -10,6 +12,15 @@
 #include "video/FrameMailbox.h"
 
 constexpr RefTime kSecond = 10'000'000;
+
+// A test's name made of the media file it plays: its letters and digits, '_'
+// for the rest.
+inline std::string testNameOf(std::string file) {
+    for (char &c : file)
+        if (!std::isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return file;
+}
 
 // A real graph on generated media (QIMS_MEDIA_DIR), its pictures going to a
 // mailbox and its completions counted. The bus reaches the graph only through

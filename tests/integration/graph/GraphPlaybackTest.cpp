@@ -88,11 +88,7 @@ TEST_P(EveryFormat, ClampsSeeksToTheMedia) {
 
 INSTANTIATE_TEST_SUITE_P(Media, EveryFormat, ::testing::ValuesIn(kFormats),
                          [](const ::testing::TestParamInfo<Format> &param) {
-                             std::string name = param.param.file;
-                             for (char &c : name)
-                                 if (!std::isalnum(static_cast<unsigned char>(c)))
-                                     c = '_';
-                             return name;
+                             return testNameOf(param.param.file);
                          });
 
 using Transport = GraphFixture;
