@@ -20,6 +20,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
+#include <QWidget>
 
 #include "gst/GstPreviewSource.h"
 #include "widgets/SeekPreviewPopup.h"
@@ -48,7 +49,10 @@ int main(int argc, char **argv) {
 
     GstPreviewSource source(160);
     SeekPreviewer previewer(&source);
-    SeekPreviewPopup popup;
+    QWidget window;
+    window.resize(800, 500);
+    window.show();
+    SeekPreviewPopup popup(&window);
     popup.setAnchor({400, 400});
     QEventLoop waiting;
     QTimer deadline;

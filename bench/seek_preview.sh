@@ -15,6 +15,11 @@
 #             playback frames dropped in each round: the QoS messages the playback
 #             pipeline posts for every late frame a sink or decoder drops (the
 #             preview pipeline posts none: it has no clock to be late against).
+#             Start-up is left out: the count starts 1.5 s after the first hover,
+#             when the previewer's pipeline stands (see play_round).
+# With QIMS_BASELINE naming another build of the program, each round also plays
+# that one both ways (base-still, base-hovering), so before and after a change
+# are measured in turn under the same load.
 # A benchmark, not a test: it prints numbers and fails only when something cannot run.
 set -euo pipefail
 
@@ -49,13 +54,21 @@ clip=$(realpath "$clip")
 # shellcheck source-path=SCRIPTDIR source=lib/xvfb-player.sh
 . "$(dirname "${BASH_SOURCE[0]}")/lib/xvfb-player.sh"
 start_display || exit 1
-mkdir -p "$work/player"
+mkdir -p "$work/player" "$work/base"
 cp "$player" "$work/player/qimsplayer"
-# play_round still|hovering: prints "CPU_SECONDS_PER_SECOND DROPPED_FRAMES" (the
-# moves take a little longer than the plain wait, so CPU time is taken per second).
+builds=(player)
+if [ -n "${QIMS_BASELINE:-}" ]; then
+  cp "$QIMS_BASELINE" "$work/base/qimsplayer"
+  builds+=(base)
+fi
+# play_round player|base still|hovering: prints "CPU_SECONDS_PER_SECOND
+# DROPPED_FRAMES" (the moves take a little longer than the plain wait, so CPU time
+# is taken per second).
 play_round() {
-  rm -f "$work/player/qimsplayer.INI"
-  GST_DEBUG=GST_MESSAGE:6 GST_DEBUG_NO_COLOR=1 start_player "$work/player/qimsplayer" "$clip"
+  local build=$1
+  shift
+  rm -f "$work/$build/qimsplayer.INI"
+  GST_DEBUG=GST_MESSAGE:6 GST_DEBUG_NO_COLOR=1 start_player "$work/$build/qimsplayer" "$clip"
   local window
   window=$(main_window) || { player_pid=""; return 1; }
   local X Y WIDTH HEIGHT SCREEN WINDOW
@@ -65,6 +78,11 @@ play_round() {
   xdotool mousemove $((X + WIDTH + 40)) $((Y + 100))
   xdotool key ctrl+p
   sleep 1
+  # The previewer's pipeline is built at the first hover. Like the player's own
+  # start-up it is left out of the figure: hovering rounds rest on the first
+  # place for 1.5 s (its picture is made) before the count starts.
+  if [ "$1" = hovering ]; then xdotool mousemove "$left" "$bar_y"; fi
+  sleep 1.5
   local before start
   before=$(cpu_seconds "$player_pid")
   start=$(date +%s.%N)
@@ -94,15 +112,24 @@ play_round() {
 median() { sort -n | awk '{ v[NR] = $1 } END { print v[int((NR + 1) / 2)] }'; }
 
 for round in $(seq "$rounds"); do
-  play_round still >>"$work/still"
-  play_round hovering >>"$work/hovering"
+  for build in "${builds[@]}"; do
+    prefix=${build#player}
+    play_round "$build" still >>"$work/${prefix:+$prefix-}still"
+    play_round "$build" hovering >>"$work/${prefix:+$prefix-}hovering"
+  done
   echo "round $round done" >&2
 done
 echo "playback of a 720p clip for $seconds s, medians of $rounds rounds:"
-for way in still hovering; do
-  printf '  %-9s CPU %5.3f s/s  (runs: %s; frames dropped: %s)\n' "$way" \
-    "$(cut -d' ' -f1 "$work/$way" | median)" "$(cut -d' ' -f1 "$work/$way" | paste -sd' ')" \
-    "$(cut -d' ' -f2 "$work/$way" | paste -sd' ')"
+for build in "${builds[@]}"; do
+  prefix=${build#player}
+  prefix=${prefix:+$prefix-}
+  for way in still hovering; do
+    printf '  %-14s CPU %5.3f s/s  (runs: %s; frames dropped: %s)\n' "$prefix$way" \
+      "$(cut -d' ' -f1 "$work/$prefix$way" | median)" \
+      "$(cut -d' ' -f1 "$work/$prefix$way" | paste -sd' ')" \
+      "$(cut -d' ' -f2 "$work/$prefix$way" | paste -sd' ')"
+  done
+  awk -v h="$(cut -d' ' -f1 "$work/${prefix}hovering" | median)" \
+    -v s="$(cut -d' ' -f1 "$work/${prefix}still" | median)" -v name="$prefix" \
+    'BEGIN { printf "  %shovering / %sstill: CPU %.2f (target 1.15 at most)\n", name, name, h / s }'
 done
-awk -v h="$(cut -d' ' -f1 "$work/hovering" | median)" -v s="$(cut -d' ' -f1 "$work/still" | median)" \
-  'BEGIN { printf "  hovering / still: CPU %.2f (target 1.15 at most)\n", h / s }'

@@ -1,11 +1,10 @@
 #include "widgets/SeekPreviewPopup.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QPainter>
-#include <QScreen>
 
 namespace {
 
@@ -13,38 +12,71 @@ constexpr int kBorder = 1;
 constexpr int kTextMargin = 4;
 // Between the popup and the pointer's row, so it never lies under the pointer.
 constexpr int kGap = 4;
+// Pictures less than this far apart count as arriving (10 a second and more);
+// a change waits no longer than this for the next one.
+constexpr int kPictureGapMs = 100;
 
 } // namespace
 
-SeekPreviewPopup::SeekPreviewPopup(QWidget *parent)
-    : QWidget(parent, Qt::ToolTip | Qt::FramelessWindowHint | Qt::WindowTransparentForInput) {
-    setAttribute(Qt::WA_ShowWithoutActivating);
+SeekPreviewPopup::SeekPreviewPopup(QWidget *parent) : QWidget(parent) {
+    // Left see-through for Qt, although it paints every pixel: an opaque child
+    // would cut its rectangle out of the video's repaints.
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setFocusPolicy(Qt::NoFocus);
+    hide();
+    m_noPicture.setSingleShot(true);
+    m_noPicture.setInterval(kPictureGapMs);
+    connect(&m_noPicture, &QTimer::timeout, this, &SeekPreviewPopup::apply);
 }
 
 void SeekPreviewPopup::showPreview(const QImage &picture, const QString &time) {
-    const QPoint anchor = m_anchor;
     // Most pointer moves only move the popup: the picture and the time stay.
-    const bool changed = picture.cacheKey() != m_picture.cacheKey() || time != m_time;
+    m_contentChanged =
+        m_contentChanged || picture.cacheKey() != m_picture.cacheKey() || time != m_time;
     m_picture = picture;
     m_time = time;
-    const int textWidth = timeWidth(time) + 2 * kTextMargin;
-    const int textHeight = fontMetrics().height() + kTextMargin;
-    const QSize size(std::max(picture.width(), textWidth) + 2 * kBorder,
-                     picture.height() + textHeight + 2 * kBorder);
-    QRect frame(QPoint(anchor.x() - size.width() / 2, anchor.y() - kGap - size.height()), size);
-    if (const QScreen *screen = QGuiApplication::screenAt(anchor)) {
-        const QRect area = screen->availableGeometry();
-        frame.moveLeft(std::clamp(frame.left(), area.left(),
-                                  std::max(area.left(), area.right() + 1 - size.width())));
-        frame.moveTop(std::max(frame.top(), area.top()));
+    const bool picturesArrive =
+        m_sinceLastPicture.isValid() && m_sinceLastPicture.elapsed() < kPictureGapMs;
+    if (!picturesArrive) {
+        apply();
+        return;
     }
+    m_waiting = true;
+    if (!m_noPicture.isActive())
+        m_noPicture.start();
+}
+
+void SeekPreviewPopup::dismiss() {
+    m_waiting = false;
+    m_noPicture.stop();
+    hide();
+}
+
+void SeekPreviewPopup::pictureArrived() {
+    m_sinceLastPicture.start();
+    if (m_waiting)
+        apply();
+}
+
+void SeekPreviewPopup::apply() {
+    m_waiting = false;
+    m_noPicture.stop();
+    const int textWidth = timeWidth(m_time) + 2 * kTextMargin;
+    const int textHeight = fontMetrics().height() + kTextMargin;
+    const QSize size(std::max(m_picture.width(), textWidth) + 2 * kBorder,
+                     m_picture.height() + textHeight + 2 * kBorder);
+    QRect frame(QPoint(m_anchor.x() - size.width() / 2, m_anchor.y() - kGap - size.height()), size);
+    const QRect area = parentWidget()->rect();
+    frame.moveLeft(std::clamp(frame.left(), area.left(),
+                              std::max(area.left(), area.right() + 1 - size.width())));
+    frame.moveTop(std::max(frame.top(), area.top()));
     setGeometry(frame);
-    if (changed)
+    if (std::exchange(m_contentChanged, false))
         update();
-    if (!isVisible())
+    if (!isVisible()) {
+        raise();
         show();
+    }
 }
 
 // Measuring text costs more than the rest of a pointer move, and every move

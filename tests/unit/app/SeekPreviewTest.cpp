@@ -51,7 +51,7 @@ TEST_F(SeekPreviewTest, HoveringAVideoShowsItsPictureAndTimeAboveTheBar) {
     ASSERT_TRUE(popup->isVisible());
     EXPECT_EQ(popup->picture(), picture);
     EXPECT_EQ(popup->timeText(), window->TimeText(position));
-    EXPECT_LT(popup->geometry().bottom(), bar->mapToGlobal(QPoint(0, 0)).y());
+    EXPECT_LT(popup->geometry().bottom(), bar->mapTo(popup->parentWidget(), QPoint(0, 0)).y());
 
     QEvent leave(QEvent::Leave);
     QApplication::sendEvent(bar, &leave);
