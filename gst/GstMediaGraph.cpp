@@ -21,6 +21,7 @@
 #include "gst/GstAvVideoDecoder.h"
 #include "gst/GstAviCodecMap.h"
 #include "gst/GstInterlacedPictures.h"
+#include "gst/GstLateQuality.h"
 #include "gst/GstMidiCheck.h"
 #include "gst/GstOverlays.h"
 #include "gst/GstPassingKeyframe.h"
@@ -275,6 +276,7 @@ GstElement *GstMediaGraph::createVideoSink() {
         sinkPad,
         static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
         &Callbacks::sinkQuery, this, nullptr);
+    gstqos::passLateQualityOnly(sinkPad);
     gst_object_unref(sinkPad);
 
     gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);

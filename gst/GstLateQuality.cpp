@@ -1,0 +1,33 @@
+#include "gst/GstLateQuality.h"
+
+#include <atomic>
+
+#include <gst/gst.h>
+
+namespace gstqos {
+namespace {
+
+// `data`: whether the last quality event that went upstream was late.
+GstPadProbeReturn passLateOnly(GstPad *, GstPadProbeInfo *info, gpointer data) {
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    if (GST_EVENT_TYPE(event) != GST_EVENT_QOS)
+        return GST_PAD_PROBE_OK;
+    GstQOSType type;
+    gdouble proportion = 1.0;
+    GstClockTimeDiff lateness = 0;
+    GstClockTime timestamp = GST_CLOCK_TIME_NONE;
+    gst_event_parse_qos(event, &type, &proportion, &lateness, &timestamp);
+    const bool late = lateness > 0;
+    const bool lateBefore = static_cast<std::atomic<bool> *>(data)->exchange(late);
+    return late || lateBefore ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;
+}
+
+} // namespace
+
+void passLateQualityOnly(GstPad *sinkPad) {
+    gst_pad_add_probe(
+        sinkPad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &passLateOnly, new std::atomic<bool>(false),
+        [](gpointer lateBefore) { delete static_cast<std::atomic<bool> *>(lateBefore); });
+}
+
+} // namespace gstqos
