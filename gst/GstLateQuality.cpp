@@ -12,11 +12,8 @@ GstPadProbeReturn passLateOnly(GstPad *, GstPadProbeInfo *info, gpointer data) {
     GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
     if (GST_EVENT_TYPE(event) != GST_EVENT_QOS)
         return GST_PAD_PROBE_OK;
-    GstQOSType type;
-    gdouble proportion = 1.0;
     GstClockTimeDiff lateness = 0;
-    GstClockTime timestamp = GST_CLOCK_TIME_NONE;
-    gst_event_parse_qos(event, &type, &proportion, &lateness, &timestamp);
+    gst_event_parse_qos(event, nullptr, nullptr, &lateness, nullptr);
     const bool late = lateness > 0;
     const bool lateBefore = static_cast<std::atomic<bool> *>(data)->exchange(late);
     return late || lateBefore ? GST_PAD_PROBE_OK : GST_PAD_PROBE_DROP;

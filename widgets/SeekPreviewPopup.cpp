@@ -41,25 +41,22 @@ void SeekPreviewPopup::showPreview(const QImage &picture, const QString &time) {
         apply();
         return;
     }
-    m_waiting = true;
     if (!m_noPicture.isActive())
         m_noPicture.start();
 }
 
 void SeekPreviewPopup::dismiss() {
-    m_waiting = false;
     m_noPicture.stop();
     hide();
 }
 
 void SeekPreviewPopup::pictureArrived() {
     m_sinceLastPicture.start();
-    if (m_waiting)
+    if (m_noPicture.isActive()) // a change waits
         apply();
 }
 
 void SeekPreviewPopup::apply() {
-    m_waiting = false;
     m_noPicture.stop();
     const int textWidth = timeWidth(m_time) + 2 * kTextMargin;
     const int textHeight = fontMetrics().height() + kTextMargin;

@@ -49,7 +49,6 @@ private:
     QString m_time;
     bool m_contentChanged = false;
     QElapsedTimer m_sinceLastPicture;
-    // Applies a waiting change when no picture comes after all.
+    // Runs while a change waits; applies it when no picture comes after all.
     QTimer m_noPicture;
-    bool m_waiting = false;
 };

@@ -18,11 +18,8 @@ struct QualitySeen {
     static GstPadProbeReturn note(GstPad *, GstPadProbeInfo *info, gpointer self) {
         GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_QOS) {
-            GstQOSType type;
-            gdouble proportion = 1.0;
             GstClockTimeDiff diff = 0;
-            GstClockTime timestamp = GST_CLOCK_TIME_NONE;
-            gst_event_parse_qos(event, &type, &proportion, &diff, &timestamp);
+            gst_event_parse_qos(event, nullptr, nullptr, &diff, nullptr);
             auto *seen = static_cast<QualitySeen *>(self);
             std::lock_guard lock(seen->mutex);
             seen->lateness.push_back(diff);
