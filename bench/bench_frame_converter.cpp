@@ -49,7 +49,7 @@ BENCHMARK(BM_ScaleAndConvert)
 
 // The colour controls' share: arguments as above, then 0 for untouched controls
 // or 1 for all four moved. Fixed iterations, so that an instruction count under
-// callgrind (bench/colour_controls_cost.sh) divides by a known number.
+// callgrind divides by a known number.
 void BM_ColourControls(benchmark::State &state) {
     const QSize from(int(state.range(0)), int(state.range(1)));
     const QSize to(int(state.range(2)), int(state.range(3)));

@@ -5,8 +5,8 @@
 #include <cstring>
 #include <numbers>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
+#if defined(__x86_64__)
+#include <immintrin.h>
 #endif
 
 namespace {
@@ -102,21 +102,105 @@ int BalancedColours::pixel(int channel, int in0, int in1, int in2) const {
     return std::clamp(sum >> kFractionBits, 0, 255);
 }
 
+#if defined(__x86_64__)
+namespace {
+
+// The kernels take pixels as pairs (Y, Cb - 128) and (Cr - 128, 64) and
+// multiply-add them against (m0, m1) and (m2, offset / 64), exactly as
+// BalancedColours::pixel() does: the pair of 16-bit weights as one 32-bit lane.
+std::int32_t weightPair(std::int32_t low, std::int32_t high) {
+    return static_cast<std::int32_t>(std::uint32_t(std::uint16_t(high)) << 16 | std::uint16_t(low));
+}
+
+#define QIMS_AVX2 __attribute__((target("avx2")))
+
+// Sixteen chroma samples, less 128, for pixels x .. x + 15.
+QIMS_AVX2 inline __m256i chromaWords(const std::uint8_t *plane, int x, int chromaShift) {
+    __m128i bytes;
+    if (chromaShift) {
+        bytes = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(plane + (x >> 1)));
+        bytes = _mm_unpacklo_epi8(bytes, bytes);
+    } else {
+        bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(plane + x));
+    }
+    return _mm256_sub_epi16(_mm256_cvtepu8_epi16(bytes), _mm256_set1_epi16(128));
+}
+
+// One channel of sixteen pixels: each 128-bit lane holds eight, the "low"
+// pairs the first four of each lane and the "high" pairs the last four. The
+// bytes come out in each lane's low half.
+QIMS_AVX2 inline __m256i channelBytes(__m256i yuLow, __m256i yuHigh, __m256i vLow, __m256i vHigh,
+                                      __m256i yuWeights, __m256i vWeights) {
+    const __m256i low = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(yuLow, yuWeights), _mm256_madd_epi16(vLow, vWeights)),
+        kFractionBits);
+    const __m256i high = _mm256_srai_epi32(
+        _mm256_add_epi32(_mm256_madd_epi16(yuHigh, yuWeights), _mm256_madd_epi16(vHigh, vWeights)),
+        kFractionBits);
+    const __m256i words = _mm256_packs_epi32(low, high); // pixels 0-7 | 8-15
+    return _mm256_packus_epi16(words, words);
+}
+
+// The AVX2 kernel: sixteen pixels a step, byte for byte as the SSE2 one does
+// eight. Returns how many pixels of the row it wrote.
+QIMS_AVX2 int yuvRowAvx2(const std::array<std::int32_t, 3> &yuPairs,
+                         const std::array<std::int32_t, 3> &vPairs, const std::uint8_t *y,
+                         const std::uint8_t *u, const std::uint8_t *v, int chromaShift,
+                         std::uint8_t *out, int width) {
+    const __m256i sixtyFour = _mm256_set1_epi16(64);
+    const __m256i opaque = _mm256_set1_epi8(-1);
+    int x = 0;
+    for (; x + 16 <= width; x += 16) {
+        const __m256i luma =
+            _mm256_cvtepu8_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(y + x)));
+        const __m256i cb = chromaWords(u, x, chromaShift);
+        const __m256i cr = chromaWords(v, x, chromaShift);
+        const __m256i yuLow = _mm256_unpacklo_epi16(luma, cb);
+        const __m256i yuHigh = _mm256_unpackhi_epi16(luma, cb);
+        const __m256i vLow = _mm256_unpacklo_epi16(cr, sixtyFour);
+        const __m256i vHigh = _mm256_unpackhi_epi16(cr, sixtyFour);
+        __m256i bgr[3];
+        for (std::size_t ch = 0; ch < 3; ++ch)
+            bgr[2 - ch] = channelBytes(yuLow, yuHigh, vLow, vHigh, _mm256_set1_epi32(yuPairs[ch]),
+                                       _mm256_set1_epi32(vPairs[ch]));
+        const __m256i bg = _mm256_unpacklo_epi8(bgr[0], bgr[1]);
+        const __m256i ra = _mm256_unpacklo_epi8(bgr[2], opaque);
+        const __m256i first = _mm256_unpacklo_epi16(bg, ra);  // pixels 0-3 | 8-11
+        const __m256i second = _mm256_unpackhi_epi16(bg, ra); // pixels 4-7 | 12-15
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x),
+                            _mm256_permute2x128_si256(first, second, 0x20));
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + 4 * x + 32),
+                            _mm256_permute2x128_si256(first, second, 0x31));
+    }
+    return x;
+}
+
+bool processorHasAvx2() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+} // namespace
+#endif
+
 void BalancedColours::yuvRow(const std::uint8_t *y, const std::uint8_t *u, const std::uint8_t *v,
                              int chromaShift, std::uint8_t *out, int width) const {
     int x = 0;
-#if defined(__SSE2__)
-    // Eight pixels at a time: pairs (Y, Cb - 128) and (Cr - 128, 64) multiply
-    // and add against (m0, m1) and (m2, offset / 64), exactly as pixel() does.
-    const auto pair = [](std::int32_t low, std::int32_t high) {
-        return _mm_set1_epi32(
-            static_cast<int>(std::uint32_t(std::uint16_t(high)) << 16 | std::uint16_t(low)));
-    };
+#if defined(__x86_64__)
+    std::array<std::int32_t, 3> yuPairs{};
+    std::array<std::int32_t, 3> vPairs{};
+    for (std::size_t ch = 0; ch < 3; ++ch) {
+        yuPairs[ch] = weightPair(m_matrix[ch][0], m_matrix[ch][1]);
+        vPairs[ch] = weightPair(m_matrix[ch][2], std::clamp(m_offset[ch] / 64, -32768, 32767));
+    }
+    if (processorHasAvx2())
+        x = yuvRowAvx2(yuPairs, vPairs, y, u, v, chromaShift, out, width);
+    // Eight pixels at a time (SSE2, which every x86-64 has).
     __m128i yuWeights[3];
     __m128i vWeights[3];
     for (std::size_t ch = 0; ch < 3; ++ch) {
-        yuWeights[ch] = pair(m_matrix[ch][0], m_matrix[ch][1]);
-        vWeights[ch] = pair(m_matrix[ch][2], std::clamp(m_offset[ch] / 64, -32768, 32767));
+        yuWeights[ch] = _mm_set1_epi32(yuPairs[ch]);
+        vWeights[ch] = _mm_set1_epi32(vPairs[ch]);
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i centre = _mm_set1_epi16(128);

@@ -10,6 +10,7 @@
 #include <QColor>
 #include <gtest/gtest.h>
 
+#include "video/BalancedColours.h"
 #include "video/BilinearScale.h"
 #include "video/ThreeToTwoShrink.h"
 
@@ -780,6 +781,36 @@ TEST(ThreeToTwo, SimdKernelGivesThePlainKernelsBytes) {
             threetotwo::plainRows(src.data(), srcStride, plain.data(), dstStride, bytes, channels);
             simd(src.data(), srcStride, fast.data(), dstStride, bytes, channels);
             EXPECT_EQ(fast, plain) << bytes << " bytes of " << channels << " channels";
+        }
+    }
+}
+
+// The colour controls' row kernels (sixteen and eight pixels a step) give the
+// bytes the one-pixel form gives, on rows of every length up to a few steps,
+// from bytes that are often 0 or 255, through controls that push colours out
+// of range both ways and turn the hue; the source ends at its last byte.
+TEST(BalancedColours, RowsGiveTheBytesOfOnePixelAtATime) {
+    std::mt19937 random(7);
+    for (const MediaGraph::ColorBalance &balance :
+         {MediaGraph::ColorBalance{0.3, 1.9, 2, -0.8}, MediaGraph::ColorBalance{-0.4, 0.3, 0, 0}}) {
+        const BalancedColours colours = BalancedColours::forYuv(balance, 0.2126, 0.0722, false);
+        for (int shift : {0, 1}) {
+            for (int width = 1; width <= 70; ++width) {
+                const int chroma = (width + shift) >> shift;
+                std::vector<std::uint8_t> y(static_cast<std::size_t>(width));
+                std::vector<std::uint8_t> u(static_cast<std::size_t>(chroma));
+                std::vector<std::uint8_t> v(static_cast<std::size_t>(chroma));
+                for (auto *plane : {&y, &u, &v})
+                    fillWithExtremes(*plane, random);
+                std::vector<std::uint8_t> row(static_cast<std::size_t>(4 * width));
+                std::vector<std::uint8_t> pixels(row.size());
+                colours.yuvRow(y.data(), u.data(), v.data(), shift, row.data(), width);
+                for (int x = 0; x < width; ++x)
+                    colours.yuvRow(&y[std::size_t(x)], &u[std::size_t(x >> shift)],
+                                   &v[std::size_t(x >> shift)], shift, &pixels[std::size_t(4 * x)],
+                                   1);
+                EXPECT_EQ(row, pixels) << width << " pixels, chroma shift " << shift;
+            }
         }
     }
 }
