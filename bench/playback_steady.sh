@@ -16,7 +16,8 @@
 # that one windowed (base-windowed), so before and after a change are measured
 # in turn under the same load. It prints the medians, the ratios of the
 # player's to the floor's and to mpv's, every round's figures, the load average
-# before and after, and, from the last round, each way's CPU time per thread
+# before and after, the player's GUI thread in every round (where the colour
+# controls' cost lies), and, from the last round, each way's CPU time per thread
 # (threads of one name added up) over the same window.
 # A benchmark, not a test: it prints numbers and fails only when something
 # cannot run.
@@ -69,6 +70,7 @@ window_cost() {
   awk -F'\t' -v hz="$(getconf CLK_TCK)" 'NR == FNR { b[$1] += $2; next } { a[$1] += $2 }
     END { for (n in a) printf "%6.2f  %s\n", (a[n] - b[n]) / hz, n }' \
     "$work/ticks.before" "$work/ticks.after" | sort -rn >"$work/threads.$2"
+  awk '$2 == "qimsplayer" { print $1 }' "$work/threads.$2" >>"$work/gui.$2"
   awk -v b="$before" -v a="$after" 'BEGIN { printf "%.2f\n", a - b }'
 }
 
@@ -131,6 +133,17 @@ for way in "${ways[@]}"; do
 done
 awk -v c="$(cat "$work/median.colours")" -v w="$(cat "$work/median.windowed")" \
   'BEGIN { printf "  colour controls moved / untouched: %.2f\n", c / w }'
+# The colour controls change the GUI thread's work alone (the conversion), while
+# the decoder's threads, the same work either way, spread most from round to round.
+echo "the player's GUI thread (conversion and paint), medians:"
+for way in "${ways[@]}"; do
+  case $way in playbin | mpv) continue ;; esac
+  printf '  %-14s %6.2f s  (runs: %s)\n' "$way" "$(median <"$work/gui.$way")" \
+    "$(paste -sd' ' "$work/gui.$way")"
+done
+awk -v c="$(median <"$work/gui.colours")" -v w="$(median <"$work/gui.windowed")" \
+  -v p="$(cat "$work/median.windowed")" \
+  'BEGIN { printf "  colour controls moved - untouched: %+.2f s, %+.1f %% of the player\n", c - w, 100 * (c - w) / p }'
 for way in "${ways[@]}"; do
   echo "threads of $way, last round (CPU seconds):"
   sed 's/^/  /' "$work/threads.$way"

@@ -9,7 +9,7 @@
 #             12 s, in turn with the pointer resting beside the window ("still")
 #             and with it moved to another place on the seek bar every 0.1 s
 #             ("hovering": 120 places, each a picture not yet made; to the previewer
-#             that is a sweep, of which it makes two pictures a second), QIMS_BENCH_ROUNDS
+#             that is a sweep, of which it makes one picture a second), QIMS_BENCH_ROUNDS
 #             rounds each (default 3). Prints the medians of the player's CPU time
 #             per second over those 12 s, their ratio (the target is 1.15 at most), and the
 #             playback frames dropped in each round: the QoS messages the playback

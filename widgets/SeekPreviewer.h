@@ -16,7 +16,7 @@ class PreviewSource;
 // The waits of a SeekPreviewer (see there).
 struct SeekPreviewTiming {
     std::chrono::milliseconds idle{3000};
-    std::chrono::milliseconds gap{500}; // 0: the next request as soon as one is answered
+    std::chrono::milliseconds gap{1000}; // 0: the next request as soon as one is answered
     std::chrono::milliseconds rest{300};
 };
 
