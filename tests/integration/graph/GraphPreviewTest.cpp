@@ -3,6 +3,8 @@
 // that drops the request in flight.
 #include <optional>
 
+#include <QFile>
+#include <QFileInfo>
 #include <QImage>
 
 #include "GraphFixture.h"
@@ -107,6 +109,33 @@ TEST_F(PreviewFixture, FilesWithoutPicturesAnswerNone) {
     const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), 2 * kSecond);
     ASSERT_TRUE(answer);
     EXPECT_NEAR(qGray(answer->picture.pixel(80, 60)), greyOfSecond(2), 6);
+}
+
+// Bytes this process has read from files so far.
+qint64 bytesRead() {
+    QFile io(QStringLiteral("/proc/self/io"));
+    if (!io.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : io.readAll().split('\n'))
+        if (line.startsWith("rchar:"))
+            return line.mid(6).trimmed().toLongLong();
+    return -1;
+}
+
+// Once its picture is made, a preview reads little more of the file: near the
+// start of a clip, the rest of it is not read and thrown away behind the picture.
+TEST_F(PreviewFixture, APreviewReadsNoFurtherThanItsPicture) {
+    const QString file = QStringLiteral("bench-720p.avi");
+    const qint64 size = QFileInfo(media(file)).size();
+    ASSERT_TRUE(ask(file, 5 * kSecond)); // the pipeline stands
+    spin(500);
+    const qint64 before = bytesRead();
+    ASSERT_GE(before, 0);
+    const std::optional<Answer> answer = ask(file, kSecond);
+    ASSERT_TRUE(answer);
+    ASSERT_FALSE(answer->picture.isNull());
+    EXPECT_FALSE(waitUntil([&] { return bytesRead() - before > size / 4; }, 1000))
+        << bytesRead() - before << " bytes read of a file of " << size;
 }
 
 TEST_F(PreviewFixture, AReleaseDropsTheRequestInFlight) {
