@@ -57,9 +57,7 @@ GstPadProbeReturn chooseReducedSize(GstPad *pad, GstPadProbeInfo *info, gpointer
 // or a frame of delay) would decode two or three frames for every preview.
 // After the first keyframe that follows a seek, the stream ends for it
 // instead: it gives the keyframe's picture out at once and decodes no more
-// until the next seek's flush. The stream ends upstream too: the buffer after
-// the keyframe is answered with end-of-stream, which stops the demuxer at once
-// (dropping it kept the demuxer reading until the queues before it filled).
+// until the next seek's flush.
 enum class KeyframeWatch { Waiting, Passed, Ended };
 
 GstPadProbeReturn endAfterKeyframe(GstPad *pad, GstPadProbeInfo *info, gpointer data) {
@@ -70,23 +68,19 @@ GstPadProbeReturn endAfterKeyframe(GstPad *pad, GstPadProbeInfo *info, gpointer 
             watch = KeyframeWatch::Waiting;
         return GST_PAD_PROBE_OK;
     }
-    GstBuffer *buffer = GST_PAD_PROBE_INFO_BUFFER(info);
     switch (watch) {
     case KeyframeWatch::Waiting:
-        if (!GST_BUFFER_FLAG_IS_SET(buffer, GST_BUFFER_FLAG_DELTA_UNIT))
+        if (!GST_BUFFER_FLAG_IS_SET(GST_PAD_PROBE_INFO_BUFFER(info), GST_BUFFER_FLAG_DELTA_UNIT))
             watch = KeyframeWatch::Passed;
         return GST_PAD_PROBE_OK;
     case KeyframeWatch::Passed:
         watch = KeyframeWatch::Ended;
         gst_pad_send_event(pad, gst_event_new_eos());
-        break;
+        return GST_PAD_PROBE_DROP;
     case KeyframeWatch::Ended:
         break;
     }
-    gst_buffer_unref(buffer);
-    GST_PAD_PROBE_INFO_DATA(info) = nullptr;
-    GST_PAD_PROBE_INFO_FLOW_RETURN(info) = GST_FLOW_EOS;
-    return GST_PAD_PROBE_HANDLED;
+    return GST_PAD_PROBE_DROP;
 }
 
 // Streams other than video are left undecoded (playbin drops them).

@@ -123,7 +123,8 @@ qint64 bytesRead() {
 }
 
 // Once its picture is made, a preview reads little more of the file: near the
-// start of a clip, the rest of it is not read and thrown away behind the picture.
+// start of a clip, the rest of it is not read and thrown away behind the picture
+// (the queues before the decoder bound what is read past the key frame).
 TEST_F(PreviewFixture, APreviewReadsNoFurtherThanItsPicture) {
     const QString file = QStringLiteral("bench-720p.avi");
     const qint64 size = QFileInfo(media(file)).size();
