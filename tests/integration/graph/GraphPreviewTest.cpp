@@ -125,7 +125,7 @@ qint64 bytesRead() {
 // Once its picture is made, a preview reads little more of the file: near the
 // start of a clip, the rest of it is not read and thrown away behind the picture
 // (the queues before the decoder bound what is read past the key frame).
-TEST_F(PreviewFixture, APreviewReadsNoFurtherThanItsPicture) {
+TEST_F(PreviewFixture, APreviewDoesNotReadTheRestOfTheFile) {
     const QString file = QStringLiteral("bench-720p.avi");
     const qint64 size = QFileInfo(media(file)).size();
     ASSERT_TRUE(ask(file, 5 * kSecond)); // the pipeline stands
