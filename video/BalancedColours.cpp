@@ -5,9 +5,7 @@
 #include <cstring>
 #include <numbers>
 
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include "video/X86Simd.h"
 
 namespace {
 
@@ -63,6 +61,11 @@ Affine balancedYuvToRgb(const MediaGraph::ColorBalance &balance, double kr, doub
     return rgb;
 }
 
+// The pair of 16-bit weights (low, high) as one 32-bit lane.
+std::int32_t weightPair(std::int32_t low, std::int32_t high) {
+    return static_cast<std::int32_t>(std::uint32_t(std::uint16_t(high)) << 16 | std::uint16_t(low));
+}
+
 } // namespace
 
 BalancedColours::BalancedColours(const double (&matrix)[3][3], const double (&offsets)[3]) {
@@ -72,6 +75,8 @@ BalancedColours::BalancedColours(const double (&matrix)[3][3], const double (&of
         // Inputs 1 and 2 are taken about 128; half a level rounds.
         const double offset = offsets[ch] + 128 * (matrix[ch][1] + matrix[ch][2]) + 0.5;
         m_offset[ch] = static_cast<std::int32_t>(std::lround(offset * kOne / 64)) * 64;
+        m_yuPairs[ch] = weightPair(m_matrix[ch][0], m_matrix[ch][1]);
+        m_vPairs[ch] = weightPair(m_matrix[ch][2], std::clamp(m_offset[ch] / 64, -32768, 32767));
     }
 }
 
@@ -104,15 +109,6 @@ int BalancedColours::pixel(int channel, int in0, int in1, int in2) const {
 
 #if defined(__x86_64__)
 namespace {
-
-// The kernels take pixels as pairs (Y, Cb - 128) and (Cr - 128, 64) and
-// multiply-add them against (m0, m1) and (m2, offset / 64), exactly as
-// BalancedColours::pixel() does: the pair of 16-bit weights as one 32-bit lane.
-std::int32_t weightPair(std::int32_t low, std::int32_t high) {
-    return static_cast<std::int32_t>(std::uint32_t(std::uint16_t(high)) << 16 | std::uint16_t(low));
-}
-
-#define QIMS_AVX2 __attribute__((target("avx2")))
 
 // Sixteen chroma samples, less 128, for pixels x .. x + 15.
 QIMS_AVX2 inline __m256i chromaWords(const std::uint8_t *plane, int x, int chromaShift) {
@@ -175,11 +171,6 @@ QIMS_AVX2 int yuvRowAvx2(const std::array<std::int32_t, 3> &yuPairs,
     return x;
 }
 
-bool processorHasAvx2() {
-    static const bool has = __builtin_cpu_supports("avx2");
-    return has;
-}
-
 } // namespace
 #endif
 
@@ -187,20 +178,14 @@ void BalancedColours::yuvRow(const std::uint8_t *y, const std::uint8_t *u, const
                              int chromaShift, std::uint8_t *out, int width) const {
     int x = 0;
 #if defined(__x86_64__)
-    std::array<std::int32_t, 3> yuPairs{};
-    std::array<std::int32_t, 3> vPairs{};
-    for (std::size_t ch = 0; ch < 3; ++ch) {
-        yuPairs[ch] = weightPair(m_matrix[ch][0], m_matrix[ch][1]);
-        vPairs[ch] = weightPair(m_matrix[ch][2], std::clamp(m_offset[ch] / 64, -32768, 32767));
-    }
     if (processorHasAvx2())
-        x = yuvRowAvx2(yuPairs, vPairs, y, u, v, chromaShift, out, width);
+        x = yuvRowAvx2(m_yuPairs, m_vPairs, y, u, v, chromaShift, out, width);
     // Eight pixels at a time (SSE2, which every x86-64 has).
     __m128i yuWeights[3];
     __m128i vWeights[3];
     for (std::size_t ch = 0; ch < 3; ++ch) {
-        yuWeights[ch] = _mm_set1_epi32(yuPairs[ch]);
-        vWeights[ch] = _mm_set1_epi32(vPairs[ch]);
+        yuWeights[ch] = _mm_set1_epi32(m_yuPairs[ch]);
+        vWeights[ch] = _mm_set1_epi32(m_vPairs[ch]);
     }
     const __m128i zero = _mm_setzero_si128();
     const __m128i centre = _mm_set1_epi16(128);

@@ -41,6 +41,10 @@ private:
     // 64 there so the SIMD kernel carries them in 16 bits.
     std::array<std::array<std::int32_t, 3>, 3> m_matrix{};
     std::array<std::int32_t, 3> m_offset{};
+    // The SIMD kernels take pixels as pairs (Y, Cb - 128) and (Cr - 128, 64) and
+    // multiply-add them against these per channel: (m0, m1) and (m2, offset / 64).
+    std::array<std::int32_t, 3> m_yuPairs{};
+    std::array<std::int32_t, 3> m_vPairs{};
 
     int pixel(int channel, int in0, int in1, int in2) const;
 };

@@ -4,7 +4,7 @@
 #include <cassert>
 #include <libyuv/planar_functions.h>
 
-#include "video/Ssse3.h"
+#include "video/X86Simd.h"
 
 namespace bilinear {
 

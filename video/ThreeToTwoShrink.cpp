@@ -1,6 +1,6 @@
 #include "video/ThreeToTwoShrink.h"
 
-#include "video/Ssse3.h"
+#include "video/X86Simd.h"
 
 namespace threetotwo {
 
