@@ -96,6 +96,13 @@ RowTable::RowTable(int rowFrom, int to, int channels)
     }
 }
 
+void prefetch(const void *data, std::size_t bytes) {
+    constexpr std::uintptr_t kCacheLine = 64;
+    const auto first = reinterpret_cast<std::uintptr_t>(data);
+    for (std::uintptr_t line = first & ~(kCacheLine - 1); line < first + bytes; line += kCacheLine)
+        __builtin_prefetch(reinterpret_cast<const void *>(line));
+}
+
 void plainRow(const RowTable &table, const std::uint8_t *src, std::uint8_t *dst) {
     plainOutputs(table, src, dst, 0, table.bytes());
 }
@@ -191,7 +198,15 @@ void scaleRows(SourceRows &source, int fromRows, int toRows, int firstRow, int r
     const std::size_t blendedBytes = std::size_t(table.rowBytes());
     rowBuffer.resize(blendedBytes + (blendedBytes + 1) / 2 + std::size_t(table.channels()));
     std::array<std::uint8_t *, 2> halves{rowBuffer.data() + blendedBytes, rowBuffer.data()};
+    // How far ahead source rows are asked for; further ahead measured no better.
+    constexpr int kRowsAhead = 2;
     for (int row = 0; row < rows; ++row) {
+        if (firstRow + row + kRowsAhead < toRows) {
+            const int ahead = position(firstRow + row + kRowsAhead, fromRows, toRows, 256);
+            source.prefetchRow(ahead >> 8);
+            if (ahead & 255)
+                source.prefetchRow((ahead >> 8) + 1);
+        }
         const int y = position(firstRow + row, fromRows, toRows, 256);
         const std::uint8_t *line = source.row(y >> 8);
         if (y & 255) {

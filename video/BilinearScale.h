@@ -65,12 +65,17 @@ void plainHalving(const std::uint8_t *src, int samples, int channels, bool round
 // no byte past the row; null where the processor has no SSSE3.
 HalvingKernel simdHalving();
 
+// Asks for the `bytes` bytes at `data` to be brought into the cache.
+void prefetch(const void *data, std::size_t bytes);
+
 // Where scaleRows reads the rows of its source plane.
 class SourceRows {
 public:
     // Row `y`, RowTable::rowBytes() bytes; it stays readable while row() is
     // asked for no more than one other row.
     virtual const std::uint8_t *row(int y) = 0;
+    // Brings what row(y) will read into the cache, ahead of the call.
+    virtual void prefetchRow(int y) = 0;
 
 protected:
     ~SourceRows() = default;
@@ -79,13 +84,15 @@ protected:
 // The rows of an 8-bit plane in memory.
 class PlaneRows final : public SourceRows {
 public:
-    PlaneRows(const std::uint8_t *plane, std::ptrdiff_t stride)
-        : m_plane(plane), m_stride(stride) {}
+    PlaneRows(const std::uint8_t *plane, std::ptrdiff_t stride, std::size_t rowBytes)
+        : m_plane(plane), m_stride(stride), m_rowBytes(rowBytes) {}
     const std::uint8_t *row(int y) override { return m_plane + y * m_stride; }
+    void prefetchRow(int y) override { prefetch(row(y), m_rowBytes); }
 
 private:
     const std::uint8_t *m_plane;
     std::ptrdiff_t m_stride;
+    std::size_t m_rowBytes;
 };
 
 // One row of table.sourceBytes() bytes at `src` to table.bytes() at `dst`.
@@ -101,7 +108,9 @@ RowKernel simdRow();
 // Output rows firstRow .. firstRow + rows - 1 of a plane of `fromRows` rows
 // read from `source` scaled to `toRows` rows, across through `table`: each
 // blends its two source rows (libyuv's InterpolatePlane) into `rowBuffer`,
-// halves that as the table says, then scales it.
+// halves that as the table says, then scales it. The source rows of the output
+// row after next are asked for ahead: a picture just decoded on another core
+// is mostly outside this one's cache.
 void scaleRows(SourceRows &source, int fromRows, int toRows, int firstRow, int rows,
                const RowTable &table, std::uint8_t *dst, std::ptrdiff_t dstStride,
                std::vector<std::uint8_t> &rowBuffer);

@@ -339,6 +339,10 @@ public:
         m_slots = {storage.data(), storage.data() + bytes};
     }
 
+    void prefetchRow(int y) override {
+        bilinear::prefetch(m_plane + std::ptrdiff_t{y} * m_stride, 2 * std::size_t(m_bytes));
+    }
+
     const std::uint8_t *row(int y) override {
         // Of the two rows held, the one asked for least recently makes way.
         if (m_rows[m_recent] != y) {
@@ -493,6 +497,10 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
     const int outStride = static_cast<int>(image.bytesPerLine());
     const Planes planes = planesAt(picture, source);
     const Colours colours = coloursOf(picture, m_balance);
+    // The bytes of a row of the source's luma and chroma planes, in samples.
+    const std::size_t lumaBytes = std::size_t(source.width());
+    const std::size_t chromaBytes =
+        std::size_t(samplesOf(source.width(), sub.x)) * (isSemiPlanar(picture.format) ? 2 : 1);
     const auto inBands = [&](Format format, std::array<bilinear::SourceRows *, 3> rows) {
         // libyuv's scaler gathers each pixel across on its own, costing several
         // times the colour conversion; a table of shuffles does eight at a time.
@@ -513,9 +521,9 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
             shrinkThreeToTwoToRgb(format, block, size, colours, out, outStride, m_scaled);
         } else {
             std::array<bilinear::PlaneRows, 3> rows{
-                bilinear::PlaneRows(from.data[0], from.strides[0]),
-                bilinear::PlaneRows(from.data[1], from.strides[1]),
-                bilinear::PlaneRows(from.data[2], from.strides[2])};
+                bilinear::PlaneRows(from.data[0], from.strides[0], lumaBytes),
+                bilinear::PlaneRows(from.data[1], from.strides[1], chromaBytes),
+                bilinear::PlaneRows(from.data[2], from.strides[2], chromaBytes)};
             inBands(format, {&rows[0], &rows[1], &rows[2]});
         }
     };
@@ -548,13 +556,10 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
             };
             shrinkThreeToTwoToRgb(eightBitForm, block, size, colours, out, outStride, m_scaled);
         } else {
-            const int lumaBytes = source.width();
-            const int chromaBytes =
-                samplesOf(source.width(), sub.x) * (isSemiPlanar(picture.format) ? 2 : 1);
             std::array<DeepRows, 3> rows{
-                DeepRows(deep.data[0], deep.strides[0], lumaBytes, scale, m_deepRows[0]),
-                DeepRows(deep.data[1], deep.strides[1], chromaBytes, scale, m_deepRows[1]),
-                DeepRows(deep.data[2], deep.strides[2], chromaBytes, scale, m_deepRows[2])};
+                DeepRows(deep.data[0], deep.strides[0], int(lumaBytes), scale, m_deepRows[0]),
+                DeepRows(deep.data[1], deep.strides[1], int(chromaBytes), scale, m_deepRows[1]),
+                DeepRows(deep.data[2], deep.strides[2], int(chromaBytes), scale, m_deepRows[2])};
             inBands(eightBitForm, {&rows[0], &rows[1], &rows[2]});
         }
     } else if (isPacked(picture.format) && source.size() != size) {
