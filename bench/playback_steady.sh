@@ -67,7 +67,8 @@ window_cost() {
   sleep $((to - from))
   after=$(cpu_seconds "$1")
   thread_ticks "$1" >"$work/ticks.after"
-  awk -F'\t' -v hz="$(getconf CLK_TCK)" 'NR == FNR { b[$1] += $2; next } { a[$1] += $2 }
+  # By file name, not NR == FNR: an empty "before" would swallow "after".
+  awk -F'\t' -v hz="$(getconf CLK_TCK)" 'FILENAME == ARGV[1] { b[$1] += $2; next } { a[$1] += $2 }
     END { for (n in a) printf "%6.2f  %s\n", (a[n] - b[n]) / hz, n }' \
     "$work/ticks.before" "$work/ticks.after" | sort -rn >"$work/threads.$2"
   awk '$2 == "qimsplayer" { print $1 }' "$work/threads.$2" >>"$work/gui.$2"
