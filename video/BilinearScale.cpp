@@ -203,9 +203,9 @@ void scaleRows(SourceRows &source, int fromRows, int toRows, int firstRow, int r
     for (int row = 0; row < rows; ++row) {
         if (firstRow + row + kRowsAhead < toRows) {
             const int ahead = position(firstRow + row + kRowsAhead, fromRows, toRows, 256);
-            source.prefetchRow(ahead >> 8);
+            source.prefetchRow(ahead >> 8, table.rowBytes());
             if (ahead & 255)
-                source.prefetchRow((ahead >> 8) + 1);
+                source.prefetchRow((ahead >> 8) + 1, table.rowBytes());
         }
         const int y = position(firstRow + row, fromRows, toRows, 256);
         const std::uint8_t *line = source.row(y >> 8);

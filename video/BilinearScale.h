@@ -74,8 +74,9 @@ public:
     // Row `y`, RowTable::rowBytes() bytes; it stays readable while row() is
     // asked for no more than one other row.
     virtual const std::uint8_t *row(int y) = 0;
-    // Brings what row(y) will read into the cache, ahead of the call.
-    virtual void prefetchRow(int y) = 0;
+    // Asks for what row(y) will read to be brought into the cache, ahead of
+    // the call; `bytes` is RowTable::rowBytes().
+    virtual void prefetchRow(int y, int bytes) = 0;
 
 protected:
     ~SourceRows() = default;
@@ -84,15 +85,14 @@ protected:
 // The rows of an 8-bit plane in memory.
 class PlaneRows final : public SourceRows {
 public:
-    PlaneRows(const std::uint8_t *plane, std::ptrdiff_t stride, std::size_t rowBytes)
-        : m_plane(plane), m_stride(stride), m_rowBytes(rowBytes) {}
+    PlaneRows(const std::uint8_t *plane, std::ptrdiff_t stride)
+        : m_plane(plane), m_stride(stride) {}
     const std::uint8_t *row(int y) override { return m_plane + y * m_stride; }
-    void prefetchRow(int y) override { prefetch(row(y), m_rowBytes); }
+    void prefetchRow(int y, int bytes) override { prefetch(row(y), std::size_t(bytes)); }
 
 private:
     const std::uint8_t *m_plane;
     std::ptrdiff_t m_stride;
-    std::size_t m_rowBytes;
 };
 
 // One row of table.sourceBytes() bytes at `src` to table.bytes() at `dst`.

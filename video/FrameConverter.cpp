@@ -339,8 +339,9 @@ public:
         m_slots = {storage.data(), storage.data() + bytes};
     }
 
-    void prefetchRow(int y) override {
-        bilinear::prefetch(m_plane + std::ptrdiff_t{y} * m_stride, 2 * std::size_t(m_bytes));
+    // The row's 8-bit bytes are its samples, two bytes each here.
+    void prefetchRow(int y, int samples) override {
+        bilinear::prefetch(m_plane + std::ptrdiff_t{y} * m_stride, 2 * std::size_t(samples));
     }
 
     const std::uint8_t *row(int y) override {
@@ -497,10 +498,6 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
     const int outStride = static_cast<int>(image.bytesPerLine());
     const Planes planes = planesAt(picture, source);
     const Colours colours = coloursOf(picture, m_balance);
-    // The bytes of a row of the source's luma and chroma planes, in samples.
-    const std::size_t lumaBytes = std::size_t(source.width());
-    const std::size_t chromaBytes =
-        std::size_t(samplesOf(source.width(), sub.x)) * (isSemiPlanar(picture.format) ? 2 : 1);
     const auto inBands = [&](Format format, std::array<bilinear::SourceRows *, 3> rows) {
         // libyuv's scaler gathers each pixel across on its own, costing several
         // times the colour conversion; a table of shuffles does eight at a time.
@@ -521,9 +518,9 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
             shrinkThreeToTwoToRgb(format, block, size, colours, out, outStride, m_scaled);
         } else {
             std::array<bilinear::PlaneRows, 3> rows{
-                bilinear::PlaneRows(from.data[0], from.strides[0], lumaBytes),
-                bilinear::PlaneRows(from.data[1], from.strides[1], chromaBytes),
-                bilinear::PlaneRows(from.data[2], from.strides[2], chromaBytes)};
+                bilinear::PlaneRows(from.data[0], from.strides[0]),
+                bilinear::PlaneRows(from.data[1], from.strides[1]),
+                bilinear::PlaneRows(from.data[2], from.strides[2])};
             inBands(format, {&rows[0], &rows[1], &rows[2]});
         }
     };
@@ -556,10 +553,13 @@ bool FrameConverter::convertInto(const PlanarPicture &picture, QRect source, QIm
             };
             shrinkThreeToTwoToRgb(eightBitForm, block, size, colours, out, outStride, m_scaled);
         } else {
+            const int lumaBytes = source.width();
+            const int chromaBytes =
+                samplesOf(source.width(), sub.x) * (isSemiPlanar(picture.format) ? 2 : 1);
             std::array<DeepRows, 3> rows{
-                DeepRows(deep.data[0], deep.strides[0], int(lumaBytes), scale, m_deepRows[0]),
-                DeepRows(deep.data[1], deep.strides[1], int(chromaBytes), scale, m_deepRows[1]),
-                DeepRows(deep.data[2], deep.strides[2], int(chromaBytes), scale, m_deepRows[2])};
+                DeepRows(deep.data[0], deep.strides[0], lumaBytes, scale, m_deepRows[0]),
+                DeepRows(deep.data[1], deep.strides[1], chromaBytes, scale, m_deepRows[1]),
+                DeepRows(deep.data[2], deep.strides[2], chromaBytes, scale, m_deepRows[2])};
             inBands(eightBitForm, {&rows[0], &rows[1], &rows[2]});
         }
     } else if (isPacked(picture.format) && source.size() != size) {
