@@ -210,12 +210,17 @@ gboolean srcEvent(GstPad *pad, GstObject *object, GstEvent *event) {
                                           static_cast<GstSeekFlags>(flags & GST_SEEK_FLAG_FLUSH),
                                           GST_SEEK_TYPE_SET, 0, GST_SEEK_TYPE_NONE, -1);
     gst_event_set_seqnum(rewind, gst_event_get_seqnum(event));
+    // The new segment is in place before the rewind: the thread that reads the
+    // file again starts inside it and sends the segment it finds.
+    GST_OBJECT_LOCK(parser);
+    const GstSegment before = parser->segment;
+    gst_segment_do_seek(&parser->segment, rate, format, flags, startType,
+                        static_cast<guint64>(start), stopType, static_cast<guint64>(stop), nullptr);
+    GST_OBJECT_UNLOCK(parser);
     const gboolean sent = gst_pad_push_event(parser->sink, rewind);
-    if (sent) {
+    if (!sent) {
         GST_OBJECT_LOCK(parser);
-        gst_segment_do_seek(&parser->segment, rate, format, flags, startType,
-                            static_cast<guint64>(start), stopType, static_cast<guint64>(stop),
-                            nullptr);
+        parser->segment = before;
         GST_OBJECT_UNLOCK(parser);
     }
     gst_event_unref(event);

@@ -117,12 +117,17 @@ private:
     void chooseFirstSubtitleTrack();
     // Whether subtitle track `index` comes from the subtitle file.
     bool isExternalTrack(int index) const;
+    // Moves the cues the renderers take from now on; the ones they hold stay.
+    void moveCues(RefTime delay);
     QString m_renderedPath;
     QString m_requestedSubtitle; // for the next render only
     QString m_subtitleUri;       // the subtitle file rendered with the media
     RefTime m_subtitleDelay = 0;
     // The delay as the renderers' pad offset; read on streaming threads.
     std::atomic<qint64> m_subtitleOffsetNs{0};
+    // Whether the track shown is the subtitle file's, whose cues the renderers
+    // mend after a jump (GstFileCues.h); read on streaming threads.
+    std::atomic<bool> m_cuesFromFile{false};
     // Streaming threads: an element was added anywhere in the pipeline.
     void subtitleElementAdded(GstElement *element);
     // Sets the deinterlacer's mode; only while no format is negotiated.

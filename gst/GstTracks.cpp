@@ -11,6 +11,7 @@
 #include <gst/gst.h>
 
 #include "core/SubtitleFiles.h"
+#include "gst/GstFileCues.h"
 #include "gst/GstMediaGraph.h"
 
 namespace {
@@ -142,17 +143,25 @@ void shiftCues(GstPad *pad, gint64 offsetNs) {
     shift->ns.store(offsetNs, std::memory_order_relaxed);
 }
 
+QByteArray factoryName(GstElement *element) {
+    GstElementFactory *factory = gst_element_get_factory(element);
+    return factory ? QByteArray(gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory)))
+                   : QByteArray();
+}
+
+// The renderers that draw text cues into the picture.
+bool drawsText(GstElement *element) {
+    const QByteArray name = factoryName(element);
+    return name == "textoverlay" || name == "assrender";
+}
+
 // Moves the subtitles a renderer takes. Subtitle files reach it through a parser
 // of the overlay's own, which makes the stream's segment afresh, so a delay is
 // applied here, after it.
 void offsetRenderer(GstElement *element, gint64 offsetNs) {
-    GstElementFactory *factory = gst_element_get_factory(element);
-    if (!factory)
-        return;
-    const QByteArray name = gst_plugin_feature_get_name(GST_PLUGIN_FEATURE(factory));
-    const char *padName = name == "textoverlay" || name == "assrender" ? "text_sink"
-                          : name == "dvdspu"                           ? "subpicture"
-                                                                       : nullptr;
+    const char *padName = drawsText(element)                 ? "text_sink"
+                          : factoryName(element) == "dvdspu" ? "subpicture"
+                                                             : nullptr;
     GstPad *pad = padName ? gst_element_get_static_pad(element, padName) : nullptr;
     if (!pad)
         return;
@@ -184,6 +193,7 @@ void GstMediaGraph::chooseSubtitleFile(const QString &path) {
     m_renderedPath = path;
     m_subtitleDelay = 0;
     m_subtitleOffsetNs = 0;
+    m_cuesFromFile = false;
     // The overlay is built only for a graph that shows subtitles while it is made.
     guint flags = 0;
     g_object_get(m_playbin, "flags", &flags, nullptr);
@@ -248,6 +258,7 @@ void GstMediaGraph::setAudioTrack(int index) {
 void GstMediaGraph::setSubtitleTrack(int index) {
     if (!m_rendered || index >= subtitleTracks().size())
         return;
+    m_cuesFromFile = index >= 0 && isExternalTrack(index);
     guint flags = 0;
     g_object_get(m_playbin, "flags", &flags, nullptr);
     if (index < 0) {
@@ -261,14 +272,17 @@ void GstMediaGraph::setSubtitleTrack(int index) {
 // again from the present position. (playbin's text-offset does not move the
 // cues its overlay draws.)
 void GstMediaGraph::setSubtitleDelay(RefTime delay) {
-    m_subtitleDelay = delay;
-    m_subtitleOffsetNs = delay * kNsPerRefTime;
-    if (!m_playbin)
-        return;
-    offsetRenderers(m_playbin, m_subtitleOffsetNs);
+    moveCues(delay);
     RefTime position = 0;
     if (m_rendered && currentPosition(position))
         setPositions(position);
+}
+
+void GstMediaGraph::moveCues(RefTime delay) {
+    m_subtitleDelay = delay;
+    m_subtitleOffsetNs = delay * kNsPerRefTime;
+    if (m_playbin)
+        offsetRenderers(m_playbin, m_subtitleOffsetNs);
 }
 
 // playbin takes a subtitle file only with the media, so the file is rendered
@@ -290,8 +304,9 @@ bool GstMediaGraph::loadSubtitleFile(const QString &path) {
         if (!renderFile(media))
             return false;
         setAudioTrack(audio);
-        setSubtitleDelay(delay);
-        if (position > 0)
+        // One seek brings the picture back and sends the cues moved.
+        moveCues(delay);
+        if (position > 0 || delay != 0)
             setPositions(position);
         if (intent != Stopped)
             enterState(intent);
@@ -308,7 +323,10 @@ bool GstMediaGraph::loadSubtitleFile(const QString &path) {
     return false;
 }
 
-// A renderer made later (another kind of subtitles chosen) takes the delay too.
+// A renderer made later (another kind of subtitles chosen) takes the delay too,
+// and every text renderer mends the cues of the subtitle file.
 void GstMediaGraph::subtitleElementAdded(GstElement *element) {
     offsetRenderer(element, m_subtitleOffsetNs);
+    if (drawsText(element))
+        gstfilecues::mendFileCues(element, m_cuesFromFile);
 }

@@ -244,6 +244,115 @@ TEST_F(GraphSubtitles, WindowsTextDrawsAsItsUtf8Twin) {
     EXPECT_EQ(utf8, windows);
 }
 
+// Paused, the still picture shows the cue of a file loaded then, even when the
+// parser has many earlier cues to go through before it reaches that one: the
+// overlay must not draw the picture before the cue has come.
+TEST_F(GraphSubtitles, AFileLoadedWhilePausedShowsItsCueOnTheStillPicture) {
+    QTemporaryDir dir;
+    QFile subtitles(dir.filePath(QStringLiteral("late.srt")));
+    ASSERT_TRUE(subtitles.open(QIODevice::WriteOnly));
+    // Fifty cues a millisecond long every millisecond up to 1.9 s, then the one shown.
+    const auto time = [](int ms) {
+        return QStringLiteral("00:00:%1,%2")
+            .arg(ms / 1000, 2, 10, QLatin1Char('0'))
+            .arg(ms % 1000, 3, 10, QLatin1Char('0'));
+    };
+    int cue = 0;
+    for (int ms = 0; ms < 1900; ++ms)
+        for (int i = 0; i < 50; ++i)
+            subtitles.write(QStringLiteral("%1\n%2 --> %3\n.\n\n")
+                                .arg(++cue)
+                                .arg(time(ms), time(ms + 1))
+                                .toUtf8());
+    subtitles.write(
+        QStringLiteral("%1\n00:00:01,950 --> 00:01:00,000\nLATE CUE\n\n").arg(++cue).toUtf8());
+    subtitles.close();
+
+    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("caption.mp4"))));
+    graph.setPositions(2 * kSecond); // after the cue of the file beside the clip
+    graph.pause();
+    ASSERT_TRUE(waitUntil([&] { return !mailbox.latest().isNull(); }));
+    EXPECT_FALSE(showsCue(mailbox.latest(), Ink::White));
+
+    ASSERT_TRUE(graph.loadSubtitleFile(subtitles.fileName()));
+    EXPECT_EQ(graph.state(), MediaGraph::Paused);
+    EXPECT_TRUE(waitUntil([&] { return showsCue(mailbox.latest(), Ink::White); }, 3000));
+}
+
+// How wide the cue's letters spread in the lower third of the picture; 0 for none.
+int cueWidth(const QImage &picture) {
+    int left = picture.width();
+    int right = -1;
+    for (int y = picture.height() * 2 / 3; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            if (qGray(picture.pixel(x, y)) > 140) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    return right < left ? 0 : right - left + 1;
+}
+
+// A subtitle file beside the clip with a short cue at its start and a long one
+// near its end.
+struct JumpCase {
+    const char *suffix;
+    const char *text;
+};
+
+void PrintTo(const JumpCase &c, std::ostream *os) {
+    *os << c.suffix;
+}
+
+class CueWhereAJumpLands : public GraphSubtitles, public ::testing::WithParamInterface<JumpCase> {};
+
+// Paused, every jump shows the cue of the place it lands on, the short one
+// near the start and the long one near the end, however the subtitle file's
+// parser and the jump meet.
+TEST_P(CueWhereAJumpLands, ShowsOnTheStillPictureAfterEveryJump) {
+    QTemporaryDir dir;
+    const QString clip = dir.filePath(QStringLiteral("clip.mp4"));
+    ASSERT_TRUE(QFile::copy(media(QStringLiteral("caption.mp4")), clip));
+    QFile subtitles(dir.filePath(QStringLiteral("clip.") + QLatin1String(GetParam().suffix)));
+    ASSERT_TRUE(subtitles.open(QIODevice::WriteOnly));
+    subtitles.write(GetParam().text);
+    subtitles.close();
+
+    ASSERT_TRUE(graph.renderFile(clip));
+    graph.pause();
+    ASSERT_TRUE(waitUntil([&] { return cueWidth(mailbox.latest()) > 0; }));
+    const int shortWidth = cueWidth(mailbox.latest());
+    for (int jump = 0; jump < 8; ++jump) {
+        const bool nearTheEnd = jump % 2 == 0;
+        graph.setPositions(nearTheEnd ? 22 * kSecond / 10 : 2 * kSecond / 10);
+        EXPECT_TRUE(waitUntil(
+            [&] {
+                const int width = cueWidth(mailbox.latest());
+                return nearTheEnd ? width > 2 * shortWidth : width == shortWidth;
+            },
+            3000))
+            << "jump " << jump;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, CueWhereAJumpLands,
+    ::testing::Values(
+        JumpCase{"srt", "1\n00:00:00,000 --> 00:00:00,600\nSHORT\n\n"
+                        "2\n00:00:02,000 --> 00:00:02,600\nA MUCH LONGER LINE NEAR THE END\n\n"
+                        "3\n00:01:00,000 --> 00:01:01,000\nLater\n\n"},
+        JumpCase{"ass", "[Script Info]\nScriptType: v4.00+\nPlayResX: 320\nPlayResY: 240\n\n"
+                        "[V4+ Styles]\nFormat: Name, Fontname, Fontsize, PrimaryColour, "
+                        "SecondaryColour, OutlineColour, BackColour, Bold, Italic, Underline, "
+                        "StrikeOut, ScaleX, ScaleY, Spacing, Angle, BorderStyle, Outline, Shadow, "
+                        "Alignment, MarginL, MarginR, MarginV, Encoding\n"
+                        "Style: Default,DejaVu Sans,20,&H00FFFFFF,&H00FFFFFF,&H00000000,"
+                        "&H00000000,0,0,0,0,100,100,0,0,1,1,0,2,10,10,20,1\n\n"
+                        "[Events]\nFormat: Layer, Start, End, Style, Name, MarginL, MarginR, "
+                        "MarginV, Effect, Text\n"
+                        "Dialogue: 0,0:00:00.00,0:00:00.60,Default,,0,0,0,,SHORT\n"
+                        "Dialogue: 0,0:00:02.00,0:00:02.60,Default,,0,0,0,,A LONGER LINE AT THE "
+                        "END\n"}));
+
 // The tracks are listed with their tags, and the chosen audio track is heard.
 TEST_F(GraphSubtitles, AudioTrackChoiceChangesTheToneHeard) {
     ASSERT_TRUE(graph.renderFile(media("tracks.mkv")));

@@ -1,0 +1,263 @@
+#include "gst/GstFileCues.h"
+
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <utility>
+
+#include <gst/gst.h>
+
+namespace gstfilecues {
+namespace {
+
+// A flushing jump in time, as the renderer passed it up to the parser.
+struct Jump {
+    gdouble rate = 1.0;
+    GstSeekFlags flags = GST_SEEK_FLAG_NONE;
+    GstSeekType startType = GST_SEEK_TYPE_NONE;
+    gint64 start = 0;
+    GstSeekType stopType = GST_SEEK_TYPE_NONE;
+    gint64 stop = 0;
+};
+
+// What the subtitle stream sent since the last flush.
+enum class Sent { Nothing, Cue, End };
+
+struct FileCues {
+    FileCues(GstElement *element, const std::atomic<bool> &on) : renderer(element), fromFile(on) {
+        gst_segment_init(&segment, GST_FORMAT_TIME);
+    }
+
+    GstElement *renderer; // which owns this
+    const std::atomic<bool> &fromFile;
+    std::mutex mutex;
+    std::condition_variable arrived;
+    Sent sent = Sent::Nothing;
+    GstSegment segment{};    // the subtitle stream's, as the renderer has it
+    bool pictureDue = false; // the next picture is the first since a flush
+    bool flushing = false;
+    bool holding = false;     // the renderer is told to wait for the cue on its way
+    bool resending = false;   // the cues are asked for again; those before are no answer
+    std::optional<Jump> jump; // the last jump, until the first segment after it
+};
+
+std::optional<Jump> jumpOf(GstEvent *seek) {
+    Jump jump;
+    GstFormat format = GST_FORMAT_UNDEFINED;
+    gst_event_parse_seek(seek, &jump.rate, &format, &jump.flags, &jump.startType, &jump.start,
+                         &jump.stopType, &jump.stop);
+    if (format != GST_FORMAT_TIME || !(jump.flags & GST_SEEK_FLAG_FLUSH))
+        return std::nullopt;
+    return jump;
+}
+
+// `event` as the parser sends it once it has taken `jump` in; null when it is so already.
+GstEvent *segmentAfter(GstEvent *event, const Jump &jump) {
+    const GstSegment *sent = nullptr;
+    gst_event_parse_segment(event, &sent);
+    if (sent->format != GST_FORMAT_TIME)
+        return nullptr;
+    GstSegment segment;
+    gst_segment_copy_into(sent, &segment);
+    if (!gst_segment_do_seek(&segment, jump.rate, GST_FORMAT_TIME, jump.flags, jump.startType,
+                             jump.start, jump.stopType, jump.stop, nullptr))
+        return nullptr;
+    segment.base = sent->base;
+    if (segment.start == sent->start && segment.stop == sent->stop && segment.time == sent->time &&
+        segment.rate == sent->rate)
+        return nullptr;
+    GstEvent *mended = gst_event_new_segment(&segment);
+    gst_event_set_seqnum(mended, gst_event_get_seqnum(event));
+    return mended;
+}
+
+void notify(FileCues &cues, Sent sent) {
+    {
+        const std::lock_guard lock(cues.mutex);
+        cues.sent = sent;
+    }
+    cues.arrived.notify_all();
+}
+
+// The renderer's own wait is in step with its subtitle input: it sees a cue
+// only once the cue is stored, which comes a moment after the probes see it.
+// It is asked to wait while a cue known to be on its way is due, never longer.
+void hold(FileCues &cues, bool wait) {
+    g_object_set(cues.renderer, "wait-text", gboolean(wait), nullptr);
+}
+
+void release(FileCues &cues) {
+    bool held = false;
+    {
+        const std::lock_guard lock(cues.mutex);
+        held = std::exchange(cues.holding, false);
+    }
+    if (held)
+        hold(cues, false);
+}
+
+// The parser dropped the cues that ended before the segment it started with,
+// and the jump may land among them: the jump is made again on the subtitle
+// stream alone, off the streaming thread. The parser has the jump's segment by
+// then, so it starts the second time with the right one.
+void askAgain(FileCues &cues, const Jump &jump) {
+    {
+        const std::lock_guard lock(cues.mutex);
+        cues.resending = true;
+    }
+    gst_element_call_async(
+        cues.renderer,
+        [](GstElement *renderer, gpointer data) {
+            const Jump &again = *static_cast<Jump *>(data);
+            if (GstPad *pad = gst_element_get_static_pad(renderer, "text_sink")) {
+                gst_pad_push_event(pad, gst_event_new_seek(again.rate, GST_FORMAT_TIME, again.flags,
+                                                           again.startType, again.start,
+                                                           again.stopType, again.stop));
+                gst_object_unref(pad);
+            }
+        },
+        new Jump(jump), [](gpointer data) { delete static_cast<Jump *>(data); });
+}
+
+// Whether the renderer keeps `cue`: cues that end before the segment it lands
+// in are dropped, so they are no answer to a waiting picture.
+bool kept(const FileCues &cues, GstBuffer *cue) {
+    if (!GST_BUFFER_PTS_IS_VALID(cue))
+        return true;
+    const guint64 start = GST_BUFFER_PTS(cue);
+    const guint64 end =
+        GST_BUFFER_DURATION_IS_VALID(cue) ? start + GST_BUFFER_DURATION(cue) : GST_CLOCK_TIME_NONE;
+    return gst_segment_clip(&cues.segment, GST_FORMAT_TIME, start, end, nullptr, nullptr);
+}
+
+GstPadProbeReturn onSubtitles(GstPad *, GstPadProbeInfo *info, gpointer data) {
+    auto &cues = *static_cast<FileCues *>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        bool keeps = false;
+        {
+            const std::lock_guard lock(cues.mutex);
+            keeps = kept(cues, GST_PAD_PROBE_INFO_BUFFER(info));
+        }
+        if (keeps && !cues.resending)
+            notify(cues, Sent::Cue);
+        return GST_PAD_PROBE_OK;
+    }
+    GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
+    switch (GST_EVENT_TYPE(event)) {
+    case GST_EVENT_SEEK: {
+        const std::lock_guard lock(cues.mutex);
+        cues.jump = cues.fromFile.load() ? jumpOf(event) : std::nullopt;
+        break;
+    }
+    case GST_EVENT_SEGMENT: {
+        std::optional<Jump> jump;
+        {
+            const std::lock_guard lock(cues.mutex);
+            jump = std::exchange(cues.jump, std::nullopt);
+        }
+        if (GstEvent *mended = jump ? segmentAfter(event, *jump) : nullptr) {
+            gst_event_unref(event);
+            GST_PAD_PROBE_INFO_DATA(info) = event = mended;
+            askAgain(cues, *jump);
+        }
+        const GstSegment *segment = nullptr;
+        gst_event_parse_segment(event, &segment);
+        const std::lock_guard lock(cues.mutex);
+        if (segment->format == GST_FORMAT_TIME)
+            gst_segment_copy_into(segment, &cues.segment);
+        break;
+    }
+    case GST_EVENT_FLUSH_STOP: {
+        const std::lock_guard lock(cues.mutex);
+        cues.sent = Sent::Nothing;
+        cues.resending = false;
+        gst_segment_init(&cues.segment, GST_FORMAT_TIME);
+        break;
+    }
+    case GST_EVENT_GAP:
+    case GST_EVENT_EOS:
+        // The end of the cues reaches the renderer as a gap that names no end,
+        // and a renderer told to wait would wait on after it: it is told not to
+        // before the gap wakes it.
+        release(cues);
+        notify(cues, Sent::End);
+        break;
+    default:
+        break;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+GstPadProbeReturn onPictures(GstPad *, GstPadProbeInfo *info, gpointer data) {
+    auto &cues = *static_cast<FileCues *>(data);
+    if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
+        std::unique_lock lock(cues.mutex);
+        if (!std::exchange(cues.pictureDue, false) || !cues.fromFile.load())
+            return GST_PAD_PROBE_OK;
+        cues.arrived.wait_for(lock, std::chrono::milliseconds(kCueWaitMs),
+                              [&] { return cues.sent != Sent::Nothing || cues.flushing; });
+        cues.holding = cues.sent == Sent::Cue && !cues.flushing;
+        if (cues.holding) {
+            lock.unlock();
+            hold(cues, true);
+        }
+        return GST_PAD_PROBE_OK;
+    }
+    switch (GST_EVENT_TYPE(GST_PAD_PROBE_INFO_EVENT(info))) {
+    case GST_EVENT_FLUSH_START: {
+        // The flush throws a waiting picture away: it waits no longer.
+        {
+            const std::lock_guard lock(cues.mutex);
+            cues.flushing = true;
+        }
+        cues.arrived.notify_all();
+        release(cues);
+        break;
+    }
+    case GST_EVENT_FLUSH_STOP: {
+        // The renderer flushes the subtitle stream after the pictures, so what
+        // that stream sent before this is old.
+        const std::lock_guard lock(cues.mutex);
+        cues.flushing = false;
+        cues.pictureDue = true;
+        cues.sent = Sent::Nothing;
+        break;
+    }
+    default:
+        break;
+    }
+    return GST_PAD_PROBE_OK;
+}
+
+// The held picture has left the renderer.
+GstPadProbeReturn onDrawn(GstPad *, GstPadProbeInfo *, gpointer data) {
+    release(*static_cast<FileCues *>(data));
+    return GST_PAD_PROBE_OK;
+}
+
+void addProbe(GstElement *renderer, const char *padName, GstPadProbeType types,
+              GstPadProbeCallback callback, FileCues *cues) {
+    if (GstPad *pad = gst_element_get_static_pad(renderer, padName)) {
+        gst_pad_add_probe(pad, types, callback, cues, nullptr);
+        gst_object_unref(pad);
+    }
+}
+
+} // namespace
+
+void mendFileCues(GstElement *renderer, const std::atomic<bool> &fromFile) {
+    auto *cues = new FileCues(renderer, fromFile);
+    g_object_set_data_full(G_OBJECT(renderer), "qims-file-cues", cues,
+                           [](gpointer data) { delete static_cast<FileCues *>(data); });
+    const auto flowing = static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                      GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM |
+                                                      GST_PAD_PROBE_TYPE_EVENT_FLUSH);
+    addProbe(renderer, "text_sink",
+             static_cast<GstPadProbeType>(flowing | GST_PAD_PROBE_TYPE_EVENT_UPSTREAM),
+             &onSubtitles, cues);
+    addProbe(renderer, "video_sink", flowing, &onPictures, cues);
+    addProbe(renderer, "src", GST_PAD_PROBE_TYPE_BUFFER, &onDrawn, cues);
+}
+
+} // namespace gstfilecues
