@@ -106,18 +106,33 @@ void askAgain(FileCues &cues, const Jump &jump) {
         const std::lock_guard lock(cues.mutex);
         cues.resending = true;
     }
+    // The renderer, kept alive by the call, owns `cues`.
+    struct Again {
+        FileCues &cues;
+        Jump jump;
+    };
     gst_element_call_async(
         cues.renderer,
         [](GstElement *renderer, gpointer data) {
-            const Jump &again = *static_cast<Jump *>(data);
-            if (GstPad *pad = gst_element_get_static_pad(renderer, "text_sink")) {
-                gst_pad_push_event(pad, gst_event_new_seek(again.rate, GST_FORMAT_TIME, again.flags,
-                                                           again.startType, again.start,
-                                                           again.stopType, again.stop));
+            auto &[waiting, seek] = *static_cast<Again *>(data);
+            GstPad *pad = gst_element_get_static_pad(renderer, "text_sink");
+            const bool sent =
+                pad &&
+                gst_pad_push_event(pad, gst_event_new_seek(seek.rate, GST_FORMAT_TIME, seek.flags,
+                                                           seek.startType, seek.start,
+                                                           seek.stopType, seek.stop));
+            if (pad)
                 gst_object_unref(pad);
+            if (!sent) {
+                // Nothing more will come: a waiting picture waits no longer.
+                {
+                    const std::lock_guard lock(waiting.mutex);
+                    waiting.resending = false;
+                }
+                notify(waiting, Sent::End);
             }
         },
-        new Jump(jump), [](gpointer data) { delete static_cast<Jump *>(data); });
+        new Again{cues, jump}, [](gpointer data) { delete static_cast<Again *>(data); });
 }
 
 // Whether the renderer keeps `cue`: cues that end before the segment it lands
@@ -134,12 +149,12 @@ bool kept(const FileCues &cues, GstBuffer *cue) {
 GstPadProbeReturn onSubtitles(GstPad *, GstPadProbeInfo *info, gpointer data) {
     auto &cues = *static_cast<FileCues *>(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-        bool keeps = false;
+        bool answers = false;
         {
             const std::lock_guard lock(cues.mutex);
-            keeps = kept(cues, GST_PAD_PROBE_INFO_BUFFER(info));
+            answers = !cues.resending && kept(cues, GST_PAD_PROBE_INFO_BUFFER(info));
         }
-        if (keeps && !cues.resending)
+        if (answers)
             notify(cues, Sent::Cue);
         return GST_PAD_PROBE_OK;
     }
