@@ -25,16 +25,13 @@ struct Jump {
 enum class Sent { Nothing, Cue, End };
 
 struct FileCues {
-    FileCues(GstElement *element, const std::atomic<bool> &on) : renderer(element), fromFile(on) {
-        gst_segment_init(&segment, GST_FORMAT_TIME);
-    }
+    FileCues(GstElement *element, const std::atomic<bool> &on) : renderer(element), fromFile(on) {}
 
     GstElement *renderer; // which owns this
     const std::atomic<bool> &fromFile;
     std::mutex mutex;
     std::condition_variable arrived;
     Sent sent = Sent::Nothing;
-    GstSegment segment{};    // the subtitle stream's, as the renderer has it
     bool pictureDue = false; // the next picture is the first since a flush
     bool flushing = false;
     bool holding = false;     // the renderer is told to wait for the cue on its way
@@ -52,29 +49,27 @@ std::optional<Jump> jumpOf(GstEvent *seek) {
     return jump;
 }
 
-// `event` as the parser sends it once it has taken `jump` in; null when it is so already.
-GstEvent *segmentAfter(GstEvent *event, const Jump &jump) {
+// Whether the parser sent `segment` before it had taken `jump` in.
+bool sentBefore(GstEvent *segment, const Jump &jump) {
     const GstSegment *sent = nullptr;
-    gst_event_parse_segment(event, &sent);
+    gst_event_parse_segment(segment, &sent);
     if (sent->format != GST_FORMAT_TIME)
-        return nullptr;
-    GstSegment segment;
-    gst_segment_copy_into(sent, &segment);
-    if (!gst_segment_do_seek(&segment, jump.rate, GST_FORMAT_TIME, jump.flags, jump.startType,
-                             jump.start, jump.stopType, jump.stop, nullptr))
-        return nullptr;
-    segment.base = sent->base;
-    if (segment.start == sent->start && segment.stop == sent->stop && segment.time == sent->time &&
-        segment.rate == sent->rate)
-        return nullptr;
-    GstEvent *mended = gst_event_new_segment(&segment);
-    gst_event_set_seqnum(mended, gst_event_get_seqnum(event));
-    return mended;
+        return false;
+    GstSegment taken;
+    gst_segment_copy_into(sent, &taken);
+    return gst_segment_do_seek(&taken, jump.rate, GST_FORMAT_TIME, jump.flags, jump.startType,
+                               jump.start, jump.stopType, jump.stop, nullptr) &&
+           (taken.start != sent->start || taken.stop != sent->stop || taken.time != sent->time ||
+            taken.rate != sent->rate);
 }
 
-void notify(FileCues &cues, Sent sent) {
+// What the subtitle stream sent answers a waiting picture, unless the cues are
+// being asked for again.
+void answer(FileCues &cues, Sent sent) {
     {
         const std::lock_guard lock(cues.mutex);
+        if (cues.resending)
+            return;
         cues.sent = sent;
     }
     cues.arrived.notify_all();
@@ -97,10 +92,10 @@ void release(FileCues &cues) {
         hold(cues, false);
 }
 
-// The parser dropped the cues that ended before the segment it started with,
-// and the jump may land among them: the jump is made again on the subtitle
-// stream alone, off the streaming thread. The parser has the jump's segment by
-// then, so it starts the second time with the right one.
+// The parser placed its cues by the segment it started with and dropped those
+// that ended before it, and the jump may land among them: the jump is made
+// again on the subtitle stream alone, off the streaming thread. The parser has
+// the jump's segment by then, so it starts the second time with the right one.
 void askAgain(FileCues &cues, const Jump &jump) {
     {
         const std::lock_guard lock(cues.mutex);
@@ -129,33 +124,16 @@ void askAgain(FileCues &cues, const Jump &jump) {
                     const std::lock_guard lock(waiting.mutex);
                     waiting.resending = false;
                 }
-                notify(waiting, Sent::End);
+                answer(waiting, Sent::End);
             }
         },
         new Again{cues, jump}, [](gpointer data) { delete static_cast<Again *>(data); });
 }
 
-// Whether the renderer keeps `cue`: cues that end before the segment it lands
-// in are dropped, so they are no answer to a waiting picture.
-bool kept(const FileCues &cues, GstBuffer *cue) {
-    if (!GST_BUFFER_PTS_IS_VALID(cue))
-        return true;
-    const guint64 start = GST_BUFFER_PTS(cue);
-    const guint64 end =
-        GST_BUFFER_DURATION_IS_VALID(cue) ? start + GST_BUFFER_DURATION(cue) : GST_CLOCK_TIME_NONE;
-    return gst_segment_clip(&cues.segment, GST_FORMAT_TIME, start, end, nullptr, nullptr);
-}
-
 GstPadProbeReturn onSubtitles(GstPad *, GstPadProbeInfo *info, gpointer data) {
     auto &cues = *static_cast<FileCues *>(data);
     if (GST_PAD_PROBE_INFO_TYPE(info) & GST_PAD_PROBE_TYPE_BUFFER) {
-        bool answers = false;
-        {
-            const std::lock_guard lock(cues.mutex);
-            answers = !cues.resending && kept(cues, GST_PAD_PROBE_INFO_BUFFER(info));
-        }
-        if (answers)
-            notify(cues, Sent::Cue);
+        answer(cues, Sent::Cue);
         return GST_PAD_PROBE_OK;
     }
     GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
@@ -171,23 +149,14 @@ GstPadProbeReturn onSubtitles(GstPad *, GstPadProbeInfo *info, gpointer data) {
             const std::lock_guard lock(cues.mutex);
             jump = std::exchange(cues.jump, std::nullopt);
         }
-        if (GstEvent *mended = jump ? segmentAfter(event, *jump) : nullptr) {
-            gst_event_unref(event);
-            GST_PAD_PROBE_INFO_DATA(info) = event = mended;
+        if (jump && sentBefore(event, *jump))
             askAgain(cues, *jump);
-        }
-        const GstSegment *segment = nullptr;
-        gst_event_parse_segment(event, &segment);
-        const std::lock_guard lock(cues.mutex);
-        if (segment->format == GST_FORMAT_TIME)
-            gst_segment_copy_into(segment, &cues.segment);
         break;
     }
     case GST_EVENT_FLUSH_STOP: {
         const std::lock_guard lock(cues.mutex);
         cues.sent = Sent::Nothing;
         cues.resending = false;
-        gst_segment_init(&cues.segment, GST_FORMAT_TIME);
         break;
     }
     case GST_EVENT_GAP:
@@ -196,7 +165,7 @@ GstPadProbeReturn onSubtitles(GstPad *, GstPadProbeInfo *info, gpointer data) {
         // and a renderer told to wait would wait on after it: it is told not to
         // before the gap wakes it.
         release(cues);
-        notify(cues, Sent::End);
+        answer(cues, Sent::End);
         break;
     default:
         break;

@@ -13,17 +13,18 @@ typedef struct _GstElement GstElement;
 // subtitle stream never reaches the renderer while the video plays on. So the
 // first picture after a jump could come before the file's cues and be drawn
 // without them, and paused, that picture stays. Here it waits until the
-// subtitle stream has sent something since the flush (a cue it keeps, a gap or
-// its end), or until the next flush, or for at most kCueWaitMs; when a cue is
+// subtitle stream has sent something since the flush (a cue, a gap or its
+// end), or until the next flush, or for at most kCueWaitMs; when a cue is
 // on its way, the renderer itself is told to wait for that one picture.
 //
 // GStreamer's SubRip parser takes a jump in only after its thread has started
 // reading the file again, so that thread may send the segment of the jump
 // before. The cues are then placed by that segment, and those it puts before
 // its start are dropped: the cue the jump lands on was missing, or another one
-// showed. Here the first segment after a jump's flush is set as the jump sets
-// it, and the jump is made again on the subtitle stream alone, which the
-// parser then starts with the right segment.
+// showed. Here, when the first segment after a jump's flush is not the one the
+// jump sets, the jump is made again on the subtitle stream alone, which the
+// parser then starts with the right segment; what came before that is no
+// answer to the waiting picture.
 namespace gstfilecues {
 
 constexpr int kCueWaitMs = 500;
