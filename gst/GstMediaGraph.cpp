@@ -1,6 +1,7 @@
 #include "gst/GstMediaGraph.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <utility>
 
@@ -11,6 +12,7 @@
 #include <QMetaObject>
 #include <QMutexLocker>
 #include <QThread>
+#include <QUrl>
 #include <gst/app/gstappsink.h>
 #include <gst/audio/streamvolume.h>
 #include <gst/gst.h>
@@ -22,9 +24,11 @@
 #include "gst/GstAviCodecMap.h"
 #include "gst/GstInterlacedPictures.h"
 #include "gst/GstLateQuality.h"
+#include "gst/GstMediaGraphLink.h"
 #include "gst/GstMidiCheck.h"
 #include "gst/GstOverlays.h"
 #include "gst/GstPassingKeyframe.h"
+#include "gst/GstPipelineStop.h"
 #include "gst/GstProgramStreamSeeks.h"
 #include "gst/GstSampledPicture.h"
 #include "gst/GstSeeker.h"
@@ -39,6 +43,11 @@ Q_LOGGING_CATEGORY(lcGraph, "qims.graph", QtWarningMsg)
 namespace {
 
 constexpr gint64 kPrerollWaitUs = 5 * G_USEC_PER_SEC;
+// How long the GUI thread waits for a pipeline to stop (the seek being sent
+// and every streaming thread) before it leaves the pipeline to itself.
+constexpr std::chrono::milliseconds kStopBound{500};
+// A seek that has not settled after this long is stuck (see seekStalled).
+constexpr int kSeekStallLimitMs = 5000;
 constexpr int kSilence = -10000;
 // Jumps at least this far show the keyframe before the target while the exact
 // frame is decoded; nearer, that keyframe may lie behind the present picture.
@@ -129,29 +138,31 @@ bool midiParserWouldSpin(const QString &path) {
 } // namespace
 
 struct GstMediaGraph::Callbacks {
+    static Link &link(gpointer data) { return *static_cast<Link *>(data); }
+
     static gboolean busMessage(GstBus *, GstMessage *message, gpointer self) {
         static_cast<GstMediaGraph *>(self)->handleBusMessage(message);
         return G_SOURCE_CONTINUE;
     }
 
-    static GstFlowReturn newSample(GstAppSink *sink, gpointer self) {
+    static GstFlowReturn newSample(GstAppSink *sink, gpointer data) {
         if (GstSample *sample = gst_app_sink_pull_sample(sink)) {
-            static_cast<GstMediaGraph *>(self)->deliver(sample);
+            link(data).withGraph([sample](GstMediaGraph &graph) { graph.deliver(sample); });
             gst_sample_unref(sample);
         }
         return GST_FLOW_OK;
     }
 
-    static GstFlowReturn newPreroll(GstAppSink *sink, gpointer self) {
+    static GstFlowReturn newPreroll(GstAppSink *sink, gpointer data) {
         if (GstSample *sample = gst_app_sink_pull_preroll(sink)) {
-            static_cast<GstMediaGraph *>(self)->deliver(sample);
+            link(data).withGraph([sample](GstMediaGraph &graph) { graph.deliver(sample); });
             gst_sample_unref(sample);
         }
         return GST_FLOW_OK;
     }
 
     // Notes whether the deinterlacer's input is interlaced; see setDeinterlacing().
-    static GstPadProbeReturn deinterlacerInput(GstPad *, GstPadProbeInfo *info, gpointer self) {
+    static GstPadProbeReturn deinterlacerInput(GstPad *, GstPadProbeInfo *info, gpointer data) {
         GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
             return GST_PAD_PROBE_OK;
@@ -160,48 +171,51 @@ struct GstMediaGraph::Callbacks {
         GstVideoInfo video;
         const bool interlaced =
             caps && gst_video_info_from_caps(&video, caps) && GST_VIDEO_INFO_IS_INTERLACED(&video);
-        auto *graph = static_cast<GstMediaGraph *>(self);
-        graph->m_interlacedInput = interlaced;
-        if (interlaced)
-            QMetaObject::invokeMethod(graph, &GstMediaGraph::applyStaleDeinterlacing,
-                                      Qt::QueuedConnection);
+        link(data).withGraph([interlaced](GstMediaGraph &graph) {
+            graph.m_interlacedInput = interlaced;
+            if (interlaced)
+                QMetaObject::invokeMethod(&graph, &GstMediaGraph::applyStaleDeinterlacing,
+                                          Qt::QueuedConnection);
+        });
         return GST_PAD_PROBE_OK;
     }
 
-    static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer self) {
-        auto *graph = static_cast<GstMediaGraph *>(self);
+    static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer data) {
         gstps::watchSeeks(element);
-        if (gstunseen::isVideoDecoder(element)) {
-            gstunseen::skipUnreferenced(element);
-            graph->m_keyframes->watch(element);
-        }
-        graph->subtitleElementAdded(element);
+        link(data).withGraph([element](GstMediaGraph &graph) {
+            if (gstunseen::isVideoDecoder(element)) {
+                gstunseen::skipUnreferenced(element);
+                graph.m_keyframes->watch(element);
+            }
+            graph.subtitleElementAdded(element);
+        });
     }
 
-    static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer self) {
+    static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer data) {
         GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
         if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION) {
             // Every picture is read through gst_video_frame_map.
             gstvideo::readPlaneLayouts(query);
-            static_cast<GstMediaGraph *>(self)->offerOverlays(query);
+            link(data).withGraph([query](GstMediaGraph &graph) { graph.offerOverlays(query); });
         }
         return GST_PAD_PROBE_OK;
     }
 
-    static GstPadProbeReturn converterEvent(GstPad *, GstPadProbeInfo *info, gpointer self) {
+    static GstPadProbeReturn converterEvent(GstPad *, GstPadProbeInfo *info, gpointer data) {
         GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
         if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
             GstCaps *caps = nullptr;
             gst_event_parse_caps(event, &caps);
-            static_cast<GstMediaGraph *>(self)->setNativeCaps(caps);
+            link(data).withGraph([caps](GstMediaGraph &graph) { graph.setNativeCaps(caps); });
         }
         return GST_PAD_PROBE_OK;
     }
 };
 
-GstMediaGraph::GstMediaGraph(QObject *parent)
-    : MediaGraph(parent),
-      m_keyframes(std::make_unique<GstPassingKeyframe>([this](GstSample *s) { deliver(s); })) {
+GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
+    m_stallTimer.setSingleShot(true);
+    m_stallTimer.setInterval(kSeekStallLimitMs);
+    connect(&m_stallTimer, &QTimer::timeout, this, &GstMediaGraph::seekStalled);
     if (!gst_is_initialized()) {
         GError *error = nullptr;
         if (!gst_init_check(nullptr, nullptr, &error))
@@ -221,11 +235,7 @@ GstMediaGraph::~GstMediaGraph() {
     if (!m_playbin)
         return;
     unload();
-    GstBus *bus = gst_element_get_bus(m_playbin);
-    gst_bus_remove_watch(bus);
-    gst_object_unref(bus);
-    m_seeker.reset();
-    gst_object_unref(m_playbin);
+    releasePipeline();
 }
 
 void GstMediaGraph::setVideoOutput(FrameMailbox *mailbox) {
@@ -270,12 +280,12 @@ GstElement *GstMediaGraph::createVideoSink() {
     GstAppSinkCallbacks callbacks{};
     callbacks.new_preroll = &Callbacks::newPreroll;
     callbacks.new_sample = &Callbacks::newSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, this, nullptr);
+    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, m_link.get(), nullptr);
     GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
     gst_pad_add_probe(
         sinkPad,
         static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
-        &Callbacks::sinkQuery, this, nullptr);
+        &Callbacks::sinkQuery, m_link.get(), nullptr);
     gstqos::passLateQualityOnly(sinkPad);
     gst_object_unref(sinkPad);
 
@@ -283,8 +293,8 @@ GstElement *GstMediaGraph::createVideoSink() {
     gst_element_link(convert, sink);
     m_frameSink = sink;
     GstPad *pad = gst_element_get_static_pad(convert, "sink");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Callbacks::converterEvent, this,
-                      nullptr);
+    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Callbacks::converterEvent,
+                      m_link.get(), nullptr);
     gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
     gst_object_unref(pad);
     return bin;
@@ -294,77 +304,138 @@ void GstMediaGraph::setActive(bool active) {
     if (active == this->active())
         return;
     if (active) {
-        // Named for whoever inspects the process's pipelines (debug logs, and the
-        // graph drawings GStreamer writes when GST_DEBUG_DUMP_DOT_DIR is set).
-        const QByteArray name = QStringLiteral("FilterGraph %1 pid %2")
-                                    .arg(reinterpret_cast<quintptr>(this), 0, 16)
-                                    .arg(QCoreApplication::applicationPid(), 0, 16)
-                                    .toUtf8();
-        m_playbin = gst_element_factory_make("playbin", name.constData());
-        if (!m_playbin) {
-            qCWarning(lcGraph) << "playbin is missing";
+        if (!buildPipeline())
             return;
-        }
-        gst_object_ref_sink(m_playbin);
-        GstElement *video = createVideoSink();
-        // Without our sink, playbin would open a window of its own.
-        if (!video)
-            video = gst_element_factory_make("fakesink", "video-sink");
-        guint flags = 0;
-        g_object_get(m_playbin, "flags", &flags, nullptr);
-        flags &= ~(kPlayFlagNativeVideo | kPlayFlagDeinterlace | kPlayFlagSoftColorBalance);
-        // Subtitles in another encoding than UTF-8 are read as the usual one of old files.
-        g_object_set(m_playbin, "video-sink", video, "flags", flags, "subtitle-encoding",
-                     "WINDOWS-1252", nullptr);
-        GstElement *audio = gstaudio::createSink();
-        g_object_set(m_playbin, "audio-sink", audio, nullptr);
-        if (GstElement *filter = createVideoFilter())
-            g_object_set(m_playbin, "video-filter", filter, nullptr);
-        if (GstElement *filter = createAudioFilter())
-            g_object_set(m_playbin, "audio-filter", filter, nullptr);
-        g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(&Callbacks::elementAdded),
-                         this);
-        m_seeker = std::make_unique<GstSeeker>(m_playbin, m_keyframes.get());
-        for (GstElement *sink : {video, audio})
-            if (sink)
-                m_seeker->stampEnds(sink);
-        // Queued: the seeker reports from its own thread.
-        connect(m_seeker.get(), &GstSeeker::seekCompleted, this, &GstMediaGraph::finishSeek);
-        GstBus *bus = gst_element_get_bus(m_playbin);
-        gst_bus_add_watch(bus, &Callbacks::busMessage, this);
-        gst_object_unref(bus);
         emit activeChanged(true);
         emit stateChanged(state());
         return;
     }
     unload();
-    GstBus *bus = gst_element_get_bus(m_playbin);
-    gst_bus_remove_watch(bus);
-    gst_object_unref(bus);
-    m_seeker.reset();
-    gst_object_unref(m_playbin);
-    m_playbin = nullptr;
-    m_deinterlace = nullptr;
+    releasePipeline();
     {
         // The next graph starts from the picture's own colours, as a new one always has.
         QMutexLocker lock(&m_sinkMutex);
         QMutexLocker converterLock(&m_converter->mutex);
         m_converter->converter.setBalance({});
     }
-    m_frameSink = nullptr;
     emit activeChanged(false);
     emit stateChanged(state());
+}
+
+bool GstMediaGraph::buildPipeline() {
+    // Named for whoever inspects the process's pipelines (debug logs, and the
+    // graph drawings GStreamer writes when GST_DEBUG_DUMP_DOT_DIR is set).
+    const QByteArray name = QStringLiteral("FilterGraph %1 pid %2")
+                                .arg(reinterpret_cast<quintptr>(this), 0, 16)
+                                .arg(QCoreApplication::applicationPid(), 0, 16)
+                                .toUtf8();
+    m_playbin = gst_element_factory_make("playbin", name.constData());
+    if (!m_playbin) {
+        qCWarning(lcGraph) << "playbin is missing";
+        return false;
+    }
+    gst_object_ref_sink(m_playbin);
+    m_link = std::make_shared<Link>(this);
+    // The link lives as long as the pipeline, whose callbacks hold it.
+    g_object_set_data_full(
+        G_OBJECT(m_playbin), "qims-link", new std::shared_ptr<Link>(m_link),
+        [](gpointer link) { delete static_cast<std::shared_ptr<Link> *>(link); });
+    m_keyframes = std::make_unique<GstPassingKeyframe>([link = m_link](GstSample *sample) {
+        link->withGraph([sample](GstMediaGraph &graph) { graph.deliver(sample); });
+    });
+    GstElement *video = createVideoSink();
+    // Without our sink, playbin would open a window of its own.
+    if (!video)
+        video = gst_element_factory_make("fakesink", "video-sink");
+    guint flags = 0;
+    g_object_get(m_playbin, "flags", &flags, nullptr);
+    flags &= ~(kPlayFlagNativeVideo | kPlayFlagDeinterlace | kPlayFlagSoftColorBalance);
+    // Subtitles in another encoding than UTF-8 are read as the usual one of old files.
+    g_object_set(m_playbin, "video-sink", video, "flags", flags, "subtitle-encoding",
+                 "WINDOWS-1252", nullptr);
+    GstElement *audio = gstaudio::createSink();
+    g_object_set(m_playbin, "audio-sink", audio, nullptr);
+    if (GstElement *filter = createVideoFilter())
+        g_object_set(m_playbin, "video-filter", filter, nullptr);
+    if (GstElement *filter = createAudioFilter())
+        g_object_set(m_playbin, "audio-filter", filter, nullptr);
+    g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(&Callbacks::elementAdded),
+                     m_link.get());
+    m_seeker = std::make_unique<GstSeeker>(m_playbin, m_keyframes.get());
+    for (GstElement *sink : {video, audio})
+        if (sink)
+            m_seeker->stampEnds(sink);
+    // Queued: the seeker reports from its own thread.
+    connect(m_seeker.get(), &GstSeeker::seekCompleted, this, &GstMediaGraph::finishSeek);
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_add_watch(bus, &Callbacks::busMessage, this);
+    gst_object_unref(bus);
+    return true;
+}
+
+// The pipeline is in NULL and no seek is being sent.
+void GstMediaGraph::releasePipeline() {
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_remove_watch(bus);
+    gst_object_unref(bus);
+    m_seeker.reset();
+    gst_object_unref(std::exchange(m_playbin, nullptr));
+    // After the pipeline, whose decoders it watches.
+    m_keyframes.reset();
+    m_link.reset();
+    m_deinterlace = nullptr;
+    m_frameSink = nullptr;
+}
+
+// The pipeline would not stop: it is left to `stop`'s thread with the seeker
+// and the watch that belong to it, and a new one takes its place, so the
+// program goes on whatever that pipeline's threads do.
+void GstMediaGraph::abandonPipeline(GstPipelineStop &stop) {
+    qCWarning(lcGraph) << "a pipeline did not stop in time and was left to itself";
+    m_link->cut();
+    GstBus *bus = gst_element_get_bus(m_playbin);
+    gst_bus_remove_watch(bus);
+    gst_object_unref(bus);
+    m_seeker->disconnect(this);
+    // The seeker waits for the seek it sends, so it goes first.
+    auto leftovers = std::make_shared<
+        std::pair<std::unique_ptr<GstSeeker>, std::unique_ptr<GstPassingKeyframe>>>(
+        std::move(m_seeker), std::move(m_keyframes));
+    stop.abandon([leftovers] {
+        leftovers->first.reset();
+        leftovers->second.reset();
+    });
+    gst_object_unref(std::exchange(m_playbin, nullptr));
+    m_link.reset();
+    m_deinterlace = nullptr;
+    m_frameSink = nullptr;
+    buildPipeline();
+}
+
+// Takes the pipeline to READY or NULL, waiting at most kStopBound for
+// the seek being sent and the streaming threads; a pipeline that does not get
+// there in time is abandoned for a new one in NULL. True when it got there.
+bool GstMediaGraph::stopPipeline(bool toNull) {
+    const auto deadline = std::chrono::steady_clock::now() + kStopBound;
+    const bool seekerIdle = m_seeker->cancel(kStopBound);
+    GstPipelineStop stop(m_playbin, toNull ? GST_STATE_NULL : GST_STATE_READY);
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (seekerIdle && stop.waitFor(std::max(left, std::chrono::milliseconds(0))))
+        return true;
+    abandonPipeline(stop);
+    return false;
 }
 
 // Back to an empty graph: no seek left to send, the pipeline in NULL (which
 // also drops every message still on the bus) and no picture.
 void GstMediaGraph::unload() {
-    m_seeker->cancel();
     {
         QMutexLocker lock(&m_sinkMutex);
         m_showPicture = false;
     }
-    gst_element_set_state(m_playbin, GST_STATE_NULL);
+    stopPipeline(true);
+    m_stallTimer.stop();
     {
         QMutexLocker lock(&m_sinkMutex);
         m_nativeSize = QSize();
@@ -379,12 +450,14 @@ void GstMediaGraph::unload() {
     m_interlacedInput = false;
     applyDeinterlacing();
     m_hasAudio = false;
+    m_chosenAudioTrack = -1;
     m_intent = Stopped;
     m_atEnd = false;
     m_completionRaised = false;
     m_completionOnRun = false;
     m_latestSeek = GST_SEQNUM_INVALID;
     m_seekPending = false;
+    m_resume = Resume{};
     m_stepPending = false;
     m_streamStart = 0;
     m_lastPosition = 0;
@@ -585,7 +658,7 @@ bool GstMediaGraph::setPositions(RefTime current) {
     m_seeker->queue(seek, far);
     m_stepPending = false;
     m_lastPosition = target;
-    m_seekPending = true;
+    markSeekPending();
     // At (or clamped to) the end, the position is the end, whatever frame the
     // demuxer found last; running from there completes at once.
     m_atEnd = end >= 0 && target >= end;
@@ -678,13 +751,18 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
         break;
     case GST_MESSAGE_ASYNC_DONE:
         m_stepPending = false;
-        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin)) {
+            if (m_resume.position >= 0)
+                resumeAfterPreroll();
             settleSeek();
+        }
         break;
     case GST_MESSAGE_STATE_CHANGED:
         // The pipeline posts one of these after each state change or preroll ends.
-        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
+        if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin)) {
             settleSeek();
+            applyAudioTrack();
+        }
         break;
     case GST_MESSAGE_SEGMENT_DONE:
         loopSegmentDone();
@@ -734,8 +812,10 @@ void GstMediaGraph::finishSeek(quint32 seqnum, bool accepted) {
 void GstMediaGraph::settleSeek() {
     if (!m_seekPending || !m_seeker->idle())
         return;
-    if (gst_element_get_state(m_playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC)
+    if (gst_element_get_state(m_playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC) {
         m_seekPending = false;
+        m_stallTimer.stop();
+    }
 }
 
 void GstMediaGraph::deliver(GstSample *sample) {
@@ -803,7 +883,7 @@ GstElement *GstMediaGraph::createVideoFilter() {
         applyDeinterlacing();
         if (GstPad *pad = gst_element_get_static_pad(m_deinterlace, "sink")) {
             gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-                              &Callbacks::deinterlacerInput, this, nullptr);
+                              &Callbacks::deinterlacerInput, m_link.get(), nullptr);
             gst_object_unref(pad);
         }
     } else {
@@ -865,58 +945,64 @@ void GstMediaGraph::applyStaleDeinterlacing() {
 // The deinterlacer, told a new mode while pictures flow, renegotiates at its
 // next picture; a seek's flush arriving meanwhile leaves it half switched (no
 // picture at all, or the old mode). So a loaded file goes back to READY, which
-// drops every negotiated format, takes the mode, prerolls afresh and is sought
-// back to where it stood: the same negotiation as a file rendered in that mode.
-// The picture on show stays until the one at the position replaces it.
+// drops every negotiated format, takes the mode, prerolls afresh and, once
+// prerolled (resumeAfterPreroll), is sought back to where it stood: the same
+// negotiation as a file rendered in that mode. Nothing here waits for the
+// preroll; one that never ends counts as a stalled seek. The picture on show
+// stays until the one at the position replaces it.
 void GstMediaGraph::prerollAgainWhereItStands() {
     RefTime position = 0;
     currentPosition(position);
-    const bool atEnd = m_atEnd;
-    const bool completionRaised = m_completionRaised;
-    m_seeker->cancel();
+    const Resume resume{position, m_atEnd, m_completionRaised};
     {
         QMutexLocker lock(&m_sinkMutex);
         m_showPicture = false;
     }
-    gst_element_set_state(m_playbin, GST_STATE_READY);
-    applyDeinterlacing();
-    constexpr GstClockTime kWait = kPrerollWaitUs * GST_USECOND;
-    bool prerolled =
-        gst_element_set_state(m_playbin, GST_STATE_PAUSED) != GST_STATE_CHANGE_FAILURE &&
-        gst_element_get_state(m_playbin, nullptr, nullptr, kWait) == GST_STATE_CHANGE_SUCCESS;
-    if (prerolled) {
-        GstEvent *seek = gst_event_new_seek(
-            1.0, GST_FORMAT_TIME,
-            static_cast<GstSeekFlags>(GST_SEEK_FLAG_FLUSH | GST_SEEK_FLAG_ACCURATE),
-            GST_SEEK_TYPE_SET, (position + m_streamStart) * kNsPerRefTime, GST_SEEK_TYPE_NONE,
-            static_cast<gint64>(GST_CLOCK_TIME_NONE));
-        m_latestSeek = gst_event_get_seqnum(seek);
-        prerolled =
-            gst_element_send_event(m_playbin, seek) &&
-            gst_element_get_state(m_playbin, nullptr, nullptr, kWait) == GST_STATE_CHANGE_SUCCESS;
-    }
-    m_lastPosition = position;
-    m_seekPending = false;
-    m_atEnd = atEnd;
-    m_completionRaised = completionRaised;
-    if (prerolled) {
-        enterState(m_intent);
+    if (!stopPipeline(false)) {
+        reopenAt(position);
         return;
     }
-    // It played a moment ago, so hardly ever: playback ends as at an error of the
-    // stream, on the picture that was on show.
-    qCDebug(lcGraph) << "no preroll after the deinterlace mode changed";
-    if (m_failure == Failure::None)
-        m_failure = Failure::Broken;
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        if (m_shownSample)
-            gst_sample_unref(std::exchange(m_shownSample, nullptr));
-    }
+    applyDeinterlacing();
+    m_resume = resume;
+    m_lastPosition = position;
+    markSeekPending();
+    gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+}
+
+void GstMediaGraph::resumeAfterPreroll() {
+    const Resume resume = std::exchange(m_resume, Resume{});
+    setPositions(resume.position);
+    m_atEnd = resume.atEnd;
+    m_completionRaised = resume.completionRaised;
     enterState(m_intent);
-    m_completionOnRun = true;
-    if (m_intent == Running)
-        run();
+}
+
+void GstMediaGraph::markSeekPending() {
+    m_seekPending = true;
+    m_stallTimer.start();
+}
+
+// A seek, or a preroll after a deinterlace change, that has not settled within
+// the limit is stuck in the pipeline: the file is opened again at the target,
+// in the same state, or stops when it cannot be.
+void GstMediaGraph::seekStalled() {
+    if (m_rendered && m_seekPending)
+        reopenAt(m_lastPosition);
+}
+
+void GstMediaGraph::reopenAt(RefTime position) {
+    qCWarning(lcGraph) << "a seek did not settle: opening the file again";
+    const State intent = m_intent;
+    const RefTime delay = m_subtitleDelay;
+    m_requestedSubtitle = m_subtitleUri.isEmpty() ? QString() : QUrl(m_subtitleUri).toLocalFile();
+    const bool reopened = renderFile(m_renderedPath);
+    if (reopened) {
+        moveCues(delay);
+        setPositions(position);
+        if (intent != Stopped)
+            enterState(intent);
+    }
+    emit seekRecovered(reopened);
 }
 
 void GstMediaGraph::applyDeinterlacing() {

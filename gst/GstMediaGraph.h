@@ -6,6 +6,7 @@
 #include <QMetaObject>
 #include <QMutex>
 #include <QSize>
+#include <QTimer>
 
 #include "gst/GstSampledPicture.h"
 #include "media/MediaGraph.h"
@@ -18,6 +19,7 @@ typedef struct _GstSample GstSample;
 
 class FrameMailbox;
 class GstPassingKeyframe;
+class GstPipelineStop;
 class GstSeeker;
 
 // The media graph over GStreamer's playbin. Pictures leave the decoder in its
@@ -117,17 +119,18 @@ private:
     void chooseFirstSubtitleTrack();
     // Whether subtitle track `index` comes from the subtitle file.
     bool isExternalTrack(int index) const;
+    // Switches to the audio track chosen while the pipeline did not play, once it plays.
+    void applyAudioTrack();
     // Moves the cues the renderers take from now on; the ones they hold stay.
     void moveCues(RefTime delay);
     QString m_renderedPath;
     QString m_requestedSubtitle; // for the next render only
     QString m_subtitleUri;       // the subtitle file rendered with the media
     RefTime m_subtitleDelay = 0;
+    // The audio track chosen and not yet switched to; -1 for none.
+    int m_chosenAudioTrack = -1;
     // The delay as the renderers' pad offset; read on streaming threads.
     std::atomic<qint64> m_subtitleOffsetNs{0};
-    // Whether the track shown is the subtitle file's, whose cues the renderers
-    // mend after a jump (GstFileCues.h); read on streaming threads.
-    std::atomic<bool> m_cuesFromFile{false};
     // Streaming threads: an element was added anywhere in the pipeline.
     void subtitleElementAdded(GstElement *element);
     // Sets the deinterlacer's mode; only while no format is negotiated.
@@ -137,8 +140,32 @@ private:
     void applyStaleDeinterlacing();
     // Gives the loaded file the present mode where it stands.
     void prerollAgainWhereItStands();
-    // The C callbacks GStreamer calls; they forward to the members below.
+    // The C callbacks GStreamer calls; they forward to the members below
+    // through the pipeline's link.
     struct Callbacks;
+    struct Link;
+
+    // A new pipeline in NULL, with its seeker, keyframe watch and bus watch.
+    bool buildPipeline();
+    // Frees the pipeline, which is in NULL with no seek being sent.
+    void releasePipeline();
+    // Leaves a pipeline that would not stop to `stop`'s thread, and builds a new one.
+    void abandonPipeline(GstPipelineStop &stop);
+    // Takes the pipeline down to READY (or NULL with `toNull`) within a bounded
+    // wait; false when it was abandoned instead (a new pipeline is in NULL).
+    bool stopPipeline(bool toNull);
+    // What a preroll after a deinterlace change goes back to once it is done.
+    struct Resume {
+        RefTime position = -1; // -1: nothing to go back to
+        bool atEnd = false;
+        bool completionRaised = false;
+    };
+    void resumeAfterPreroll();
+    // A seek is queued from now on; the stall timer runs until it settles.
+    void markSeekPending();
+    void seekStalled();
+    // Renders the file again and seeks it to `position` in the same state.
+    void reopenAt(RefTime position);
 
     void handleBusMessage(GstMessage *message);
     // Loops and chapters (GstMediaGraphLoop.cpp).
@@ -171,8 +198,11 @@ private:
     void post(GstSample *sample);
 
     GstElement *m_playbin = nullptr;
-    std::unique_ptr<GstSeeker> m_seeker; // exists with m_playbin
-    // Far jumps' first pictures; outlives the pipeline, whose decoders it watches.
+    // Exist with m_playbin: the link its callbacks go through, the seek
+    // thread, and the watch over far jumps' first pictures, which outlives the
+    // pipeline, whose decoders it watches.
+    std::shared_ptr<Link> m_link;
+    std::unique_ptr<GstSeeker> m_seeker;
     std::unique_ptr<GstPassingKeyframe> m_keyframes;
     GstElement *m_deinterlace = nullptr; // deinterlace, in playbin's video filter
     GstElement *m_frameSink = nullptr;   // the appsink in our video sink
@@ -203,6 +233,9 @@ private:
     quint32 m_latestSeek = 0;
     // A seek is queued, being sent or prerolling: positions read the target.
     bool m_seekPending = false;
+    // Runs while a seek is pending; at its end the seek counts as stuck.
+    QTimer m_stallTimer;
+    Resume m_resume;
     // Counts unloads, so that work queued for one file never touches the next.
     unsigned m_generation = 0;
     RefTime m_streamStart = 0;

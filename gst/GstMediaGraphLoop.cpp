@@ -79,7 +79,7 @@ void GstMediaGraph::sendLoopSeek(RefTime from, bool flush) {
     m_stopSet = true;
     if (flush) {
         m_lastPosition = from;
-        m_seekPending = true;
+        markSeekPending();
     }
     m_atEnd = false;
     m_completionRaised = false;

@@ -43,9 +43,11 @@ GstSeeker::GstSeeker(GstElement *pipeline, GstPassingKeyframe *keyframes, QObjec
       m_sending(GST_SEQNUM_INVALID), m_thread([this] { serve(); }) {}
 
 GstSeeker::~GstSeeker() {
-    cancel();
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_queued)
+            gst_event_unref(std::exchange(m_queued, nullptr));
+        m_settled.wait(lock, [this] { return !m_sendingNow; });
         m_quit = true;
     }
     m_wake.notify_one();
@@ -81,11 +83,11 @@ void GstSeeker::queue(GstEvent *seek, bool keyframeFirst) {
     m_wake.notify_one();
 }
 
-void GstSeeker::cancel() {
+bool GstSeeker::cancel(std::chrono::milliseconds bound) {
     std::unique_lock lock(m_mutex);
     if (m_queued)
         gst_event_unref(std::exchange(m_queued, nullptr));
-    m_settled.wait(lock, [this] { return !m_sendingNow; });
+    return m_settled.wait_for(lock, bound, [this] { return !m_sendingNow; });
 }
 
 bool GstSeeker::idle() const {

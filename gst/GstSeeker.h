@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <mutex>
 #include <thread>
@@ -34,7 +35,8 @@ public:
     // Keeps a reference to `pipeline`; `keyframes` (not owned) watches its video
     // decoders and must outlive the seeker.
     GstSeeker(GstElement *pipeline, GstPassingKeyframe *keyframes, QObject *parent = nullptr);
-    // Drops the queued seek and waits for the one being sent.
+    // Drops the queued seek and waits, with no bound, for the one being sent:
+    // delete a seeker on the GUI thread only once cancel() returned true.
     ~GstSeeker() override;
 
     // Stamps every end of stream reaching `sink`'s sink pad from now on. Call
@@ -46,9 +48,10 @@ public:
     // picture as soon as a keyframe is decoded, and a series of them (a key held
     // down) shows keyframes all along and ends exactly where the last one aimed.
     void queue(GstEvent *seek, bool keyframeFirst = false);
-    // Drops the queued seek and waits for the one being sent, so that none
-    // reaches what the pipeline plays next.
-    void cancel();
+    // Drops the queued seek and waits at most `bound` for the one being sent,
+    // so that none reaches what the pipeline plays next. False when that seek
+    // is still being sent: the pipeline is stuck in it.
+    bool cancel(std::chrono::milliseconds bound);
     // Nothing queued and nothing being sent.
     bool idle() const;
 

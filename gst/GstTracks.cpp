@@ -13,6 +13,7 @@
 #include "core/SubtitleFiles.h"
 #include "gst/GstFileCues.h"
 #include "gst/GstMediaGraph.h"
+#include "gst/GstMediaGraphLink.h"
 
 namespace {
 
@@ -193,7 +194,7 @@ void GstMediaGraph::chooseSubtitleFile(const QString &path) {
     m_renderedPath = path;
     m_subtitleDelay = 0;
     m_subtitleOffsetNs = 0;
-    m_cuesFromFile = false;
+    m_link->cuesFromFile = false;
     // The overlay is built only for a graph that shows subtitles while it is made.
     guint flags = 0;
     g_object_get(m_playbin, "flags", &flags, nullptr);
@@ -233,8 +234,8 @@ QList<MediaGraph::Track> GstMediaGraph::subtitleTracks() const {
 }
 
 int GstMediaGraph::audioTrack() const {
-    gint index = -1;
-    if (m_rendered)
+    gint index = m_chosenAudioTrack;
+    if (m_rendered && index < 0)
         g_object_get(m_playbin, "current-audio", &index, nullptr);
     return index;
 }
@@ -249,8 +250,25 @@ int GstMediaGraph::subtitleTrack() const {
 }
 
 void GstMediaGraph::setAudioTrack(int index) {
-    if (m_rendered && index >= 0 && index < audioTracks().size())
-        g_object_set(m_playbin, "current-audio", index, nullptr);
+    if (!m_rendered || index < 0 || index >= audioTracks().size())
+        return;
+    m_chosenAudioTrack = index;
+    applyAudioTrack();
+}
+
+// playbin's stream selector passes no flush on from a track it no longer plays.
+// Switched while the audio sink holds a prerolled buffer (paused, or prerolling
+// after a seek), the old track's thread stays waiting in the sink, and the next
+// flushing seek waits for that thread for ever. So the switch is made once the
+// pipeline plays; paused, nothing is heard of either track anyway.
+void GstMediaGraph::applyAudioTrack() {
+    if (m_chosenAudioTrack < 0)
+        return;
+    GstState current = GST_STATE_VOID_PENDING;
+    if (gst_element_get_state(m_playbin, &current, nullptr, 0) != GST_STATE_CHANGE_SUCCESS ||
+        current != GST_STATE_PLAYING)
+        return;
+    g_object_set(m_playbin, "current-audio", std::exchange(m_chosenAudioTrack, -1), nullptr);
 }
 
 // Off keeps the overlay and silences it, so turning subtitles on again needs no
@@ -258,7 +276,7 @@ void GstMediaGraph::setAudioTrack(int index) {
 void GstMediaGraph::setSubtitleTrack(int index) {
     if (!m_rendered || index >= subtitleTracks().size())
         return;
-    m_cuesFromFile = index >= 0 && isExternalTrack(index);
+    m_link->cuesFromFile = index >= 0 && isExternalTrack(index);
     guint flags = 0;
     g_object_get(m_playbin, "flags", &flags, nullptr);
     if (index < 0) {
@@ -328,5 +346,5 @@ bool GstMediaGraph::loadSubtitleFile(const QString &path) {
 void GstMediaGraph::subtitleElementAdded(GstElement *element) {
     offsetRenderer(element, m_subtitleOffsetNs);
     if (drawsText(element))
-        gstfilecues::mendFileCues(element, m_cuesFromFile);
+        gstfilecues::mendFileCues(element, m_link->cuesFromFile);
 }

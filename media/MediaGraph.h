@@ -160,4 +160,8 @@ signals:
     void videoRendered(QSize size);
     // chapters() changed (a table of contents arrived, or the media was unloaded).
     void chaptersChanged();
+    // A seek did not settle within the graph's limit: the media was rendered
+    // again at the target in the same state (`reopened`), or could not be and
+    // nothing is rendered now.
+    void seekRecovered(bool reopened);
 };
