@@ -116,6 +116,11 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     connectGuarded(m_videoWindow, &VideoWindow::wheelDown, this, [this] { zoomIn(); });
     connectGuarded(m_videoWindow, &VideoWindow::wheelUp, this, [this] { zoomOut(); });
     connectGuarded(m_graph.get(), &MediaGraph::graphCompleted, this, [this] { onGraphComplete(); });
+    // The file stopped answering a seek and was opened again (or could not be).
+    connectGuarded(m_graph.get(), &MediaGraph::seekRecovered, this, [this](bool reopened) {
+        drawCentreNotice(reopened ? QStringLiteral("Not responding: opened again")
+                                  : QStringLiteral("Not responding: stopped"));
+    });
 
     m_keyPreview = new KeyPreview(
         this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
@@ -381,6 +386,7 @@ void MainWindow::FormCloseQuery(bool &CanClose) {
 }
 
 void MainWindow::closePlayer() {
+    emit closing();
     if (!m_currentFile.isEmpty())
         SaveMarkers();
     m_graph->clear();

@@ -159,6 +159,8 @@ signals:
     // A file was opened or the tick polled the graph: what the desktop's media
     // controls show of the player may have changed.
     void playerStateChanged();
+    // The player begins to close (Alt+X, the close box, a termination request).
+    void closing();
 
 protected:
     void showEvent(QShowEvent *event) override;

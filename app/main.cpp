@@ -1,4 +1,5 @@
 // qimsplayer: creates the window set in its fixed order and runs the event loop.
+#include <chrono>
 #include <memory>
 
 #include <QApplication>
@@ -11,6 +12,7 @@
 #include "desktop/FontRegistry.h"
 #include "desktop/MprisService.h"
 #include "desktop/ProgramPaths.h"
+#include "desktop/QuitWatchdog.h"
 #include "desktop/TerminationSignals.h"
 #include "gst/GstMediaGraph.h"
 #include "gst/GstPreviewSource.h"
@@ -49,8 +51,12 @@ int main(int argc, char **argv) {
         window.setPanels({&playList, &colorControl, &gotoPosition, &markerList});
         const auto forgetPanels = qScopeGuard([&window] { window.setPanels({}); });
 
+        // Quit always quits: markers and settings are written and playback stops
+        // within this time, or the process is ended.
+        QuitWatchdog watchdog(std::chrono::seconds(2));
+        QObject::connect(&window, &MainWindow::closing, [&watchdog] { watchdog.arm(); });
         // A logout, a shutdown or Ctrl+C closes the main window as its close box would.
-        TerminationSignals termination;
+        TerminationSignals termination([&watchdog] { watchdog.arm(); });
         QObject::connect(&termination, &TerminationSignals::terminationRequested, &window,
                          [&window] { window.close(); });
 

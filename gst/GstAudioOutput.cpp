@@ -51,12 +51,20 @@ GstElement *createSink() {
     const QByteArray chosen = qgetenv("QIMS_AUDIO_SINK");
     if (!chosen.isEmpty()) {
         GError *error = nullptr;
-        GstElement *sink = gst_parse_launch(chosen.constData(), &error);
+        GstElement *sink = gst_parse_bin_from_description(chosen.constData(), TRUE, &error);
         g_clear_error(&error);
         if (sink) {
             // A stand-in plays in real time, as a device does.
-            if (g_object_class_find_property(G_OBJECT_GET_CLASS(sink), "sync"))
-                g_object_set(sink, "sync", TRUE, nullptr);
+            GstIterator *sinks = gst_bin_iterate_sinks(GST_BIN(sink));
+            GValue item = G_VALUE_INIT;
+            while (gst_iterator_next(sinks, &item) == GST_ITERATOR_OK) {
+                GObject *element = G_OBJECT(g_value_get_object(&item));
+                if (g_object_class_find_property(G_OBJECT_GET_CLASS(element), "sync"))
+                    g_object_set(element, "sync", TRUE, nullptr);
+                g_value_reset(&item);
+            }
+            g_value_unset(&item);
+            gst_iterator_free(sinks);
             return sink;
         }
         qCWarning(lcAudio) << "cannot make the audio sink" << chosen;

@@ -1,0 +1,84 @@
+// Pipelines that will not stop: the graph waits for them a bounded time and
+// goes on without them.
+#include <QSignalSpy>
+
+#include "GraphFixture.h"
+#include "gst/GstPipelineStop.h"
+
+namespace {
+
+// A graph whose sound goes to `audioSink` (a gst-launch description).
+class GraphStuck : public GraphFixture {
+protected:
+    void useAudioSink(const char *audioSink) {
+        graph.setActive(false);
+        qputenv("QIMS_AUDIO_SINK", audioSink);
+        graph.setActive(true);
+    }
+    void TearDown() override { qputenv("QIMS_AUDIO_SINK", "fakesink"); }
+
+    // A sound output that takes some sound, then stops for good.
+    static constexpr const char *kStallingSink = "qimsstall buffers=40 ! fakeaudiosink";
+
+    static QString fixture(const char *name) {
+        return QStringLiteral(QIMS_FIXTURES_DIR "/") + QLatin1String(name);
+    }
+};
+
+// A damaged program stream whose second audio "track" holds a few packets:
+// switching to it while paused, then seeking, left the flush waiting for ever.
+TEST_F(GraphStuck, AnAudioTrackChosenWhilePausedLetsTheNextSeekThrough) {
+    useAudioSink("fakeaudiosink");
+    ASSERT_TRUE(graph.renderFile(fixture("stuck-seek.mpg")));
+    ASSERT_EQ(graph.audioTracks().size(), 2);
+    graph.run();
+    spin(2000);
+    graph.pause();
+    graph.setAudioTrack(1);
+    EXPECT_EQ(graph.audioTrack(), 1);
+    ASSERT_TRUE(graph.setPositions(0));
+    EXPECT_TRUE(waitUntil([&] { return position() == 0; }));
+    graph.run();
+    spin(500);
+    EXPECT_EQ(graph.audioTrack(), 1);
+    graph.clear();
+    EXPECT_EQ(GstPipelineStop::abandonedCount(), 0);
+}
+
+// The seek thread is stuck in the flush: clearing leaves the pipeline to
+// itself, and the next file plays on a new one.
+TEST_F(GraphStuck, APipelineStuckInASeekIsLeftAndTheNextFilePlays) {
+    useAudioSink(kStallingSink);
+    ASSERT_TRUE(graph.renderFile(media("demo.avi")));
+    graph.run();
+    spin(2500);
+    graph.setPositions(kSecond / 2);
+    spin(300);
+    const int abandonedBefore = GstPipelineStop::abandonedCount();
+    graph.clear();
+    EXPECT_EQ(GstPipelineStop::abandonedCount(), abandonedBefore + 1);
+    EXPECT_EQ(graph.state(), MediaGraph::Stopped);
+
+    useAudioSink("fakesink");
+    ASSERT_TRUE(graph.renderFile(media("short.mp4")));
+    graph.run();
+    EXPECT_TRUE(waitUntil([&] { return position() > kSecond / 2; }));
+}
+
+// A seek that does not settle opens the file again at its target, in the
+// state it was in.
+TEST_F(GraphStuck, AStalledSeekReopensTheFileAtItsTarget) {
+    useAudioSink(kStallingSink);
+    QSignalSpy recovered(&graph, &MediaGraph::seekRecovered);
+    ASSERT_TRUE(graph.renderFile(media("demo.avi")));
+    graph.run();
+    spin(2500);
+    const RefTime target = 3 * kSecond;
+    graph.setPositions(target);
+    ASSERT_TRUE(waitUntil([&] { return recovered.count() > 0; }));
+    EXPECT_TRUE(recovered.first().first().toBool());
+    EXPECT_EQ(graph.state(), MediaGraph::Running);
+    EXPECT_GE(position(), target);
+}
+
+} // namespace
