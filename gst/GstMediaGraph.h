@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <memory>
 
 #include <QMetaObject>
@@ -49,6 +50,12 @@ public:
         TimedOut, // preroll did not finish within the render wait
         Other,
     };
+
+    // How long the GUI thread waits for the pipeline to stop (the seek being
+    // sent and every streaming thread) before it leaves the pipeline to itself.
+    static constexpr std::chrono::milliseconds kStopBound{500};
+    // A seek that has not settled after this long is stuck (see seekStalled).
+    static constexpr int kSeekStallLimitMs = 5000;
 
     explicit GstMediaGraph(QObject *parent = nullptr);
     ~GstMediaGraph() override;

@@ -1,6 +1,8 @@
 #include "gst/GstPreviewSource.h"
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -28,6 +30,8 @@ constexpr guint kPlayFlags = (1u << 0) | (1u << 6);
 constexpr RefTime kNsPerRefTime = 100;
 // A damaged file may never preroll; its previews are then given up.
 constexpr GstClockTime kPrerollTimeout = 10 * GST_SECOND;
+// How long the GUI thread waits for a preview thread to let go of its pipeline.
+constexpr std::chrono::milliseconds kStopBound{500};
 
 // The largest reduction (1/2, 1/4) a decoder may decode at that still leaves at
 // least `width` pixels across. Codecs without reduced decoding ignore it.
@@ -190,16 +194,42 @@ public:
     Worker(GstPreviewSource *owner, quint64 generation, const QString &path, int width)
         : m_owner(owner), m_generation(generation), m_path(path), m_width(width) {
         build();
-        m_thread = std::thread([this] { run(); });
+        m_thread = std::thread([this] {
+            run();
+            bool orphaned = false;
+            {
+                std::lock_guard lock(m_mutex);
+                m_finished = true;
+                orphaned = m_orphaned;
+            }
+            m_finishedChanged.notify_all();
+            if (orphaned)
+                delete this;
+        });
+    }
+
+    // Stops `worker` and waits at most kStopBound for its thread. A thread stuck
+    // in a damaged file's pipeline is left to finish and free the worker itself.
+    static void retire(std::unique_ptr<Worker> worker) {
+        {
+            std::lock_guard lock(worker->m_mutex);
+            worker->m_stop = true;
+        }
+        worker->wake();
+        std::unique_lock lock(worker->m_mutex);
+        if (!worker->m_finishedChanged.wait_for(lock, kStopBound,
+                                                [&] { return worker->m_finished; })) {
+            qCWarning(lcPreview) << "the preview pipeline of" << worker->m_path
+                                 << "did not stop in time and was left to itself";
+            worker->m_orphaned = true;
+            worker->m_thread.detach();
+            worker.release();
+        }
     }
 
     ~Worker() {
-        {
-            std::lock_guard lock(m_mutex);
-            m_stop = true;
-        }
-        wake();
-        m_thread.join();
+        if (m_thread.joinable())
+            m_thread.join();
         if (m_bus)
             gst_object_unref(m_bus);
         if (m_pipeline)
@@ -359,6 +389,9 @@ private:
     std::mutex m_mutex;
     std::optional<RefTime> m_job; // the newest request not yet taken
     bool m_stop = false;
+    bool m_finished = false; // the thread is done with the pipeline
+    bool m_orphaned = false; // the thread frees the worker when done
+    std::condition_variable m_finishedChanged;
     std::thread m_thread;
 };
 
@@ -385,6 +418,7 @@ void GstPreviewSource::request(const QString &path, RefTime position) {
 }
 
 void GstPreviewSource::release() {
-    m_worker.reset();
+    if (m_worker)
+        Worker::retire(std::move(m_worker));
     ++m_generation;
 }

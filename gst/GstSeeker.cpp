@@ -90,6 +90,11 @@ bool GstSeeker::cancel(std::chrono::milliseconds bound) {
     return m_settled.wait_for(lock, bound, [this] { return !m_sendingNow; });
 }
 
+bool GstSeeker::waitSent(std::chrono::milliseconds bound) {
+    std::unique_lock lock(m_mutex);
+    return m_settled.wait_for(lock, bound, [this] { return !m_sendingNow; });
+}
+
 bool GstSeeker::idle() const {
     std::lock_guard lock(m_mutex);
     return !m_queued && !m_sendingNow;

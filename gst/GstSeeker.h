@@ -52,6 +52,9 @@ public:
     // so that none reaches what the pipeline plays next. False when that seek
     // is still being sent: the pipeline is stuck in it.
     bool cancel(std::chrono::milliseconds bound);
+    // Waits at most `bound` until no seek is being sent (a queued one stays
+    // queued); false when one still is: the pipeline is stuck in it.
+    bool waitSent(std::chrono::milliseconds bound);
     // Nothing queued and nothing being sent.
     bool idle() const;
 

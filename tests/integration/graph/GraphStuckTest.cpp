@@ -81,4 +81,21 @@ TEST_F(GraphStuck, AStalledSeekReopensTheFileAtItsTarget) {
     EXPECT_GE(position(), target);
 }
 
+// Pausing waits for the seek being sent; one that is stuck is not waited for.
+TEST_F(GraphStuck, PausingWhileASeekIsStuckReopensTheFilePaused) {
+    useAudioSink(kStallingSink);
+    QSignalSpy recovered(&graph, &MediaGraph::seekRecovered);
+    ASSERT_TRUE(graph.renderFile(media("demo.avi")));
+    graph.run();
+    spin(2500);
+    const RefTime target = 3 * kSecond;
+    graph.setPositions(target);
+    spin(300);
+    graph.pause();
+    ASSERT_EQ(recovered.count(), 1);
+    EXPECT_TRUE(recovered.first().first().toBool());
+    EXPECT_EQ(graph.state(), MediaGraph::Paused);
+    EXPECT_GE(position(), target);
+}
+
 } // namespace
