@@ -14,7 +14,8 @@
 // with --ops and its sequence, or with --seed and the same file.
 // BLOCKED: the GUI thread was held for more than kMaxBlockMs at once outside the
 // renders (which wait for the preroll by design and are timed on their own: the
-// first, and those that open the file again after a seek that did not settle);
+// first, and those that open the file again after a seek that did not settle)
+// and the graph's bounded waits for a pipeline that it then abandoned;
 // slowest names the call that took longest, to tell where. recovered counts
 // those reopenings, abandoned the pipelines that would not stop in time (both
 // tell of a stuck pipeline the graph got out of). A watchdog thread prints
@@ -51,6 +52,9 @@ constexpr qint64 kHangMs = 5000;
 // that does not settle renders the file again from the event loop.
 constexpr qint64 kRenderWaitMs = 5000;
 constexpr RefTime kMs = 10'000;
+// GstMediaGraph waits half a second for a pipeline to stop before it abandons
+// it; the rest is the machine's load.
+constexpr qint64 kAbandonWaitMs = 1000;
 
 // Ends the process when the GUI thread misses its deadline.
 class Watchdog {
@@ -138,6 +142,7 @@ private:
 
 // The graph call that took longest, and the pipelines abandoned meanwhile.
 struct SlowestCall {
+    BlockMeter &meter;
     std::string name = "none";
     qint64 ms = -1;
     int abandoned = 0;
@@ -145,11 +150,16 @@ struct SlowestCall {
     template <typename Call> void time(const std::string &callName, Call call) {
         QElapsedTimer timer;
         timer.start();
+        const int before = abandoned;
         count(call);
         if (timer.elapsed() > ms) {
             ms = timer.elapsed();
             name = callName;
         }
+        // The graph waits its stated time for a pipeline before it abandons it;
+        // that wait is the stuck pipeline's, counted as abandoned.
+        if (abandoned > before && timer.elapsed() <= kAbandonWaitMs)
+            meter.skip();
     }
     // Only counts the pipelines abandoned during `call`.
     template <typename Call> void count(Call call) {
@@ -322,7 +332,7 @@ int main(int argc, char **argv) {
         // With keys, any moment may open the file again after a stuck seek.
         watchdog.setWindow(job.withKeys() ? kRenderWaitMs + kHangMs : kHangMs);
         watchdog.arm(job.file, kRenderWaitMs + kHangMs);
-        SlowestCall slowest;
+        SlowestCall slowest{meter};
         if (!graph.active())
             slowest.time("activate", [&] { graph.setActive(true); });
         QElapsedTimer render;
