@@ -375,6 +375,12 @@ bool GstMediaGraph::setPositions(RefTime current) {
         return true;
     }
     m_looping = false;
+    // Prerolling afresh (a deinterlace change): the seek waits for the preroll.
+    if (m_resume.position >= 0) {
+        m_resume = Resume{target, end >= 0 && target >= end, false};
+        m_lastPosition = target;
+        return true;
+    }
     // After a loop the segment's stop is cleared; otherwise it is left as it is.
     GstEvent *seek =
         gst_event_new_seek(m_rate, GST_FORMAT_TIME,
@@ -484,7 +490,9 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
     case GST_MESSAGE_ASYNC_DONE:
         m_stepPending = false;
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin)) {
-            if (m_resume.position >= 0)
+            // An ASYNC_DONE of an earlier preroll may still wait on the bus.
+            if (m_resume.position >= 0 &&
+                gst_element_get_state(m_playbin, nullptr, nullptr, 0) == GST_STATE_CHANGE_SUCCESS)
                 resumeAfterPreroll();
             settleSeek();
         }

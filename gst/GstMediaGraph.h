@@ -88,8 +88,8 @@ public:
     // Folded into the frame sink's conversion to RGB; the neutral balance costs nothing.
     void setColorBalance(const ColorBalance &balance) override;
     // A deinterlace ahead of the frame sink; passthrough for progressive pictures. A
-    // loaded file is prerolled again where it stands in the new mode (blocks for
-    // at most twice the render's wait).
+    // loaded file is prerolled again where it stands in the new mode; the call
+    // waits at most kStopBound for the pipeline to go to READY, not for the preroll.
     void setDeinterlacing(Deinterlacing mode) override;
     // A seek at the present position with the new rate; scaletempo keeps the pitch.
     void setRate(double rate) override;

@@ -1,5 +1,6 @@
 // Quit always quits: a pipeline stuck in a seek keeps neither Alt+X nor a
 // termination request from ending the program with its files written.
+#include <algorithm>
 #include <chrono>
 
 #include <QFile>
@@ -45,12 +46,20 @@ protected:
         ASSERT_EQ(h.waitForExit(4000ms), std::optional<int>(0)) << h.error().toStdString();
         const std::vector<MarkerRecord> records = readMarkerFile(markers);
         ASSERT_EQ(records.size(), 2u);
-        EXPECT_EQ(records[0].number, 0);
-        EXPECT_GT(records[0].position, Second);
-        EXPECT_EQ(records[1].number, 3);
+        const auto numbered = [&](int number) {
+            return std::find_if(records.begin(), records.end(),
+                                [number](const MarkerRecord &r) { return r.number == number; });
+        };
+        ASSERT_NE(numbered(0), records.end()) << "where playback was left is not kept";
+        EXPECT_GT(numbered(0)->position, Second);
+        EXPECT_NE(numbered(3), records.end());
+        // The program writes the window's placement and the recent files beside the
+        // switch the test wrote.
         QFile settings(h.settingsPath());
         ASSERT_TRUE(settings.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(settings.readAll().contains("Visible=0")) << "the settings were not written";
+        const QByteArray written = settings.readAll();
+        EXPECT_TRUE(written.contains("NormPos=") && written.contains("[RecentFiles]"))
+            << "the settings were not written";
     }
 
     QString media, markers;
