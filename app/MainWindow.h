@@ -73,8 +73,6 @@ public:
     // Absolute seek of the current position (100 ns units); the result is ignored.
     void SetPosition(RefTime target) override;
 
-    double RefTimeToTime(RefTime time) const;
-    RefTime TimeToRefTime(double time) const;
     // The time text of a position in the user's long time format.
     QString TimeText(RefTime time) const override;
     RefTime ReadTimeText(const QString &text) const override;
@@ -134,7 +132,6 @@ public:
     RefTime stopPosition() const override { return m_stopPosition; }
     bool osdDirty() const { return m_osdDirty; }
     bool muted() const { return m_muted; }
-    WindowStorage &windowStorage() { return *m_storage; }
     void setTimeFormat(const RegionalTimeFormat &format);
 
     // The actions, named as the commands they carry.

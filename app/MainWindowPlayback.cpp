@@ -121,14 +121,6 @@ void MainWindow::onGraphComplete() {
         m_panels.playList->PlayNext();
 }
 
-double MainWindow::RefTimeToTime(RefTime time) const {
-    return ::RefTimeToTime(time);
-}
-
-RefTime MainWindow::TimeToRefTime(double time) const {
-    return ::TimeToRefTime(time);
-}
-
 QString MainWindow::TimeText(RefTime time) const {
     return ::TimeText(::RefTimeToTime(time), *m_timeFormat);
 }

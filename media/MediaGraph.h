@@ -10,8 +10,6 @@
 
 #include "core/RefTime.h"
 
-class FrameMailbox;
-
 // The media graph the player drives: one media file at a time, rendered into a
 // video surface and the default audio output. Every method is called on the GUI
 // thread and returns at once; nothing here blocks on the pipeline. Results of
