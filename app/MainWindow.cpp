@@ -191,8 +191,7 @@ void MainWindow::createActions() {
         auto *action = new Action(QLatin1String(s.name), QLatin1String(s.caption), this);
         action->setImageIndex(s.image, ButtonImages::icon(s.image));
         action->setShortcut(s.shortcut, this);
-        if (s.execute)
-            action->setOnExecute([this, fn = s.execute] { (this->*fn)(); });
+        action->setOnExecute([this, fn = s.execute] { (this->*fn)(); });
         *s.action = action;
     }
     saveMarkersAction->setHint(QString());
@@ -367,17 +366,11 @@ void MainWindow::FormShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    bool CanClose = true;
-    if (!guarded([&] { FormCloseQuery(CanClose); }) || !CanClose) {
+    // The close box runs the Close command; the window stays when the command fails.
+    if (guarded([this] { closeAction->Execute(); }))
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
-}
-
-void MainWindow::FormCloseQuery(bool &CanClose) {
-    closeAction->Execute();
-    Q_UNUSED(CanClose);
 }
 
 void MainWindow::closePlayer() {

@@ -165,7 +165,6 @@ protected:
 private:
     void FormCreate(const QString &settingsFile);
     void FormShow();
-    void FormCloseQuery(bool &CanClose);
     void FormDestroy();
     void FormResize();
 
