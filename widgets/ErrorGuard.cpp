@@ -41,7 +41,7 @@ bool guarded(const std::function<void()> &handler) {
     } catch (const Exception &e) {
         showErrorBox(e.message());
     } catch (const std::bad_alloc &) {
-        showErrorBox(QStringLiteral("Zu wenig Arbeitsspeicher"));
+        showErrorBox(QStringLiteral("Out of memory"));
     } catch (const std::exception &e) {
         showErrorBox(QString::fromLocal8Bit(e.what()));
     }
