@@ -111,8 +111,8 @@ RefTime estimateDuration(GstElement *playbin, const QString &path) {
     const qint64 bytes = QFileInfo(path).size();
     if (bitrate == 0 || bytes <= 0)
         return -1;
-    return static_cast<RefTime>(gst_util_uint64_scale(
-        static_cast<guint64>(bytes), 8 * GST_SECOND / GstMediaGraph::kNsPerRefTime, bitrate));
+    return static_cast<RefTime>(gst_util_uint64_scale(static_cast<guint64>(bytes),
+                                                      8 * GST_SECOND / kNsPerRefTime, bitrate));
 }
 
 // A file GStreamer's MIDI parser would never finish with (see GstMidiCheck.h).

@@ -25,7 +25,6 @@ namespace {
 // playbin's GST_PLAY_FLAG_VIDEO and GST_PLAY_FLAG_NATIVE_VIDEO: the video stream
 // alone, with no converters of playbin's own before our scaler.
 constexpr guint kPlayFlags = (1u << 0) | (1u << 6);
-constexpr RefTime kNsPerRefTime = 100;
 // A damaged file may never preroll; its previews are then given up.
 constexpr GstClockTime kPrerollTimeout = 10 * GST_SECOND;
 

@@ -16,7 +16,6 @@
 
 namespace {
 
-constexpr gint64 kNsPerRefTime = 100;
 // playbin's GST_PLAY_FLAG_TEXT: the subtitle overlay draws the chosen track.
 constexpr guint kPlayFlagText = 1u << 2;
 
