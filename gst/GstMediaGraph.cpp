@@ -20,6 +20,7 @@
 #include "gst/GstAudioOutput.h"
 #include "gst/GstAvVideoDecoder.h"
 #include "gst/GstAviCodecMap.h"
+#include "gst/GstFileUri.h"
 #include "gst/GstInterlacedPictures.h"
 #include "gst/GstLateQuality.h"
 #include "gst/GstMidiCheck.h"
@@ -410,17 +411,13 @@ bool GstMediaGraph::renderFile(const QString &path) {
     const State before = state();
     unload();
     m_failure = Failure::None;
-    GError *error = nullptr;
-    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &error);
-    g_clear_error(&error);
-    if (!uri) {
+    const QByteArray uri = gsturi::fromPath(path).toUtf8();
+    if (uri.isEmpty()) {
         m_failure = Failure::NotFound;
     } else if (midiParserWouldSpin(path)) {
-        g_free(uri);
         m_failure = Failure::NotMedia;
     } else {
-        g_object_set(m_playbin, "uri", uri, nullptr);
-        g_free(uri);
+        g_object_set(m_playbin, "uri", uri.constData(), nullptr);
         chooseSubtitleFile(path);
         // Each file starts at full level, as a newly built graph does.
         gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,
