@@ -24,6 +24,7 @@
 #include "settings/WindowStorage.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/FileDropTarget.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SeekBar.h"
 #include "widgets/VideoWindow.h"
@@ -49,8 +50,8 @@ public:
 } // namespace
 
 MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
-                       QWidget *parent)
-    : QMainWindow(parent), m_graph(std::move(graph)),
+                       ErrorBox &errorBox, QWidget *parent)
+    : QMainWindow(parent), m_graph(std::move(graph)), m_errorBox(errorBox),
       m_timeFormat(std::make_unique<RegionalTimeFormat>(RegionalTimeFormat::fromLocale())) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("qim's Mediaplayer"));
@@ -130,6 +131,13 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
                      ButtonImages::volumeMeter(1, QColor())};
     createWindowStorage();
     createDropTarget();
+    // The parts' handlers show their errors in the window's box too.
+    for (Action *action : findChildren<Action *>())
+        action->setErrorBox(errorBox);
+    m_seekBar->setErrorBox(errorBox);
+    m_keyPreview->setErrorBox(errorBox);
+    m_storage->setErrorBox(errorBox);
+    m_dropTarget->setErrorBox(errorBox);
 
     FormCreate(settingsFile);
     m_pollTimer->start();
@@ -138,7 +146,7 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
 MainWindow::~MainWindow() {
     // The storage writes the settings first, while the components still exist.
     m_storage->windowDestroying();
-    guarded([this] { FormDestroy(); });
+    guarded(errorBox(), [this] { FormDestroy(); });
 }
 
 void MainWindow::setTimeFormat(const RegionalTimeFormat &format) {
@@ -335,7 +343,7 @@ void MainWindow::showEvent(QShowEvent *event) {
         return;
     // Full screen and back never hide this window; the intake runs once per run.
     m_shown = true;
-    guarded([this] { FormShow(); });
+    guarded(errorBox(), [this] { FormShow(); });
 }
 
 void MainWindow::FormShow() {
@@ -367,7 +375,7 @@ void MainWindow::FormShow() {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
     // The close box runs the Close command; the window stays when the command fails.
-    if (guarded([this] { closeAction->Execute(); }))
+    if (guarded(errorBox(), [this] { closeAction->Execute(); }))
         event->accept();
     else
         event->ignore();
@@ -388,7 +396,7 @@ void MainWindow::FormDestroy() {
 
 void MainWindow::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    guarded([this] { FormResize(); });
+    guarded(errorBox(), [this] { FormResize(); });
 }
 
 void MainWindow::FormResize() {

@@ -13,6 +13,7 @@
 #include "media/MediaGraph.h"
 #include "panels/PanelHost.h"
 #include "widgets/Canvas.h"
+#include "widgets/ErrorGuard.h"
 #include "widgets/OpenDialog.h"
 #include "widgets/VirtualKeys.h"
 
@@ -52,9 +53,10 @@ struct PlayerPanels {
 class MainWindow : public QMainWindow, public PanelHost {
     Q_OBJECT
 public:
-    // Takes ownership of the graph. `settingsFile` is the settings file's path.
+    // Takes ownership of the graph. `settingsFile` is the settings file's path. The
+    // errors of every handler of the window and its parts are shown in `errorBox`.
     MainWindow(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
-               QWidget *parent = nullptr);
+               ErrorBox &errorBox = ErrorBox::standard(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The panels must outlive the window's use of them: set them back to none
@@ -125,6 +127,7 @@ public:
     void executePlayPause() override;
     void executeFullscreen() override;
     OpenDialog &openDialog() override { return m_openDialog; }
+    ErrorBox &errorBox() const override { return m_errorBox; }
 
     // Read access for panels and tests.
     MediaGraph &filterGraph() { return *m_graph; }
@@ -252,6 +255,7 @@ private:
     static QString trackLabel(const MediaGraph::Track &track, int index);
 
     std::unique_ptr<MediaGraph> m_graph;
+    ErrorBox &m_errorBox;
     VideoWindow *m_videoWindow = nullptr;
     SeekBar *m_seekBar = nullptr;
     QToolBar *m_toolBar = nullptr;

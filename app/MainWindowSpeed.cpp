@@ -101,5 +101,5 @@ void MainWindow::stepFrame(bool forward) {
         return;
     m_seekBar->refresh();
     // The position follows once the picture is there.
-    QTimer::singleShot(100, this, [this] { guarded([this] { pollPosition(); }); });
+    QTimer::singleShot(100, this, [this] { guarded(errorBox(), [this] { pollPosition(); }); });
 }

@@ -60,7 +60,7 @@ MprisController::MprisController(MainWindow &window, MprisService &service, QObj
     });
     auto request = [this](auto signal, auto handler) {
         connect(m_service, signal, this, [this, handler](auto... arguments) {
-            guarded([&] { (this->*handler)(arguments...); });
+            guarded(m_window.errorBox(), [&] { (this->*handler)(arguments...); });
             refresh();
         });
     };

@@ -62,6 +62,7 @@ MarkerListPanel::MarkerListPanel(PanelHost &host, const MarkerList &markers, QWi
             lstMarkerDrawItem(canvas, index, rect, state);
         });
     lstMarker->setOnDblClick([this] { lstMarkerDblClick(); });
+    lstMarker->setErrorBox(host.errorBox());
     setInnerControl(lstMarker);
     setOkButton(BtnOK);
 

@@ -10,6 +10,7 @@
 #include "panels/PanelGeometry.h"
 #include "widgets/VirtualKeys.h"
 
+class ErrorBox;
 class PanelHost;
 class PanelSurface;
 class QAbstractButton;
@@ -64,6 +65,8 @@ public:
     // A font of `family` (a sans face where that is missing), `pixels` high, drawn
     // without anti-aliasing so texts keep sharp edges over the video.
     static QFont panelFont(const QString &family, int pixels);
+    // Where the errors of the panel's handlers are shown: the host's error box.
+    ErrorBox &errorBox() const;
 
 protected:
     PanelHost &host() const { return m_host; }

@@ -83,7 +83,7 @@ void PanelListBox::setItemIndex(int index) {
 void PanelListBox::keyPressEvent(QKeyEvent *event) {
     std::uint16_t key = virtualKeyOf(*event);
     if (key != 0 && m_onKeyDown) {
-        guarded([&] { m_onKeyDown(key, shiftStateOf(*event)); });
+        guarded(errorBox(), [&] { m_onKeyDown(key, shiftStateOf(*event)); });
         if (key == 0) {
             event->accept();
             return;
@@ -108,7 +108,7 @@ void PanelListBox::keyPressEvent(QKeyEvent *event) {
 void PanelListBox::mouseDoubleClickEvent(QMouseEvent *event) {
     QListView::mouseDoubleClickEvent(event);
     if (m_onDblClick)
-        guarded(m_onDblClick);
+        guarded(errorBox(), m_onDblClick);
 }
 
 void PanelListBox::scrollContentsBy(int dx, int dy) {

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QStyle>
 
+#include "widgets/ErrorGuard.h"
 #include "widgets/VirtualKeys.h"
 
 class QPainter;
@@ -30,6 +31,10 @@ public:
     void setOnKeyDown(KeyDown handler) { m_onKeyDown = std::move(handler); }
     // Called after the list has handled a double click anywhere on it.
     void setOnDblClick(std::function<void()> handler) { m_onDblClick = std::move(handler); }
+    // Where the errors of its key and double-click handlers are shown; the standard error box until
+    // set.
+    void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
+    ErrorBox &errorBox() const { return *m_errorBox; }
 
     // The selected row, -1 for none.
     int itemIndex() const;
@@ -44,4 +49,5 @@ protected:
 private:
     KeyDown m_onKeyDown;
     std::function<void()> m_onDblClick;
+    ErrorBox *m_errorBox = &ErrorBox::standard();
 };

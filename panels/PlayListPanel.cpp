@@ -55,6 +55,7 @@ PlayListPanel::PlayListPanel(PanelHost &host, const QString &settingsFile, QWidg
     lstFiles->setOnKeyDown(
         [this](std::uint16_t &key, TShiftState shift) { lstFilesKeyDown(key, shift); });
     lstFiles->setOnDblClick([this] { lstFilesDblClick(); });
+    lstFiles->setErrorBox(host.errorBox());
     setInnerControl(lstFiles);
     setColor(Qt::black);
     setOkButton(BtnOK);
@@ -63,6 +64,8 @@ PlayListPanel::PlayListPanel(PanelHost &host, const QString &settingsFile, QWidg
     connectGuarded(BtnAdd, &QAbstractButton::clicked, this, [this] { BtnAddClick(); });
     connectGuarded(BtnClose, &QAbstractButton::clicked, this, [this] { BtnCloseClick(); });
 
+    storage->setErrorBox(host.errorBox());
+    dropTarget->setErrorBox(host.errorBox());
     storage->setIniSection(QStringLiteral("PLAYLIST"));
     storage->setSizeable(false);
     storage->addStoredProp(StoredProperty::textList(

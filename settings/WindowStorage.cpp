@@ -149,19 +149,13 @@ void WindowStorage::windowDestroying() {
 }
 
 void WindowStorage::reportErrors(const std::function<void()> &action) const {
-    const auto report = [this](const Exception &error) {
-        if (m_errorReporter)
-            m_errorReporter(error);
-        else
-            showErrorBox(error.message());
-    };
     try {
         action();
     } catch (const EAbort &) {
     } catch (const Exception &error) {
-        report(error);
+        m_errorBox->show(error.message());
     } catch (const std::exception &error) {
-        report(Exception(QString::fromLocal8Bit(error.what())));
+        m_errorBox->show(QString::fromLocal8Bit(error.what()));
     }
 }
 

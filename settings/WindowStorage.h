@@ -10,8 +10,8 @@
 #include <QString>
 
 #include "settings/StoredProperty.h"
+#include "widgets/ErrorGuard.h"
 
-class Exception;
 class ProfileFile;
 class QWidget;
 
@@ -74,10 +74,8 @@ public:
     // The application's main window: a stored minimised state minimises it once it
     // is shown, instead of minimising it during the show.
     void setMainWindow(bool mainWindow) { m_mainWindow = mainWindow; }
-    // Shows errors of a restore or save; the standard error box by default.
-    void setErrorReporter(std::function<void(const Exception &)> reporter) {
-        m_errorReporter = std::move(reporter);
-    }
+    // Where the errors of a restore or save are shown; the standard error box until set.
+    void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
 
     bool restored() const { return m_restored; }
     bool saved() const { return m_saved; }
@@ -119,7 +117,7 @@ private:
     std::function<void()> m_onSavePlacement;
     bool m_sizeable = true;
     bool m_mainWindow = false;
-    std::function<void(const Exception &)> m_errorReporter;
+    ErrorBox *m_errorBox = &ErrorBox::standard();
     bool m_restored = false;
     bool m_saved = false;
     bool m_destroying = false;

@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QString>
 
+#include "widgets/ErrorGuard.h"
+
 class QAction;
 class QShortcut;
 class QWidget;
@@ -48,6 +50,10 @@ public:
     // and checked state, and triggers Execute. With `ownCaption` it keeps that text
     // instead of following the action's caption.
     QAction *link(QObject *parent, const QString &ownCaption = QString());
+    // Where the errors of its handler, run from a shortcut or a link are shown; the standard error
+    // box until set.
+    void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
+    ErrorBox &errorBox() const { return *m_errorBox; }
 
 signals:
     void changed();
@@ -64,6 +70,7 @@ private:
     bool m_checked = false;
     bool m_enabled = true;
     std::function<void()> m_onExecute;
+    ErrorBox *m_errorBox = &ErrorBox::standard();
     struct Link {
         QPointer<QAction> action;
         QString ownCaption;

@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
+#include "fakes/ErrorBoxRecorder.h"
 #include "gst/GstMediaGraph.h"
 #include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
 #include "widgets/Action.h"
-#include "widgets/ErrorGuard.h"
 #include "widgets/VideoWindow.h"
 
 namespace {
@@ -40,11 +40,10 @@ class PlayerIntegrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        setErrorBoxHook([this](const QString &m) { errors << m; });
         auto graph = std::make_unique<GstMediaGraph>();
         GstMediaGraph *gstGraph = graph.get();
-        window = std::make_unique<MainWindow>(std::move(graph),
-                                              dir.filePath(QStringLiteral("qimsplayer.INI")));
+        window = std::make_unique<MainWindow>(
+            std::move(graph), dir.filePath(QStringLiteral("qimsplayer.INI")), errorBox);
         gstGraph->setVideoOutput(&window->videoWindow().frames());
         playList = std::make_unique<PlayListPanel>(*window);
         window->setPanels({.playList = playList.get()});
@@ -55,7 +54,6 @@ protected:
         window->setPanels({});
         playList.reset();
         window.reset();
-        setErrorBoxHook({});
     }
     QString copy(const char *name, const QString &as) {
         const QString target = dir.filePath(as);
@@ -69,9 +67,10 @@ protected:
     }
 
     QTemporaryDir dir;
+    ErrorBoxRecorder errorBox;
+    QStringList &errors = errorBox.messages;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<PlayListPanel> playList;
-    QStringList errors;
 };
 
 TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {

@@ -288,13 +288,14 @@ TEST_F(MarkerToolsTest, BadImportsChangeNothingAndSayWhy) {
     for (const auto &[name, bytes] : cases) {
         writeFile(QLatin1String(name), bytes);
         errors.clear();
-        guarded([&] { window->importMarkersFrom(dir.filePath(QLatin1String(name))); });
+        guarded(errorBox, [&] { window->importMarkersFrom(dir.filePath(QLatin1String(name))); });
         EXPECT_EQ(errors.size(), 1) << name;
         EXPECT_EQ(markerTable(), before) << name;
     }
     EXPECT_EQ(questions, 0);
     errors.clear();
-    guarded([&] { window->importMarkersFrom(dir.filePath(QStringLiteral("missing.csv"))); });
+    guarded(errorBox,
+            [&] { window->importMarkersFrom(dir.filePath(QStringLiteral("missing.csv"))); });
     EXPECT_EQ(errors.size(), 1);
 }
 

@@ -105,7 +105,7 @@ TEST_F(MarkersTest, ShortMarkerFileAbortsTheOpenSilentlyAfterLoadingCompleteReco
     dialogAnswer = a;
     const QString before = window->openDialog().InitialDir;
     // As from a menu or shortcut: the abort ends the command quietly.
-    EXPECT_FALSE(guarded([&] { window->openAction->Execute(); }));
+    EXPECT_FALSE(guarded(errorBox, [&] { window->openAction->Execute(); }));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(window->currentFile(), a);
     EXPECT_EQ(window->markers().count(), 2);

@@ -3,19 +3,17 @@
 #include <QFile>
 
 #include "core/RegionalTimeFormat.h"
-#include "widgets/ErrorGuard.h"
 
 void PlayerFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    setErrorBoxHook([this](const QString &message) { errors << message; });
     OpenDialog::setScript([this](const OpenDialog &) {
         ++dialogRuns;
         return dialogAnswer;
     });
     auto fake = std::make_unique<FakeMediaGraph>();
     graph = fake.get();
-    window =
-        std::make_unique<MainWindow>(std::move(fake), dir.filePath(QStringLiteral("test.INI")));
+    window = std::make_unique<MainWindow>(std::move(fake), dir.filePath(QStringLiteral("test.INI")),
+                                          errorBox);
     RegionalTimeFormat format;
     format.hourLeadingZero = false;
     window->setTimeFormat(format);
@@ -26,7 +24,6 @@ void PlayerFixture::SetUp() {
 void PlayerFixture::TearDown() {
     window.reset();
     OpenDialog::setScript({});
-    setErrorBoxHook({});
 }
 
 QString PlayerFixture::mediaFile(const QString &name) {

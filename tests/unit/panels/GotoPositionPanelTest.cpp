@@ -34,7 +34,7 @@ protected:
     }
 
     ErrorBoxRecorder boxes;
-    FakePanelHost host;
+    FakePanelHost host{boxes};
     GotoPositionPanel form{host};
 };
 

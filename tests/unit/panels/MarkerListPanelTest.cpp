@@ -32,7 +32,7 @@ protected:
 
     ErrorBoxRecorder boxes;
     MarkerList markers;
-    FakePanelHost host;
+    FakePanelHost host{boxes};
     MarkerListPanel form{host, markers};
 };
 

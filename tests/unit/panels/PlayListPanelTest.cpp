@@ -45,7 +45,7 @@ protected:
     ErrorBoxRecorder boxes;
     QTemporaryDir m_dir;
     QStringList files;
-    FakePanelHost host;
+    FakePanelHost host{boxes};
     PlayListPanel form{host};
     int restores = 0;
     QList<bool> saves; // visibility at each save

@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "fakes/ErrorBoxRecorder.h"
 #include "settings/ProfileFile.h"
 #include "unit/settings/SettingsTestSupport.h"
 
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         m_c = Components();
         m_log.clear();
-        m_errors.clear();
+        m_errors.messages.clear();
         m_window = std::make_unique<TracedWindow>();
         m_window->log = &m_log;
         m_window->setGeometry(10, 20, 300, 200);
@@ -70,7 +71,7 @@ protected:
             m_log.push_back(m_storage->destroying() ? QStringLiteral("SavedDestroying")
                                                     : QStringLiteral("Saved"));
         });
-        m_storage->setErrorReporter([this](const Exception &e) { m_errors << e.message(); });
+        m_storage->setErrorBox(m_errors);
     }
 
     QString path() const { return m_dir.filePath(QStringLiteral("qimsplayer.INI")); }
@@ -117,7 +118,7 @@ protected:
     WindowStorage *m_storage = nullptr;
     Components m_c;
     std::vector<QString> m_log;
-    QStringList m_errors;
+    ErrorBoxRecorder m_errors;
 };
 
 TEST_F(FormStorageTest, SectionIsTheOneSetElseTheWindowClassName) {
@@ -158,7 +159,7 @@ TEST_F(FormStorageTest, FirstCloseWritesTheWholeSectionInOrder) {
                               "a_save_marker_Checked=True\n");
     EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "FormShow", "FormCloseQuery", "Saved"}));
     EXPECT_TRUE(m_storage->saved());
-    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_TRUE(m_errors.messages.isEmpty());
 }
 
 TEST_F(FormStorageTest, RestoreRunsBeforeTheWindowsShowHandlerAtEveryShow) {
@@ -493,7 +494,7 @@ TEST_F(FormStorageTest, OnePropertyFailingDoesNotStopTheOthers) {
     writeFile("[TfMain]\nBroken_Text=x\nLast_Text=y\n");
     m_window->show();
     EXPECT_EQ(m_c.initialDir, "last:y");
-    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_TRUE(m_errors.messages.isEmpty());
     EXPECT_EQ(m_log.front(), "Restored");
 }
 
@@ -502,7 +503,7 @@ TEST_F(FormStorageTest, WriteErrorIsShownAndTheWindowStillCloses) {
     QDir(m_dir.path()).mkdir("qimsplayer.INI");
     m_window->close();
     EXPECT_FALSE(m_window->isVisible());
-    EXPECT_EQ(m_errors,
+    EXPECT_EQ(m_errors.messages,
               QStringList{QStringLiteral("nach %1 kann nicht geschrieben werden").arg(path())});
     EXPECT_FALSE(m_storage->saved());
     EXPECT_EQ(m_log.back(), "FormCloseQuery") << "no save event after a failed save";
