@@ -127,6 +127,11 @@ public:
     void executePlayPause() override;
     void executeFullscreen() override;
     OpenDialog &openDialog() override { return m_openDialog; }
+    // Scripts the user's answers to the window's file dialogs (open and subtitles).
+    void setDialogScript(const OpenDialog::Script &script) {
+        m_openDialog.setScript(script);
+        m_subtitleDialog.setScript(script);
+    }
     ErrorBox &errorBox() const override { return m_errorBox; }
 
     // Read access for panels and tests.

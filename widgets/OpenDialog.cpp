@@ -6,19 +6,6 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace {
-
-OpenDialog::Script &script() {
-    static OpenDialog::Script hook;
-    return hook;
-}
-
-} // namespace
-
-void OpenDialog::setScript(Script hook) {
-    script() = std::move(hook);
-}
-
 QStringList OpenDialog::qtNameFilters() const {
     QStringList filters;
     const QStringList parts = Filter.split(QLatin1Char('|'));
@@ -58,8 +45,8 @@ void OpenDialog::setUp(QFileDialog &dialog) const {
 
 bool OpenDialog::Execute(QWidget *parent) {
     std::optional<QString> chosen;
-    if (script()) {
-        chosen = script()(*this);
+    if (m_script) {
+        chosen = m_script(*this);
     } else {
         QFileDialog dialog(parent);
         setUp(dialog);

@@ -24,11 +24,11 @@ public:
     // Runs the dialog; true with FileName set when the user chose a file.
     bool Execute(QWidget *parent);
 
-    // Tests script the user's answer instead of showing a modal dialog: the hook
-    // returns the chosen path, or nothing for Cancel. An empty hook restores the
+    // Tests script the user's answer instead of showing a modal dialog: the script
+    // returns the chosen path, or nothing for Cancel. An empty script restores the
     // real dialog.
     using Script = std::function<std::optional<QString>(const OpenDialog &dialog)>;
-    static void setScript(Script script);
+    void setScript(Script script) { m_script = std::move(script); }
 
     // The filter in Qt's "Text (*.a *.b);;..." form.
     QStringList qtNameFilters() const;
@@ -38,4 +38,7 @@ public:
     // Gives a Qt file dialog this dialog's folder, filters and options, with
     // patterns that match in any letter case.
     void setUp(QFileDialog &dialog) const;
+
+private:
+    Script m_script;
 };

@@ -39,7 +39,7 @@ TEST_F(LayoutTest, OpenDialogOffersPlainPatternsInTheirOrder) {
 TEST_F(LayoutTest, OpenDialogStartsInTheLoadedFilesFolderUntilAFileIsChosenInIt) {
     window->OpenMedia(mediaFile(QStringLiteral("a.avi")));
     QString startFolder;
-    OpenDialog::setScript([&](const OpenDialog &dialog) {
+    window->setDialogScript([&](const OpenDialog &dialog) {
         startFolder = dialog.startFolder();
         return std::optional<QString>();
     });

@@ -6,16 +6,16 @@
 
 void PlayerFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    OpenDialog::setScript([this](const OpenDialog &) {
-        ++dialogRuns;
-        return dialogAnswer;
-    });
     auto fake = std::make_unique<FakeMediaGraph>();
     graph = fake.get();
     window = std::make_unique<MainWindow>(std::move(fake), dir.filePath(QStringLiteral("test.INI")),
                                           errorBox);
     RegionalTimeFormat format;
     format.hourLeadingZero = false;
+    window->setDialogScript([this](const OpenDialog &) {
+        ++dialogRuns;
+        return dialogAnswer;
+    });
     window->setTimeFormat(format);
     window->resize(640, 480);
     window->show();
@@ -23,7 +23,6 @@ void PlayerFixture::SetUp() {
 
 void PlayerFixture::TearDown() {
     window.reset();
-    OpenDialog::setScript({});
 }
 
 QString PlayerFixture::mediaFile(const QString &name) {

@@ -32,7 +32,6 @@ protected:
         }
         form.setStorageSteps([this] { ++restores; }, [this] { saves << form.isVisible(); });
     }
-    ~PlayListFormTest() override { OpenDialog::setScript({}); }
 
     void fill() {
         for (const QString &file : files)
@@ -294,13 +293,13 @@ TEST_F(PlayListFormTest, KeysTheListDoesNotUseGoOnToTheList) {
 }
 
 TEST_F(PlayListFormTest, AddVideoAddsTheChosenFileAndRemembersItsFolder) {
-    OpenDialog::setScript([this](const OpenDialog &) { return std::optional(files[1]); });
+    host.dialog.setScript([this](const OpenDialog &) { return std::optional(files[1]); });
     form.BtnAdd->click();
     EXPECT_EQ(form.items().entries(), QStringList{files[1]});
     EXPECT_EQ(host.dialog.InitialDir, m_dir.path() + "/");
 
     host.dialog.InitialDir = QStringLiteral("/somewhere/");
-    OpenDialog::setScript([](const OpenDialog &) { return std::optional<QString>(); });
+    host.dialog.setScript([](const OpenDialog &) { return std::optional<QString>(); });
     form.BtnAdd->click();
     EXPECT_EQ(form.items().count(), 1);
     EXPECT_EQ(host.dialog.InitialDir, QStringLiteral("/somewhere/")) << "Cancel changes nothing";

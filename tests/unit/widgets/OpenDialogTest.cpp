@@ -84,14 +84,12 @@ TEST(OpenDialogTest, StartsInTheFirstExistingOfInitialFallbackVideosAndHome) {
 TEST(OpenDialogTest, ScriptedAnswerIsTakenOnlyForAnExistingFile) {
     QTemporaryDir dir;
     OpenDialog dialog;
-    OpenDialog::setScript(
-        [&](const OpenDialog &) { return dir.filePath(QStringLiteral("no.avi")); });
+    dialog.setScript([&](const OpenDialog &) { return dir.filePath(QStringLiteral("no.avi")); });
     EXPECT_FALSE(dialog.Execute(nullptr));
-    OpenDialog::setScript([&](const OpenDialog &) { return dir.path(); });
+    dialog.setScript([&](const OpenDialog &) { return dir.path(); });
     EXPECT_FALSE(dialog.Execute(nullptr)) << "a folder is not a file";
-    OpenDialog::setScript([](const OpenDialog &) { return std::nullopt; });
+    dialog.setScript([](const OpenDialog &) { return std::nullopt; });
     EXPECT_FALSE(dialog.Execute(nullptr));
-    OpenDialog::setScript({});
     EXPECT_TRUE(dialog.FileName.isEmpty());
 }
 
