@@ -94,10 +94,10 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     setCentralWidget(central);
 
     // Video files also take the containers GStreamer plays; MIDI also the usual *.mid.
-    m_openDialog.Filter = QStringLiteral(
+    m_openDialog.filter = QStringLiteral(
         "Video-Files|*.avi;*.mpg;*.mpeg;*.mp4;*.mkv;*.webm;*.mov;*.ogv|MPEG|*.mpg;*.mpeg|AVI|*.avi|"
         "MP3|*.mp3|WAV|*.wav|MIDI|*.midi;*.mid|All|*.*");
-    m_openDialog.FilterIndex = 1;
+    m_openDialog.filterIndex = 1;
 
     createActions();
     createToolBar();
@@ -139,14 +139,14 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     m_storage->setErrorBox(errorBox);
     m_dropTarget->setErrorBox(errorBox);
 
-    FormCreate(settingsFile);
+    restoreSettings(settingsFile);
     m_pollTimer->start();
 }
 
 MainWindow::~MainWindow() {
     // The storage writes the settings first, while the components still exist.
     m_storage->windowDestroying();
-    guarded(errorBox(), [this] { FormDestroy(); });
+    guarded(errorBox(), [this] { m_markers.clear(); });
 }
 
 void MainWindow::setTimeFormat(const RegionalTimeFormat &format) {
@@ -315,11 +315,11 @@ void MainWindow::createMenus() {
 void MainWindow::createWindowStorage() {
     m_storage = new WindowStorage(this);
     // Stored names: the section keeps the name it has always had in the settings file.
-    m_storage->setIniSection(QStringLiteral("TfMain"));
+    m_storage->setSettingsSection(QStringLiteral("TfMain"));
     m_storage->setMainWindow(true);
     m_storage->addStoredProp(StoredProperty::text(
-        QStringLiteral("OpenDialog1.InitialDir"), [this] { return m_openDialog.InitialDir; },
-        [this](const QString &dir) { m_openDialog.InitialDir = dir; }));
+        QStringLiteral("OpenDialog1.InitialDir"), [this] { return m_openDialog.initialFolder; },
+        [this](const QString &dir) { m_openDialog.initialFolder = dir; }));
     const std::pair<Action *, QString> switches[] = {
         {osdAction, QStringLiteral("a_OSD.Checked")},
         {saveMarkersAction, QStringLiteral("a_save_marker.Checked")}};
@@ -329,9 +329,9 @@ void MainWindow::createWindowStorage() {
             [action](bool on) { action->setChecked(on); }));
 }
 
-void MainWindow::FormCreate(const QString &settingsFile) {
+void MainWindow::restoreSettings(const QString &settingsFile) {
     m_currentFile.clear();
-    m_storage->setIniFileName(settingsFile);
+    m_storage->setSettingsFile(settingsFile);
     m_recentFiles = std::make_unique<RecentFiles>(settingsFile);
     m_storage->setActive(true);
     restoreDeinterlacing();
@@ -343,10 +343,10 @@ void MainWindow::showEvent(QShowEvent *event) {
         return;
     // Full screen and back never hide this window; the intake runs once per run.
     m_shown = true;
-    guarded(errorBox(), [this] { FormShow(); });
+    guarded(errorBox(), [this] { takeGivenFiles(); });
 }
 
-void MainWindow::FormShow() {
+void MainWindow::takeGivenFiles() {
     if (!m_panels.playList)
         return;
     PlayListPanel &playList = *m_panels.playList;
@@ -369,7 +369,7 @@ void MainWindow::FormShow() {
         OpenMedia(given.first());
         return;
     }
-    playList.lstFiles->setItemIndex(playList.IndexOfFile(given.first()));
+    playList.fileList->setItemIndex(playList.IndexOfFile(given.first()));
     playList.showPanel();
 }
 
@@ -390,16 +390,12 @@ void MainWindow::closePlayer() {
     QCoreApplication::exit(0);
 }
 
-void MainWindow::FormDestroy() {
-    m_markers.clear();
-}
-
 void MainWindow::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    guarded(errorBox(), [this] { FormResize(); });
+    guarded(errorBox(), [this] { keepPlayListDocked(); });
 }
 
-void MainWindow::FormResize() {
+void MainWindow::keepPlayListDocked() {
     if (m_panels.playList && m_panels.playList->isVisible())
         m_panels.playList->Dock();
 }

@@ -171,10 +171,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void FormCreate(const QString &settingsFile);
-    void FormShow();
-    void FormDestroy();
-    void FormResize();
+    // The stored settings, the recent files and the deinterlacing, at the start.
+    void restoreSettings(const QString &settingsFile);
+    // The files named on the command line join the playlist; one alone is opened.
+    void takeGivenFiles();
+    void keepPlayListDocked();
 
     void openFile();
     void playPause();

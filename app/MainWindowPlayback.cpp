@@ -23,7 +23,7 @@ void MainWindow::OpenMedia(const QString &path) {
     m_graph->clear();
     m_currentFile = path;
     // Until a file has been chosen in it, the open dialog starts in this file's folder.
-    m_openDialog.FallbackDir = ExtractFilePath(m_currentFile);
+    m_openDialog.fallbackFolder = ExtractFilePath(m_currentFile);
     if (m_graph->renderFile(m_currentFile))
         m_recentFiles->add(m_currentFile);
     // Each file starts at its own level; a mute that is on silences it (level 0).
@@ -46,10 +46,10 @@ void MainWindow::SetPosition(RefTime target) {
 }
 
 void MainWindow::openFile() {
-    if (!m_openDialog.Execute(this))
+    if (!m_openDialog.choose(this))
         return;
-    OpenMedia(m_openDialog.FileName);
-    m_openDialog.InitialDir = ExtractFilePath(m_currentFile);
+    OpenMedia(m_openDialog.fileName);
+    m_openDialog.initialFolder = ExtractFilePath(m_currentFile);
 }
 
 void MainWindow::playPause() {

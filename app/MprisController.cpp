@@ -150,7 +150,7 @@ bool MprisController::playListWhenNothingLoaded() {
     PlayListPanel *playList = m_window.panels().playList;
     if (!m_window.currentFile().isEmpty() || !playList || playList->items().count() == 0)
         return false;
-    const int selected = playList->lstFiles->itemIndex();
+    const int selected = playList->fileList->itemIndex();
     playList->PlayEntry(selected >= 0 ? selected : 0);
     return true;
 }

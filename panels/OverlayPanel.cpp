@@ -70,7 +70,7 @@ OverlayPanel::~OverlayPanel() {
 
 void OverlayPanel::showPanel() {
     followVideoWindow();
-    show(); // runs FormShow through showEvent when the panel was hidden
+    show(); // runs showSteps through showEvent when the panel was hidden
     raise();
     window()->activateWindow();
     // The show steps may have chosen the control to focus.
@@ -148,7 +148,7 @@ void OverlayPanel::applyColorKey() {
         setColor(key);
 }
 
-void OverlayPanel::FormShow() {
+void OverlayPanel::showSteps() {
     applyColorKey();
     place();
 }
@@ -160,7 +160,7 @@ void OverlayPanel::keyDown(std::uint16_t &key, TShiftState) {
         m_okButton->click();
 }
 
-void OverlayPanel::FormDeactivate() {
+void OverlayPanel::deactivationStep() {
     closePanel();
 }
 
@@ -172,7 +172,7 @@ void OverlayPanel::showEvent(QShowEvent *event) {
     // A failing step is reported and the panel is shown all the same. Moving into
     // another window shows the open panel again without them.
     if (!event->spontaneous() && !m_moving)
-        guarded(errorBox(), [this] { FormShow(); });
+        guarded(errorBox(), [this] { showSteps(); });
 }
 
 void OverlayPanel::hideEvent(QHideEvent *event) {
@@ -242,5 +242,5 @@ bool OverlayPanel::clickedInside(const QWidget *receiver, QPoint global) const {
 }
 
 void OverlayPanel::deactivate() {
-    guarded(errorBox(), [this] { FormDeactivate(); });
+    guarded(errorBox(), [this] { deactivationStep(); });
 }

@@ -107,8 +107,8 @@ void PanelListBox::keyPressEvent(QKeyEvent *event) {
 
 void PanelListBox::mouseDoubleClickEvent(QMouseEvent *event) {
     QListView::mouseDoubleClickEvent(event);
-    if (m_onDblClick)
-        guarded(errorBox(), m_onDblClick);
+    if (m_onDoubleClick)
+        guarded(errorBox(), m_onDoubleClick);
 }
 
 void PanelListBox::scrollContentsBy(int dx, int dy) {

@@ -30,7 +30,7 @@ public:
     void setOwnerDraw(int rowHeight, DrawItem drawItem);
     void setOnKeyDown(KeyDown handler) { m_onKeyDown = std::move(handler); }
     // Called after the list has handled a double click anywhere on it.
-    void setOnDblClick(std::function<void()> handler) { m_onDblClick = std::move(handler); }
+    void setOnDoubleClick(std::function<void()> handler) { m_onDoubleClick = std::move(handler); }
     // Where the errors of its key and double-click handlers are shown; the standard error box until
     // set.
     void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
@@ -48,6 +48,6 @@ protected:
 
 private:
     KeyDown m_onKeyDown;
-    std::function<void()> m_onDblClick;
+    std::function<void()> m_onDoubleClick;
     ErrorBox *m_errorBox = &ErrorBox::standard();
 };

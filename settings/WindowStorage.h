@@ -42,12 +42,12 @@ public:
     // and close events.
     explicit WindowStorage(QWidget *window, Trigger trigger = Trigger::WindowEvents);
 
-    const QString &IniFileName() const { return m_iniFileName; }
-    void setIniFileName(const QString &path) { m_iniFileName = path; }
+    const QString &settingsFile() const { return m_settingsFile; }
+    void setSettingsFile(const QString &path) { m_settingsFile = path; }
     // The section: the one set, or when none is set the window's class name
     // (its meta-object's, so the window class needs Q_OBJECT).
-    QString IniSection() const;
-    void setIniSection(const QString &section) { m_iniSection = section; }
+    QString settingsSection() const;
+    void setSettingsSection(const QString &section) { m_settingsSection = section; }
     // Nothing is read or written while false (the default).
     bool Active() const { return m_active; }
     void setActive(bool active) { m_active = active; }
@@ -107,8 +107,8 @@ private:
     void reportErrors(const std::function<void()> &action) const;
 
     QWidget *m_window;
-    QString m_iniFileName;
-    QString m_iniSection;
+    QString m_settingsFile;
+    QString m_settingsSection;
     bool m_active = false;
     PlacementOptions m_options{fpPosition | fpState};
     int m_version = 0;

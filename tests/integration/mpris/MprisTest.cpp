@@ -139,7 +139,7 @@ TEST_P(MprisPlayListTest, PlayWithNothingLoadedPlaysTheSelectedElseTheFirstEntry
                             mediaFile(QStringLiteral("three.avi"))};
     for (const QString &file : files)
         playList->AddFile(file);
-    playList->lstFiles->setItemIndex(c.selected);
+    playList->fileList->setItemIndex(c.selected);
     EXPECT_TRUE(property(QStringLiteral("CanPlay")).toBool());
     call(QLatin1String(c.method));
     EXPECT_EQ(window->currentFile(), files.at(c.selected < 0 ? 0 : c.selected));

@@ -132,9 +132,9 @@ TEST_F(PlayerIntegrationTest, FileNotInThePlaylistIsFollowedByTheFirstEntry) {
     playList->AddFile(media("short3.avi"));
     const QString outside = copy("short1.avi", QStringLiteral("outside.avi"));
     window->OpenMedia(outside);
-    playList->lstFiles->setItemIndex(playList->IndexOfFile(outside));
+    playList->fileList->setItemIndex(playList->IndexOfFile(outside));
     std::uint16_t del = VK::Delete;
-    playList->lstFilesKeyDown(del, {});
+    playList->fileListKeyDown(del, {});
     ASSERT_EQ(playList->IndexOfFile(outside), -1);
     window->playPauseAction->Execute();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));

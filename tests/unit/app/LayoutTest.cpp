@@ -33,7 +33,7 @@ TEST_F(LayoutTest, OpenDialogOffersPlainPatternsInTheirOrder) {
               QStringList({"Video-Files (*.avi *.mpg *.mpeg *.mp4 *.mkv *.webm *.mov *.ogv)",
                            "MPEG (*.mpg *.mpeg)", "AVI (*.avi)", "MP3 (*.mp3)", "WAV (*.wav)",
                            "MIDI (*.midi *.mid)", "All (*)"}));
-    EXPECT_EQ(window->openDialog().FilterIndex, 1);
+    EXPECT_EQ(window->openDialog().filterIndex, 1);
 }
 
 TEST_F(LayoutTest, OpenDialogStartsInTheLoadedFilesFolderUntilAFileIsChosenInIt) {

@@ -102,8 +102,8 @@ TEST_F(MarkerToolsTest, NameEditsReachTheMarkerFileByteForByte) {
         setMarkerAt(1, 12 * Second);
         window->markerListAction->Execute();
         ASSERT_TRUE(markerList->isVisible());
-        markerList->lstMarker->setItemIndex(0);
-        ::pressKey(markerList->lstMarker, Qt::Key_F2);
+        markerList->lineList->setItemIndex(0);
+        ::pressKey(markerList->lineList, Qt::Key_F2);
         ASSERT_TRUE(markerList->editingName());
         markerList->nameEditor()->setText(c.typed);
         ::pressKey(markerList->nameEditor(), c.key);
@@ -132,13 +132,13 @@ TEST_F(MarkerToolsTest, MarkerZeroKeepsItsNameAndTheSeekBarShowsNames) {
     window->OpenMedia(a); // marker 0 now stands at 30 s
     setMarkerAt(2, 40 * Second);
     window->markerListAction->Execute();
-    markerList->lstMarker->setItemIndex(0);
+    markerList->lineList->setItemIndex(0);
     ASSERT_EQ(window->markers().at(0).number(), 0);
-    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    ::pressKey(markerList->lineList, Qt::Key_F2);
     EXPECT_FALSE(markerList->editingName());
     EXPECT_FALSE(markerList->notice->text().isEmpty());
-    markerList->lstMarker->setItemIndex(1);
-    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    markerList->lineList->setItemIndex(1);
+    ::pressKey(markerList->lineList, Qt::Key_F2);
     markerList->nameEditor()->setText(QStringLiteral("Chorus"));
     ::pressKey(markerList->nameEditor(), Qt::Key_Return);
 
@@ -206,15 +206,15 @@ TEST_F(MarkerToolsTest, ChaptersShowOnTheBarAndInTheListAndNAndPStepThroughThem)
 
     window->markerListAction->Execute();
     QStringList lines;
-    for (int row = 0; row < markerList->lstMarker->model()->rowCount(); ++row)
-        lines << markerList->lstMarker->model()->index(row, 0).data().toString();
+    for (int row = 0; row < markerList->lineList->model()->rowCount(); ++row)
+        lines << markerList->lineList->model()->index(row, 0).data().toString();
     EXPECT_EQ(lines, QStringList({"4  0:00:30  0:00:30", "Chapters of the file:",
                                   "C1  0:00:00  Opening", "C2  0:00:20  Middle", "C3  0:00:40  "}));
     // The heading only closes; a chapter line seeks there; chapter lines keep their names.
-    markerList->lstMarker->setItemIndex(3);
-    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    markerList->lineList->setItemIndex(3);
+    ::pressKey(markerList->lineList, Qt::Key_F2);
     EXPECT_FALSE(markerList->editingName());
-    ::pressKey(markerList->lstMarker, Qt::Key_Return);
+    ::pressKey(markerList->lineList, Qt::Key_Return);
     EXPECT_EQ(graph->position(), 20 * Second);
 
     // N / P walk the chapters, not the marker; P well into a chapter goes to its start.

@@ -103,13 +103,13 @@ TEST_F(MarkersTest, ShortMarkerFileAbortsTheOpenSilentlyAfterLoadingCompleteReco
     f.write(bytes);
     f.close();
     dialogAnswer = a;
-    const QString before = window->openDialog().InitialDir;
+    const QString before = window->openDialog().initialFolder;
     // As from a menu or shortcut: the abort ends the command quietly.
     EXPECT_FALSE(guarded(errorBox, [&] { window->openAction->Execute(); }));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(window->currentFile(), a);
     EXPECT_EQ(window->markers().count(), 2);
-    EXPECT_EQ(window->openDialog().InitialDir, before);
+    EXPECT_EQ(window->openDialog().initialFolder, before);
 }
 
 TEST_F(MarkersTest, DeletedMediaFileWritesNoMarkerFile) {

@@ -39,7 +39,7 @@ protected:
         PlayerFixture::TearDown();
     }
     QStringList markerLines() const {
-        QAbstractItemModel *model = markerList->lstMarker->model();
+        QAbstractItemModel *model = markerList->lineList->model();
         QStringList lines;
         for (int row = 0; row < model->rowCount(); ++row)
             lines << model->index(row, 0).data().toString();
@@ -80,9 +80,9 @@ TEST_F(PanelsTest, GotoPositionSeeksTheGraphToTheTypedSecond) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->gotoPositionAction->Execute();
     ASSERT_TRUE(gotoPosition->isVisible());
-    EXPECT_EQ(gotoPosition->ScrollTime->maximum(), 100);
-    gotoPosition->edTime->setText(QStringLiteral("0:01:15"));
-    gotoPosition->BtnOKClick();
+    EXPECT_EQ(gotoPosition->timeBar->maximum(), 100);
+    gotoPosition->timeEdit->setText(QStringLiteral("0:01:15"));
+    gotoPosition->okClicked();
     EXPECT_EQ(graph->position(), 75 * Second);
     EXPECT_FALSE(gotoPosition->isVisible());
 }
@@ -108,14 +108,14 @@ TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
     pressKey(VK::Key0 + 4, ShiftKey::Ctrl);
     window->markerListAction->Execute();
     ASSERT_EQ(markerLines(), QStringList({"3  0:00:03  0:00:03", "4  0:00:03  0:00:03"}));
-    markerList->lstMarker->setItemIndex(1);
+    markerList->lineList->setItemIndex(1);
 
     // The end of the file: the playlist opens the next one while the panel stays open.
     window->OpenMedia(b);
     EXPECT_TRUE(markerList->isVisible());
     EXPECT_TRUE(markerLines().isEmpty()) << "the lines of the file that was left stay";
     const QStringList before = graph->calls();
-    markerList->BtnOK->click();
+    markerList->okButton->click();
     EXPECT_EQ(graph->calls(), before) << "OK sought in the new file by an old line";
     EXPECT_FALSE(markerList->isVisible());
 

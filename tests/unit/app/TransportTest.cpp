@@ -75,7 +75,7 @@ TEST_F(TransportTest, OpenDialogSetsInitialDirToTheFilesFolder) {
     dialogAnswer = mediaFile(QStringLiteral("a.avi"));
     window->openAction->Execute();
     EXPECT_EQ(window->currentFile(), *dialogAnswer);
-    EXPECT_EQ(window->openDialog().InitialDir, dir.path() + QLatin1Char('/'));
+    EXPECT_EQ(window->openDialog().initialFolder, dir.path() + QLatin1Char('/'));
     EXPECT_EQ(graph->state(), MediaGraph::Stopped);
 }
 

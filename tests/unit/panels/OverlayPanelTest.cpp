@@ -42,8 +42,8 @@ public:
     std::function<void()> fillStep;
 
 protected:
-    void FormShow() override {
-        OverlayPanel::FormShow();
+    void showSteps() override {
+        OverlayPanel::showSteps();
         if (fillStep)
             fillStep();
     }

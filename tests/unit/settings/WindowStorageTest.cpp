@@ -28,9 +28,9 @@ public:
     bool allowClose = true;
 
 protected:
-    void showEvent(QShowEvent *) override { log->push_back(QStringLiteral("FormShow")); }
+    void showEvent(QShowEvent *) override { log->push_back(QStringLiteral("shown")); }
     void closeEvent(QCloseEvent *event) override {
-        log->push_back(QStringLiteral("FormCloseQuery"));
+        log->push_back(QStringLiteral("closeAsked"));
         event->setAccepted(allowClose);
     }
 };
@@ -44,7 +44,7 @@ struct Components {
     bool saveMarker = true;
 };
 
-class FormStorageTest : public ::testing::Test {
+class WindowStorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_c = Components();
@@ -55,8 +55,8 @@ protected:
         m_window->setGeometry(10, 20, 300, 200);
         m_storage = new WindowStorage(m_window.get());
         // The main window's section.
-        m_storage->setIniSection(QStringLiteral("TfMain"));
-        m_storage->setIniFileName(path());
+        m_storage->setSettingsSection(QStringLiteral("TfMain"));
+        m_storage->setSettingsFile(path());
         m_storage->setActive(true);
         m_storage->addStoredProp(StoredProperty::text(
             "OpenDialog1.InitialDir", [this] { return m_c.initialDir; },
@@ -121,15 +121,15 @@ protected:
     ErrorBoxRecorder m_errors;
 };
 
-TEST_F(FormStorageTest, SectionIsTheOneSetElseTheWindowClassName) {
+TEST_F(WindowStorageTest, SectionIsTheOneSetElseTheWindowClassName) {
     TracedWindow window;
     WindowStorage storage(&window);
-    EXPECT_EQ(storage.IniSection(), "TracedWindow");
-    storage.setIniSection("PLAYLIST");
-    EXPECT_EQ(storage.IniSection(), "PLAYLIST");
+    EXPECT_EQ(storage.settingsSection(), "TracedWindow");
+    storage.setSettingsSection("PLAYLIST");
+    EXPECT_EQ(storage.settingsSection(), "PLAYLIST");
 }
 
-TEST_F(FormStorageTest, FirstCloseWritesTheWholeSectionInOrder) {
+TEST_F(WindowStorageTest, FirstCloseWritesTheWholeSectionInOrder) {
     m_window->show();
     EXPECT_TRUE(m_storage->restored());
     EXPECT_FALSE(m_storage->saved());
@@ -157,12 +157,12 @@ TEST_F(FormStorageTest, FirstCloseWritesTheWholeSectionInOrder) {
                               "OpenDialog1_InitialDir=/designed\n"
                               "a_OSD_Checked=False\n"
                               "a_save_marker_Checked=True\n");
-    EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "FormShow", "FormCloseQuery", "Saved"}));
+    EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "shown", "closeAsked", "Saved"}));
     EXPECT_TRUE(m_storage->saved());
     EXPECT_TRUE(m_errors.messages.isEmpty());
 }
 
-TEST_F(FormStorageTest, RestoreRunsBeforeTheWindowsShowHandlerAtEveryShow) {
+TEST_F(WindowStorageTest, RestoreRunsBeforeTheWindowsShowHandlerAtEveryShow) {
     writeFile("[TfMain]\nOpenDialog1_InitialDir=/first\n");
     m_window->show();
     EXPECT_EQ(m_c.initialDir, "/first");
@@ -170,10 +170,10 @@ TEST_F(FormStorageTest, RestoreRunsBeforeTheWindowsShowHandlerAtEveryShow) {
     writeFile("[TfMain]\nOpenDialog1_InitialDir=/second\n");
     m_window->show();
     EXPECT_EQ(m_c.initialDir, "/second");
-    EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "FormShow", "Restored", "FormShow"}));
+    EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "shown", "Restored", "shown"}));
 }
 
-TEST_F(FormStorageTest, RefusedCloseSavesNothing) {
+TEST_F(WindowStorageTest, RefusedCloseSavesNothing) {
     m_window->show();
     m_window->allowClose = false;
     m_window->close();
@@ -182,7 +182,7 @@ TEST_F(FormStorageTest, RefusedCloseSavesNothing) {
     EXPECT_FALSE(m_storage->saved());
 }
 
-TEST_F(FormStorageTest, DestructionSavesWithVisibleOneUnlessSavedSinceRestore) {
+TEST_F(WindowStorageTest, DestructionSavesWithVisibleOneUnlessSavedSinceRestore) {
     m_window->show();
     m_storage->windowDestroying();
     EXPECT_EQ(stored("TfMain", "Visible"), "1");
@@ -205,7 +205,7 @@ TEST_F(FormStorageTest, DestructionSavesWithVisibleOneUnlessSavedSinceRestore) {
     EXPECT_EQ(stored("TfMain", "Visible"), "1") << "shown again after the close";
 }
 
-TEST_F(FormStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
+TEST_F(WindowStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
     QStringList items = {"/a"};
     m_storage->addStoredProp(StoredProperty::textList(
         "lstFiles.Items", [&] { return items; }, [&](const QStringList &v) { items = v; }));
@@ -217,13 +217,13 @@ TEST_F(FormStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
     EXPECT_EQ(stored("TfMain.lstFiles_Items", "Count"), "2");
 }
 
-TEST_F(FormStorageTest, AnAnnouncedStorageActsOnlyWhenItsWindowSaysSo) {
+TEST_F(WindowStorageTest, AnAnnouncedStorageActsOnlyWhenItsWindowSaysSo) {
     writeFile("[Panel]\nFormVersion=0\n");
     TracedWindow window;
     window.log = &m_log;
     auto *storage = new WindowStorage(&window, WindowStorage::Trigger::Announced);
-    storage->setIniFileName(path());
-    storage->setIniSection(QStringLiteral("Panel"));
+    storage->setSettingsFile(path());
+    storage->setSettingsSection(QStringLiteral("Panel"));
     storage->setActive(true);
     storage->setOnRestorePlacement([this] { m_log.push_back(QStringLiteral("Restored")); });
     window.show();
@@ -233,11 +233,11 @@ TEST_F(FormStorageTest, AnAnnouncedStorageActsOnlyWhenItsWindowSaysSo) {
 
     storage->restoreNow();
     storage->saveNow();
-    EXPECT_EQ(m_log, (std::vector<QString>{"FormShow", "FormCloseQuery", "Restored"}));
+    EXPECT_EQ(m_log, (std::vector<QString>{"shown", "closeAsked", "Restored"}));
     EXPECT_EQ(stored("Panel", "Visible"), "0");
 }
 
-TEST_F(FormStorageTest, NothingHappensUnlessActiveAndShown) {
+TEST_F(WindowStorageTest, NothingHappensUnlessActiveAndShown) {
     writeFile("[TfMain]\nOpenDialog1_InitialDir=/stored\n");
     const QByteArray before = readFile();
     m_window->close();
@@ -254,7 +254,7 @@ TEST_F(FormStorageTest, NothingHappensUnlessActiveAndShown) {
     EXPECT_FALSE(m_storage->restored());
 }
 
-TEST_F(FormStorageTest, LowerFormVersionSkipsTheRestoreButCountsAsRestored) {
+TEST_F(WindowStorageTest, LowerFormVersionSkipsTheRestoreButCountsAsRestored) {
     struct Case {
         const char *formVersion;
         int version;
@@ -279,7 +279,7 @@ TEST_F(FormStorageTest, LowerFormVersionSkipsTheRestoreButCountsAsRestored) {
     }
 }
 
-TEST_F(FormStorageTest, NormPosPlacesTheWindow) {
+TEST_F(WindowStorageTest, NormPosPlacesTheWindow) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect designed = designedFrame();
     const QByteArray s = suffix();
@@ -331,7 +331,7 @@ TEST_F(FormStorageTest, NormPosPlacesTheWindow) {
     }
 }
 
-TEST_F(FormStorageTest, ShowCmdSetsTheState) {
+TEST_F(WindowStorageTest, ShowCmdSetsTheState) {
     struct Case {
         const char *showCmd;
         bool mainWindow;
@@ -358,7 +358,7 @@ TEST_F(FormStorageTest, ShowCmdSetsTheState) {
     }
 }
 
-TEST_F(FormStorageTest, StateIsWritten) {
+TEST_F(WindowStorageTest, StateIsWritten) {
     m_window->show();
     m_window->showMaximized();
     m_window->close();
@@ -372,7 +372,7 @@ TEST_F(FormStorageTest, StateIsWritten) {
         << "the normal rectangle";
 }
 
-TEST_F(FormStorageTest, PlacementRoundTrips) {
+TEST_F(WindowStorageTest, PlacementRoundTrips) {
     m_window->show();
     m_window->setGeometry(50, 60, 320, 240);
     m_window->close();
@@ -381,7 +381,7 @@ TEST_F(FormStorageTest, PlacementRoundTrips) {
     EXPECT_EQ(m_window->geometry(), QRect(50, 60, 320, 240));
 }
 
-TEST_F(FormStorageTest, StoredValuesComeBackByTheirKind) {
+TEST_F(WindowStorageTest, StoredValuesComeBackByTheirKind) {
     struct Case {
         QByteArray line;
         QString initialDir;
@@ -408,7 +408,7 @@ TEST_F(FormStorageTest, StoredValuesComeBackByTheirKind) {
     }
 }
 
-TEST_F(FormStorageTest, TextRoundTripsWithoutSurroundingSpaces) {
+TEST_F(WindowStorageTest, TextRoundTripsWithoutSurroundingSpaces) {
     const QStringList values = {"\"/with quotes\"", "'single'", "  /spaced  ", "", "Grüße"};
     for (const QString &value : values) {
         SetUp();
@@ -421,7 +421,7 @@ TEST_F(FormStorageTest, TextRoundTripsWithoutSurroundingSpaces) {
     }
 }
 
-TEST_F(FormStorageTest, IntegersEnumerationsAndListsComeBack) {
+TEST_F(WindowStorageTest, IntegersEnumerationsAndListsComeBack) {
     int number = 5;
     int mode = 0;
     QStringList items = {"/designed"};
@@ -464,9 +464,9 @@ TEST_F(FormStorageTest, IntegersEnumerationsAndListsComeBack) {
     }
 }
 
-TEST_F(FormStorageTest, ListSectionIsRewrittenOrErased) {
+TEST_F(WindowStorageTest, ListSectionIsRewrittenOrErased) {
     QStringList items = {"/a", "/b"};
-    m_storage->setIniSection("PLAYLIST");
+    m_storage->setSettingsSection("PLAYLIST");
     m_storage->addStoredProp(StoredProperty::textList(
         "lstFiles.Items", [&] { return items; }, [&](const QStringList &v) { items = v; }));
     writeFile("[PLAYLIST.lstFiles_Items]\nCount=3\nItem0=/x\nItem1=/y\nItem2=/z\n");
@@ -484,7 +484,7 @@ TEST_F(FormStorageTest, ListSectionIsRewrittenOrErased) {
     EXPECT_FALSE(readFile().contains("lstFiles_Items"));
 }
 
-TEST_F(FormStorageTest, OnePropertyFailingDoesNotStopTheOthers) {
+TEST_F(WindowStorageTest, OnePropertyFailingDoesNotStopTheOthers) {
     m_storage->addStoredProp(StoredProperty::text(
         "Broken.Text", [] { return QString(); },
         [](const QString &) { throw EConvertError("'x' ist kein gültiger Wert"); }));
@@ -498,7 +498,7 @@ TEST_F(FormStorageTest, OnePropertyFailingDoesNotStopTheOthers) {
     EXPECT_EQ(m_log.front(), "Restored");
 }
 
-TEST_F(FormStorageTest, WriteErrorIsShownAndTheWindowStillCloses) {
+TEST_F(WindowStorageTest, WriteErrorIsShownAndTheWindowStillCloses) {
     m_window->show();
     QDir(m_dir.path()).mkdir("qimsplayer.INI");
     m_window->close();
@@ -506,7 +506,7 @@ TEST_F(FormStorageTest, WriteErrorIsShownAndTheWindowStillCloses) {
     EXPECT_EQ(m_errors.messages,
               QStringList{QStringLiteral("nach %1 kann nicht geschrieben werden").arg(path())});
     EXPECT_FALSE(m_storage->saved());
-    EXPECT_EQ(m_log.back(), "FormCloseQuery") << "no save event after a failed save";
+    EXPECT_EQ(m_log.back(), "closeAsked") << "no save event after a failed save";
 }
 
 } // namespace
