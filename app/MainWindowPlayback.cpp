@@ -74,7 +74,7 @@ void MainWindow::playPause() {
 }
 
 void MainWindow::executePlayPause() {
-    playPauseAction->Execute();
+    playPauseAction->trigger();
 }
 
 void MainWindow::stop() {
@@ -116,7 +116,7 @@ void MainWindow::pollPosition() {
 }
 
 void MainWindow::onGraphComplete() {
-    stopAction->Execute();
+    stopAction->trigger();
     if (m_panels.playList)
         m_panels.playList->PlayNext();
 }
@@ -133,31 +133,31 @@ void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
     switch (Key) {
     case VK::Prior:
     case VK::Right:
-        stepForwardAction->Execute();
+        stepForwardAction->trigger();
         break;
     case VK::Next:
     case VK::Left:
-        stepBackAction->Execute();
+        stepBackAction->trigger();
         break;
     case VK::Home:
     case VK::Up:
-        volumeUpAction->Execute();
+        volumeUpAction->trigger();
         break;
     case VK::End:
     case VK::Down:
-        volumeDownAction->Execute();
+        volumeDownAction->trigger();
         break;
     case VK::Back:
         cycleAspectRatio();
         break;
     case VK::Space:
-        playPauseAction->Execute();
+        playPauseAction->trigger();
         break;
     case VK::Escape:
         // Esc only leaves full screen; in the window it passes on.
         if (!m_videoWindow->fullScreen())
             return;
-        fullScreenAction->Execute();
+        fullScreenAction->trigger();
         break;
     default:
         if (Key >= VK::Key0 && Key <= VK::Key9) {
