@@ -31,8 +31,8 @@ public:
     void setOnKeyDown(KeyDown handler) { m_onKeyDown = std::move(handler); }
     // Called after the list has handled a double click anywhere on it.
     void setOnDoubleClick(std::function<void()> handler) { m_onDoubleClick = std::move(handler); }
-    // Where the errors of its key and double-click handlers are shown; the standard error box until
-    // set.
+    // Where the errors of its key and double-click handlers are shown; the standard
+    // error box until set.
     void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
     ErrorBox &errorBox() const { return *m_errorBox; }
 

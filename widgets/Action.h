@@ -50,8 +50,8 @@ public:
     // and checked state, and calls trigger(). With `ownCaption` it keeps that text
     // instead of following the action's caption.
     QAction *link(QObject *parent, const QString &ownCaption = QString());
-    // Where the errors of its handler, run from a shortcut or a link are shown; the standard error
-    // box until set.
+    // Where the errors of its handler are shown when a shortcut or a link runs it;
+    // the standard error box until set.
     void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
     ErrorBox &errorBox() const { return *m_errorBox; }
 
