@@ -24,6 +24,7 @@
 #include "settings/WindowStorage.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
+#include "widgets/FileDropTarget.h"
 #include "widgets/KeyPreview.h"
 #include "widgets/SeekBar.h"
 #include "widgets/VideoWindow.h"
@@ -49,8 +50,8 @@ public:
 } // namespace
 
 MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
-                       QWidget *parent)
-    : QMainWindow(parent), m_graph(std::move(graph)),
+                       ErrorBox &errorBox, QWidget *parent)
+    : QMainWindow(parent), m_graph(std::move(graph)), m_errorBox(errorBox),
       m_timeFormat(std::make_unique<RegionalTimeFormat>(RegionalTimeFormat::fromLocale())) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("qim's Mediaplayer"));
@@ -93,10 +94,10 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     setCentralWidget(central);
 
     // Video files also take the containers GStreamer plays; MIDI also the usual *.mid.
-    m_openDialog.Filter = QStringLiteral(
+    m_openDialog.filter = QStringLiteral(
         "Video-Files|*.avi;*.mpg;*.mpeg;*.mp4;*.mkv;*.webm;*.mov;*.ogv|MPEG|*.mpg;*.mpeg|AVI|*.avi|"
         "MP3|*.mp3|WAV|*.wav|MIDI|*.midi;*.mid|All|*.*");
-    m_openDialog.FilterIndex = 1;
+    m_openDialog.filterIndex = 1;
 
     createActions();
     createToolBar();
@@ -135,15 +136,22 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
                      ButtonImages::volumeMeter(1, QColor())};
     createWindowStorage();
     createDropTarget();
+    // The parts' handlers show their errors in the window's box too.
+    for (Action *action : findChildren<Action *>())
+        action->setErrorBox(errorBox);
+    m_seekBar->setErrorBox(errorBox);
+    m_keyPreview->setErrorBox(errorBox);
+    m_storage->setErrorBox(errorBox);
+    m_dropTarget->setErrorBox(errorBox);
 
-    FormCreate(settingsFile);
+    restoreSettings(settingsFile);
     m_pollTimer->start();
 }
 
 MainWindow::~MainWindow() {
     // The storage writes the settings first, while the components still exist.
     m_storage->windowDestroying();
-    guarded([this] { FormDestroy(); });
+    guarded(errorBox(), [this] { m_markers.clear(); });
 }
 
 void MainWindow::setTimeFormat(const RegionalTimeFormat &format) {
@@ -196,8 +204,7 @@ void MainWindow::createActions() {
         auto *action = new Action(QLatin1String(s.name), QLatin1String(s.caption), this);
         action->setImageIndex(s.image, ButtonImages::icon(s.image));
         action->setShortcut(s.shortcut, this);
-        if (s.execute)
-            action->setOnExecute([this, fn = s.execute] { (this->*fn)(); });
+        action->setOnTrigger([this, fn = s.execute] { (this->*fn)(); });
         *s.action = action;
     }
     saveMarkersAction->setHint(QString());
@@ -313,11 +320,11 @@ void MainWindow::createMenus() {
 void MainWindow::createWindowStorage() {
     m_storage = new WindowStorage(this);
     // Stored names: the section keeps the name it has always had in the settings file.
-    m_storage->setIniSection(QStringLiteral("TfMain"));
+    m_storage->setSettingsSection(QStringLiteral("TfMain"));
     m_storage->setMainWindow(true);
     m_storage->addStoredProp(StoredProperty::text(
-        QStringLiteral("OpenDialog1.InitialDir"), [this] { return m_openDialog.InitialDir; },
-        [this](const QString &dir) { m_openDialog.InitialDir = dir; }));
+        QStringLiteral("OpenDialog1.InitialDir"), [this] { return m_openDialog.initialFolder; },
+        [this](const QString &dir) { m_openDialog.initialFolder = dir; }));
     const std::pair<Action *, QString> switches[] = {
         {osdAction, QStringLiteral("a_OSD.Checked")},
         {saveMarkersAction, QStringLiteral("a_save_marker.Checked")}};
@@ -327,9 +334,9 @@ void MainWindow::createWindowStorage() {
             [action](bool on) { action->setChecked(on); }));
 }
 
-void MainWindow::FormCreate(const QString &settingsFile) {
+void MainWindow::restoreSettings(const QString &settingsFile) {
     m_currentFile.clear();
-    m_storage->setIniFileName(settingsFile);
+    m_storage->setSettingsFile(settingsFile);
     m_recentFiles = std::make_unique<RecentFiles>(settingsFile);
     m_storage->setActive(true);
     restoreDeinterlacing();
@@ -341,10 +348,10 @@ void MainWindow::showEvent(QShowEvent *event) {
         return;
     // Full screen and back never hide this window; the intake runs once per run.
     m_shown = true;
-    guarded([this] { FormShow(); });
+    guarded(errorBox(), [this] { takeGivenFiles(); });
 }
 
-void MainWindow::FormShow() {
+void MainWindow::takeGivenFiles() {
     if (!m_panels.playList)
         return;
     PlayListPanel &playList = *m_panels.playList;
@@ -367,22 +374,16 @@ void MainWindow::FormShow() {
         OpenMedia(given.first());
         return;
     }
-    playList.lstFiles->setItemIndex(playList.IndexOfFile(given.first()));
+    playList.fileList->setItemIndex(playList.IndexOfFile(given.first()));
     playList.showPanel();
 }
 
 void MainWindow::closeEvent(QCloseEvent *event) {
-    bool CanClose = true;
-    if (!guarded([&] { FormCloseQuery(CanClose); }) || !CanClose) {
+    // The close box runs the Close command; the window stays when the command fails.
+    if (guarded(errorBox(), [this] { closeAction->trigger(); }))
+        event->accept();
+    else
         event->ignore();
-        return;
-    }
-    event->accept();
-}
-
-void MainWindow::FormCloseQuery(bool &CanClose) {
-    closeAction->Execute();
-    Q_UNUSED(CanClose);
 }
 
 void MainWindow::closePlayer() {
@@ -395,16 +396,12 @@ void MainWindow::closePlayer() {
     QCoreApplication::exit(0);
 }
 
-void MainWindow::FormDestroy() {
-    m_markers.clear();
-}
-
 void MainWindow::resizeEvent(QResizeEvent *event) {
     QMainWindow::resizeEvent(event);
-    guarded([this] { FormResize(); });
+    guarded(errorBox(), [this] { keepPlayListDocked(); });
 }
 
-void MainWindow::FormResize() {
+void MainWindow::keepPlayListDocked() {
     if (m_panels.playList && m_panels.playList->isVisible())
         m_panels.playList->Dock();
 }

@@ -13,6 +13,7 @@
 #include "media/MediaGraph.h"
 #include "panels/PanelHost.h"
 #include "widgets/Canvas.h"
+#include "widgets/ErrorGuard.h"
 #include "widgets/OpenDialog.h"
 #include "widgets/VirtualKeys.h"
 
@@ -52,9 +53,10 @@ struct PlayerPanels {
 class MainWindow : public QMainWindow, public PanelHost {
     Q_OBJECT
 public:
-    // Takes ownership of the graph. `settingsFile` is the settings file's path.
+    // Takes ownership of the graph. `settingsFile` is the settings file's path. The
+    // errors of every handler of the window and its parts are shown in `errorBox`.
     MainWindow(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
-               QWidget *parent = nullptr);
+               ErrorBox &errorBox = ErrorBox::standard(), QWidget *parent = nullptr);
     ~MainWindow() override;
 
     // The panels must outlive the window's use of them: set them back to none
@@ -73,8 +75,6 @@ public:
     // Absolute seek of the current position (100 ns units); the result is ignored.
     void SetPosition(RefTime target) override;
 
-    double RefTimeToTime(RefTime time) const;
-    RefTime TimeToRefTime(double time) const;
     // The time text of a position in the user's long time format.
     QString TimeText(RefTime time) const override;
     RefTime ReadTimeText(const QString &text) const override;
@@ -127,6 +127,12 @@ public:
     void executePlayPause() override;
     void executeFullscreen() override;
     OpenDialog &openDialog() override { return m_openDialog; }
+    // Scripts the user's answers to the window's file dialogs (open and subtitles).
+    void setDialogScript(const OpenDialog::Script &script) {
+        m_openDialog.setScript(script);
+        m_subtitleDialog.setScript(script);
+    }
+    ErrorBox &errorBox() const override { return m_errorBox; }
 
     // Read access for panels and tests.
     MediaGraph &filterGraph() { return *m_graph; }
@@ -134,7 +140,6 @@ public:
     RefTime stopPosition() const override { return m_stopPosition; }
     bool osdDirty() const { return m_osdDirty; }
     bool muted() const { return m_muted; }
-    WindowStorage &windowStorage() { return *m_storage; }
     void setTimeFormat(const RegionalTimeFormat &format);
 
     // The actions, named as the commands they carry.
@@ -168,11 +173,11 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void FormCreate(const QString &settingsFile);
-    void FormShow();
-    void FormCloseQuery(bool &CanClose);
-    void FormDestroy();
-    void FormResize();
+    // The stored settings, the recent files and the deinterlacing, at the start.
+    void restoreSettings(const QString &settingsFile);
+    // The files named on the command line join the playlist; one alone is opened.
+    void takeGivenFiles();
+    void keepPlayListDocked();
 
     void openFile();
     void playPause();
@@ -258,6 +263,7 @@ private:
     static QString trackLabel(const MediaGraph::Track &track, int index);
 
     std::unique_ptr<MediaGraph> m_graph;
+    ErrorBox &m_errorBox;
     VideoWindow *m_videoWindow = nullptr;
     SeekBar *m_seekBar = nullptr;
     QToolBar *m_toolBar = nullptr;

@@ -43,7 +43,7 @@ void MainWindow::createDeinterlaceMenu(QMenu *control) {
         connectGuarded(entry, &QAction::triggered, this, [this, mode, name] {
             apply(*m_graph, *m_deinterlaceModes, mode);
             // Written at once, so no later save of another section can miss it.
-            ProfileFile file(m_storage->IniFileName());
+            ProfileFile file(m_storage->settingsFile());
             file.writeString(kSection, kKey, QLatin1String(name));
             file.save();
         });
@@ -52,7 +52,7 @@ void MainWindow::createDeinterlaceMenu(QMenu *control) {
 
 // The stored mode; Automatic when none is stored or the name is unknown.
 void MainWindow::restoreDeinterlacing() {
-    const QString stored = ProfileFile(m_storage->IniFileName()).readString(kSection, kKey, {});
+    const QString stored = ProfileFile(m_storage->settingsFile()).readString(kSection, kKey, {});
     Deinterlacing mode = Deinterlacing::Automatic;
     for (const auto &[known, name] : kModes)
         if (stored.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)

@@ -54,13 +54,13 @@ void writeWhole(const QString &path, const QByteArray &bytes) {
 void MainWindow::createMarkerMenus(QMenu *file, QMenu *control) {
     loopAction =
         new Action(QStringLiteral("a_loop_markers"), QStringLiteral("Loop between markers"), this);
-    loopAction->setOnExecute([this] { toggleMarkerLoop(); });
+    loopAction->setOnTrigger([this] { toggleMarkerLoop(); });
     exportMarkersAction =
         new Action(QStringLiteral("a_export_markers"), QStringLiteral("Export Markers..."), this);
-    exportMarkersAction->setOnExecute([this] { exportMarkers(); });
+    exportMarkersAction->setOnTrigger([this] { exportMarkers(); });
     importMarkersAction = new Action(QStringLiteral("a_import_markers"),
                                      QStringLiteral("Import Chapters as Markers..."), this);
-    importMarkersAction->setOnExecute([this] { importMarkers(); });
+    importMarkersAction->setOnTrigger([this] { importMarkers(); });
 
     // Beside "Save Markerlist", ahead of the separator before "Close".
     const QList<QAction *> entries = file->actions();
@@ -88,7 +88,7 @@ bool MainWindow::markerToolKey(std::uint16_t key, TShiftState shift) {
         return false;
     switch (key) {
     case 'R':
-        loopAction->Execute();
+        loopAction->trigger();
         return true;
     case 'N':
         goToChapter(true);

@@ -45,7 +45,7 @@ void MainWindow::loadMarkersOfCurrentFile() {
     // way; a failing fill is reported here, as nothing may leave this guard.
     const auto refill = qScopeGuard([this] {
         if (m_panels.markerList)
-            guarded([this] { m_panels.markerList->MarkersReplaced(); });
+            guarded(errorBox(), [this] { m_panels.markerList->MarkersReplaced(); });
     });
     endMarkerLoop();
     m_markers.clear();

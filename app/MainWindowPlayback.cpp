@@ -23,7 +23,7 @@ void MainWindow::OpenMedia(const QString &path) {
     m_graph->clear();
     m_currentFile = path;
     // Until a file has been chosen in it, the open dialog starts in this file's folder.
-    m_openDialog.FallbackDir = ExtractFilePath(m_currentFile);
+    m_openDialog.fallbackFolder = ExtractFilePath(m_currentFile);
     if (m_graph->renderFile(m_currentFile))
         m_recentFiles->add(m_currentFile);
     // Each file starts at its own level; a mute that is on silences it (level 0).
@@ -46,10 +46,10 @@ void MainWindow::SetPosition(RefTime target) {
 }
 
 void MainWindow::openFile() {
-    if (!m_openDialog.Execute(this))
+    if (!m_openDialog.choose(this))
         return;
-    OpenMedia(m_openDialog.FileName);
-    m_openDialog.InitialDir = ExtractFilePath(m_currentFile);
+    OpenMedia(m_openDialog.fileName);
+    m_openDialog.initialFolder = ExtractFilePath(m_currentFile);
 }
 
 void MainWindow::playPause() {
@@ -74,7 +74,7 @@ void MainWindow::playPause() {
 }
 
 void MainWindow::executePlayPause() {
-    playPauseAction->Execute();
+    playPauseAction->trigger();
 }
 
 void MainWindow::stop() {
@@ -116,17 +116,9 @@ void MainWindow::pollPosition() {
 }
 
 void MainWindow::onGraphComplete() {
-    stopAction->Execute();
+    stopAction->trigger();
     if (m_panels.playList)
         m_panels.playList->PlayNext();
-}
-
-double MainWindow::RefTimeToTime(RefTime time) const {
-    return ::RefTimeToTime(time);
-}
-
-RefTime MainWindow::TimeToRefTime(double time) const {
-    return ::TimeToRefTime(time);
 }
 
 QString MainWindow::TimeText(RefTime time) const {
@@ -141,31 +133,31 @@ void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
     switch (Key) {
     case VK::Prior:
     case VK::Right:
-        stepForwardAction->Execute();
+        stepForwardAction->trigger();
         break;
     case VK::Next:
     case VK::Left:
-        stepBackAction->Execute();
+        stepBackAction->trigger();
         break;
     case VK::Home:
     case VK::Up:
-        volumeUpAction->Execute();
+        volumeUpAction->trigger();
         break;
     case VK::End:
     case VK::Down:
-        volumeDownAction->Execute();
+        volumeDownAction->trigger();
         break;
     case VK::Back:
         cycleAspectRatio();
         break;
     case VK::Space:
-        playPauseAction->Execute();
+        playPauseAction->trigger();
         break;
     case VK::Escape:
         // Esc only leaves full screen; in the window it passes on.
         if (!m_videoWindow->fullScreen())
             return;
-        fullScreenAction->Execute();
+        fullScreenAction->trigger();
         break;
     default:
         if (Key >= VK::Key0 && Key <= VK::Key9) {

@@ -29,7 +29,7 @@ void MainWindow::takeScreenshot(const QString &folder) {
         QMetaObject::invokeMethod(
             window,
             [window, path] {
-                guarded([&] {
+                guarded(window->errorBox(), [&] {
                     window->drawCentreNotice(
                         path.isEmpty()
                             ? QStringLiteral("Screenshot failed")

@@ -90,7 +90,7 @@ void MainWindow::stepFrame(bool forward) {
     switch (m_graph->state()) {
     case MediaGraph::Running:
         // The first press stops the picture where it is.
-        playPauseAction->Execute();
+        playPauseAction->trigger();
         return;
     case MediaGraph::Paused:
         break;
@@ -101,5 +101,5 @@ void MainWindow::stepFrame(bool forward) {
         return;
     m_seekBar->refresh();
     // The position follows once the picture is there.
-    QTimer::singleShot(100, this, [this] { guarded([this] { pollPosition(); }); });
+    QTimer::singleShot(100, this, [this] { guarded(errorBox(), [this] { pollPosition(); }); });
 }

@@ -54,7 +54,7 @@ void MainWindow::createTrackMenus() {
     });
     m_popupMenu->addSeparator();
     addMenus([this](const QString &title) { return m_popupMenu->addMenu(title); });
-    m_subtitleDialog.Filter = QStringLiteral("Subtitles|*.srt;*.ass;*.ssa;*.vtt;*.sub|All|*.*");
+    m_subtitleDialog.filter = QStringLiteral("Subtitles|*.srt;*.ass;*.ssa;*.vtt;*.sub|All|*.*");
 }
 
 void MainWindow::fillSubtitleMenu(QMenu *menu) {
@@ -152,9 +152,9 @@ bool MainWindow::trackKey(std::uint16_t key, TShiftState shift) {
 }
 
 void MainWindow::openSubtitleFile() {
-    m_subtitleDialog.FallbackDir = QFileInfo(m_currentFile).absolutePath();
-    if (m_subtitleDialog.Execute(this))
-        loadSubtitleFile(m_subtitleDialog.FileName);
+    m_subtitleDialog.fallbackFolder = QFileInfo(m_currentFile).absolutePath();
+    if (m_subtitleDialog.choose(this))
+        loadSubtitleFile(m_subtitleDialog.fileName);
 }
 
 // The user chose the file, so a file that cannot be read is reported.

@@ -60,7 +60,7 @@ MprisController::MprisController(MainWindow &window, MprisService &service, QObj
     });
     auto request = [this](auto signal, auto handler) {
         connect(m_service, signal, this, [this, handler](auto... arguments) {
-            guarded([&] { (this->*handler)(arguments...); });
+            guarded(m_window.errorBox(), [&] { (this->*handler)(arguments...); });
             refresh();
         });
     };
@@ -136,12 +136,12 @@ void MprisController::refresh() {
 
 void MprisController::playPause() {
     if (!playListWhenNothingLoaded())
-        m_window.playPauseAction->Execute();
+        m_window.playPauseAction->trigger();
 }
 
 void MprisController::play() {
     if (!playListWhenNothingLoaded() && m_window.graphState() != MediaGraph::Running)
-        m_window.playPauseAction->Execute();
+        m_window.playPauseAction->trigger();
 }
 
 // Several files given at start fill the playlist and load none: Play then plays
@@ -150,18 +150,18 @@ bool MprisController::playListWhenNothingLoaded() {
     PlayListPanel *playList = m_window.panels().playList;
     if (!m_window.currentFile().isEmpty() || !playList || playList->items().count() == 0)
         return false;
-    const int selected = playList->lstFiles->itemIndex();
+    const int selected = playList->fileList->itemIndex();
     playList->PlayEntry(selected >= 0 ? selected : 0);
     return true;
 }
 
 void MprisController::pause() {
     if (m_window.graphState() == MediaGraph::Running)
-        m_window.playPauseAction->Execute();
+        m_window.playPauseAction->trigger();
 }
 
 void MprisController::stop() {
-    m_window.stopAction->Execute();
+    m_window.stopAction->trigger();
 }
 
 void MprisController::next() {
@@ -219,7 +219,7 @@ void MprisController::openUri(const QString &uri) {
         return;
     // As the playlist's OK opens an entry: open, then play.
     m_window.OpenMedia(url.toLocalFile());
-    m_window.playPauseAction->Execute();
+    m_window.playPauseAction->trigger();
 }
 
 void MprisController::raise() {

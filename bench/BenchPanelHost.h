@@ -5,6 +5,7 @@
 
 #include "fakes/FakeMediaGraph.h"
 #include "panels/PanelHost.h"
+#include "widgets/ErrorGuard.h"
 #include "widgets/OpenDialog.h"
 #include "widgets/VideoWindow.h"
 
@@ -36,6 +37,7 @@ public:
     void executePlayPause() override {}
     void executeFullscreen() override {}
     OpenDialog &openDialog() override { return dialog; }
+    ErrorBox &errorBox() const override { return ErrorBox::standard(); }
     RefTime position() const override { return 0; }
     RefTime stopPosition() const override { return 0; }
     void SetPosition(RefTime) override {}

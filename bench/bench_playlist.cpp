@@ -81,9 +81,9 @@ void BM_RepaintVisibleRows(benchmark::State &state) {
     PlayListPanel form(host);
     form.items().setEntries(mediaFiles());
     form.showPanel();
-    form.lstFiles->setItemIndex(Entries / 2);
+    form.fileList->setItemIndex(Entries / 2);
     for (auto _ : state)
-        benchmark::DoNotOptimize(form.lstFiles->grab());
+        benchmark::DoNotOptimize(form.fileList->grab());
 }
 BENCHMARK(BM_RepaintVisibleRows)->Unit(benchmark::kMicrosecond);
 

@@ -18,8 +18,8 @@ struct PlaylistWindow {
         for (int i = 0; i < 10'000; ++i)
             items
                 << QStringLiteral("/home/user/Videos/Series %1/Episode %2.avi").arg(i / 100).arg(i);
-        storage->setIniFileName(dir.filePath(QStringLiteral("qimsplayer.INI")));
-        storage->setIniSection(QStringLiteral("PLAYLIST"));
+        storage->setSettingsFile(dir.filePath(QStringLiteral("qimsplayer.INI")));
+        storage->setSettingsSection(QStringLiteral("PLAYLIST"));
         storage->addStoredProp(StoredProperty::textList(
             QStringLiteral("lstFiles.Items"), [this] { return items; },
             [this](const QStringList &list) { items = list; }));

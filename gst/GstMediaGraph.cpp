@@ -16,6 +16,7 @@
 #include "gst/GstAssScript.h"
 #include "gst/GstAvVideoDecoder.h"
 #include "gst/GstAviCodecMap.h"
+#include "gst/GstFileUri.h"
 #include "gst/GstMidiCheck.h"
 #include "gst/GstPassingKeyframe.h"
 #include "gst/GstSeeker.h"
@@ -92,8 +93,8 @@ RefTime estimateDuration(GstElement *playbin, const QString &path) {
     const qint64 bytes = QFileInfo(path).size();
     if (bitrate == 0 || bytes <= 0)
         return -1;
-    return static_cast<RefTime>(gst_util_uint64_scale(
-        static_cast<guint64>(bytes), 8 * GST_SECOND / GstMediaGraph::kNsPerRefTime, bitrate));
+    return static_cast<RefTime>(gst_util_uint64_scale(static_cast<guint64>(bytes),
+                                                      8 * GST_SECOND / kNsPerRefTime, bitrate));
 }
 
 // A file GStreamer's MIDI parser would never finish with (see GstMidiCheck.h).
@@ -208,17 +209,13 @@ bool GstMediaGraph::renderFile(const QString &path) {
     const State before = state();
     unload();
     m_failure = Failure::None;
-    GError *error = nullptr;
-    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &error);
-    g_clear_error(&error);
-    if (!uri) {
+    const QByteArray uri = gsturi::fromPath(path).toUtf8();
+    if (uri.isEmpty()) {
         m_failure = Failure::NotFound;
     } else if (midiParserWouldSpin(path)) {
-        g_free(uri);
         m_failure = Failure::NotMedia;
     } else {
-        g_object_set(m_playbin, "uri", uri, nullptr);
-        g_free(uri);
+        g_object_set(m_playbin, "uri", uri.constData(), nullptr);
         chooseSubtitleFile(path);
         // Each file starts at full level, as a newly built graph does.
         gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,

@@ -37,9 +37,6 @@ class GstSeeker;
 class GstMediaGraph : public MediaGraph {
     Q_OBJECT
 public:
-    // GStreamer counts in nanoseconds, the graph's positions in 100 ns units.
-    static constexpr RefTime kNsPerRefTime = 100;
-
     // Why the last render or the playback after it failed; errors are never shown.
     enum class Failure {
         None,

@@ -17,7 +17,7 @@ void collectChapters(const GstTocEntry *entry, QList<MediaGraph::Chapter> &chapt
         gint64 stop = -1;
         if (gst_toc_entry_get_start_stop_times(entry, &start, &stop) && start >= 0) {
             MediaGraph::Chapter chapter;
-            chapter.start = start / GstMediaGraph::kNsPerRefTime;
+            chapter.start = start / kNsPerRefTime;
             gchar *title = nullptr;
             if (const GstTagList *tags = gst_toc_entry_get_tags(entry);
                 tags && gst_tag_list_get_string(tags, GST_TAG_TITLE, &title)) {

@@ -8,7 +8,6 @@
 #include <thread>
 #include <utility>
 
-#include <QFile>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <gst/app/gstappsink.h>
@@ -18,6 +17,7 @@
 
 #include "gst/GstAvVideoDecoder.h"
 #include "gst/GstAviCodecMap.h"
+#include "gst/GstFileUri.h"
 #include "gst/GstProgramStreamSeeks.h"
 
 Q_LOGGING_CATEGORY(lcPreview, "qims.graph.preview", QtWarningMsg)
@@ -27,7 +27,6 @@ namespace {
 // playbin's GST_PLAY_FLAG_VIDEO and GST_PLAY_FLAG_NATIVE_VIDEO: the video stream
 // alone, with no converters of playbin's own before our scaler.
 constexpr guint kPlayFlags = (1u << 0) | (1u << 6);
-constexpr RefTime kNsPerRefTime = 100;
 // A damaged file may never preroll; its previews are then given up.
 constexpr GstClockTime kPrerollTimeout = 10 * GST_SECOND;
 // How long the GUI thread waits for a preview thread to let go of its pipeline.
@@ -254,27 +253,23 @@ private:
     enum class Wait { Prerolled, Failed, Stopped };
 
     void build() {
-        GError *error = nullptr;
-        gchar *uri = gst_filename_to_uri(QFile::encodeName(m_path).constData(), &error);
-        g_clear_error(&error);
+        const QByteArray uri = gsturi::fromPath(m_path).toUtf8();
         GstElement *sink = nullptr;
         m_pipeline = gst_element_factory_make("playbin", "preview");
-        GstElement *video = m_pipeline && uri ? createSink(m_width, sink) : nullptr;
+        GstElement *video = m_pipeline && !uri.isEmpty() ? createSink(m_width, sink) : nullptr;
         if (!video) {
             qCWarning(lcPreview) << "cannot make previews of" << m_path;
             if (m_pipeline)
                 gst_object_unref(std::exchange(m_pipeline, nullptr));
-            g_free(uri);
             return;
         }
         gst_object_ref_sink(m_pipeline);
         m_sink = sink;
         // With its sound off, playbin still probes for a sound device unless given a sink.
-        g_object_set(m_pipeline, "uri", uri, "flags", kPlayFlags, "video-sink", video, "audio-sink",
-                     gst_element_factory_make("fakesink", nullptr), nullptr);
+        g_object_set(m_pipeline, "uri", uri.constData(), "flags", kPlayFlags, "video-sink", video,
+                     "audio-sink", gst_element_factory_make("fakesink", nullptr), nullptr);
         g_signal_connect(m_pipeline, "element-setup", G_CALLBACK(&setUpElement),
                          GINT_TO_POINTER(m_width));
-        g_free(uri);
         m_bus = gst_element_get_bus(m_pipeline);
     }
 

@@ -5,30 +5,20 @@
 #include <utility>
 
 #include <QCryptographicHash>
-#include <QFile>
 #include <QFileInfo>
 #include <QUrl>
 #include <gst/gst.h>
 
 #include "core/SubtitleFiles.h"
 #include "gst/GstFileCues.h"
+#include "gst/GstFileUri.h"
 #include "gst/GstMediaGraph.h"
 #include "gst/GstMediaGraphLink.h"
 
 namespace {
 
-constexpr gint64 kNsPerRefTime = 100;
 // playbin's GST_PLAY_FLAG_TEXT: the subtitle overlay draws the chosen track.
 constexpr guint kPlayFlagText = 1u << 2;
-
-QString uriOf(const QString &path) {
-    GError *error = nullptr;
-    gchar *uri = gst_filename_to_uri(QFile::encodeName(path).constData(), &error);
-    g_clear_error(&error);
-    const QString text = QString::fromUtf8(uri);
-    g_free(uri);
-    return text;
-}
 
 QString tagText(const GstTagList *tags, const char *tag) {
     gchar *value = nullptr;
@@ -188,7 +178,7 @@ void GstMediaGraph::chooseSubtitleFile(const QString &path) {
     const QString file = m_requestedSubtitle.isEmpty()
                              ? companionSubtitleFile(path, userLanguages())
                              : std::exchange(m_requestedSubtitle, QString());
-    m_subtitleUri = file.isEmpty() ? QString() : uriOf(file);
+    m_subtitleUri = file.isEmpty() ? QString() : gsturi::fromPath(file);
     const QByteArray uri = m_subtitleUri.toUtf8();
     g_object_set(m_playbin, "suburi", m_subtitleUri.isEmpty() ? nullptr : uri.constData(), nullptr);
     m_renderedPath = path;

@@ -10,8 +10,6 @@
 
 #include "core/RefTime.h"
 
-class FrameMailbox;
-
 // The media graph the player drives: one media file at a time, rendered into a
 // video surface and the default audio output. Every method is called on the GUI
 // thread and returns at once; nothing here blocks on the pipeline. Results of
@@ -73,7 +71,7 @@ public:
     };
     // Values outside the ranges are clamped. Nothing happens while inactive; a
     // graph that cannot adjust pictures ignores it.
-    virtual void setColorBalance(const ColorBalance &balance) { Q_UNUSED(balance); }
+    virtual void setColorBalance(const ColorBalance &balance) = 0;
 
     // How interlaced pictures are shown: Automatic deinterlaces the streams and
     // pictures marked interlaced, On every picture, Off none (both fields show
@@ -81,35 +79,28 @@ public:
     // applies to the loaded file where it stands. A graph that cannot deinterlace
     // ignores it.
     enum class Deinterlacing { Automatic, On, Off };
-    virtual void setDeinterlacing(Deinterlacing mode) { Q_UNUSED(mode); }
+    virtual void setDeinterlacing(Deinterlacing mode) = 0;
 
     // Playback speed, 1 normal; sound keeps its pitch. Kept across activations and
     // renders; a change takes effect at once. A graph that cannot change speed
     // ignores it.
-    virtual void setRate(double rate) { Q_UNUSED(rate); }
+    virtual void setRate(double rate) = 0;
     // While paused: shows the next picture (forward) or the one before it. A step
     // asked for while the previous one is still under way is dropped, so a held
     // key never queues a backlog. False when nothing was done.
-    virtual bool stepFrame(bool forward) {
-        Q_UNUSED(forward);
-        return false;
-    }
+    virtual bool stepFrame(bool forward) = 0;
     // The picture on show at its display size with the colour balance applied, as
     // a job that any thread may run once; empty when no picture is on show.
-    virtual std::function<QImage()> pictureGrab() const { return {}; }
+    virtual std::function<QImage()> pictureGrab() const = 0;
 
     // Plays start..end over and over, the jump back made by the pipeline itself
     // at the end (no overshoot), from where the position stands (a position
     // outside the span starts at `start`). Seeks inside the span keep the loop;
     // clearLoop(), clear() and a render end it. False when nothing is rendered or
     // the span is empty; a graph that cannot loop returns false.
-    virtual bool setLoop(RefTime start, RefTime end) {
-        Q_UNUSED(start);
-        Q_UNUSED(end);
-        return false;
-    }
+    virtual bool setLoop(RefTime start, RefTime end) = 0;
     // Playback goes on to the media's end from where it stands.
-    virtual void clearLoop() {}
+    virtual void clearLoop() = 0;
 
     // The rendered media's own chapters (its table of contents), in time order.
     // They may become known after the render: chaptersChanged() then follows.
@@ -118,7 +109,7 @@ public:
         QString title;
         bool operator==(const Chapter &) const = default;
     };
-    virtual QList<Chapter> chapters() const { return {}; }
+    virtual QList<Chapter> chapters() const = 0;
 
     // The rendered file's audio and subtitle tracks, in the file's order. A
     // subtitle file loaded beside the media counts as one more subtitle track.
@@ -127,27 +118,24 @@ public:
         QString title;
         bool operator==(const Track &) const = default;
     };
-    virtual QList<Track> audioTracks() const { return {}; }
-    virtual QList<Track> subtitleTracks() const { return {}; }
+    virtual QList<Track> audioTracks() const = 0;
+    virtual QList<Track> subtitleTracks() const = 0;
     // The chosen track's index; -1 for none (subtitles off).
-    virtual int audioTrack() const { return -1; }
-    virtual int subtitleTrack() const { return -1; }
-    virtual void setAudioTrack(int index) { Q_UNUSED(index); }
+    virtual int audioTrack() const = 0;
+    virtual int subtitleTrack() const = 0;
+    virtual void setAudioTrack(int index) = 0;
     // -1 turns subtitles off.
-    virtual void setSubtitleTrack(int index) { Q_UNUSED(index); }
+    virtual void setSubtitleTrack(int index) = 0;
     // Shows the subtitles later (positive) or earlier than their time stamps.
-    virtual void setSubtitleDelay(RefTime delay) { Q_UNUSED(delay); }
-    virtual RefTime subtitleDelay() const { return 0; }
+    virtual void setSubtitleDelay(RefTime delay) = 0;
+    virtual RefTime subtitleDelay() const = 0;
     // Adds a subtitle file to the rendered file at the same position and state,
     // and shows it. False when nothing is rendered or the file cannot be read;
     // playback then goes on as before.
-    virtual bool loadSubtitleFile(const QString &path) {
-        Q_UNUSED(path);
-        return false;
-    }
+    virtual bool loadSubtitleFile(const QString &path) = 0;
 
     // The media framework's name and version, for the About box.
-    virtual QString frameworkName() const { return {}; }
+    virtual QString frameworkName() const = 0;
 
 signals:
     // The media has played to its end (every stream ended). Raised on the GUI

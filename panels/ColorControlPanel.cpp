@@ -105,7 +105,7 @@ void ColorControlPanel::resetToDefaults() {
     GetValues();
 }
 
-void ColorControlPanel::FormShow() {
-    OverlayPanel::FormShow();
+void ColorControlPanel::showSteps() {
+    OverlayPanel::showSteps();
     GetValues();
 }

@@ -44,7 +44,7 @@ public:
     void resetToDefaults();
 
 protected:
-    void FormShow() override;
+    void showSteps() override;
 
 private:
     ColorControl &colors() const;

@@ -19,9 +19,9 @@ public:
     ~GotoPositionPanel() override;
 
     QLabel *const title;
-    QScrollBar *const ScrollTime; // first in the tab order
-    QLineEdit *const edTime;
-    FlatButton *const BtnOK;
+    QScrollBar *const timeBar; // first in the tab order
+    QLineEdit *const timeEdit;
+    FlatButton *const okButton;
 
     // Spans the scroll bar over the stop position's whole seconds, stands it at the
     // current position's and writes that position's time text into the edit field.
@@ -30,12 +30,12 @@ public:
     // Event handlers; they may throw (the error guard that called them reports it).
     // Rewrites the edit field, only while the scroll bar has the focus (so that the
     // program's own moves and the user's typing are left alone).
-    void ScrollTimeChange();
+    void timeBarChanged();
     // Moves the scroll bar to the typed time (at most its maximum); text that is no
     // time leaves everything as it was.
-    void edTimeChange();
-    void BtnOKClick();
+    void timeEditChanged();
+    void okClicked();
 
 protected:
-    void FormShow() override;
+    void showSteps() override;
 };

@@ -35,16 +35,16 @@ MarkerListPanel::MarkerListPanel(PanelHost &host, const MarkerList &markers, QWi
                                      "You can go to Marker position with then [NUMBER]-Key\n"
                                      "The last Position is stored in Marker 0."),
                       surface())),
-      lstMarker(new PanelListBox(surface())),
-      BtnOK(new FlatButton(QStringLiteral("OK"), surface())), notice(new QLabel(surface())),
+      lineList(new PanelListBox(surface())),
+      okButton(new FlatButton(QStringLiteral("OK"), surface())), notice(new QLabel(surface())),
       m_markers(markers), m_lines(new QStringListModel(this)),
-      m_nameEditor(new QLineEdit(lstMarker->viewport())), m_slowClick(new QTimer(this)) {
+      m_nameEditor(new QLineEdit(lineList->viewport())), m_slowClick(new QTimer(this)) {
     setObjectName(QStringLiteral("markerListPanel"));
     title->setFont(panelFont(QStringLiteral("Verdana"), 16));
     placeCaption(title, 96, 8, 90, 18);
     hint->setGeometry(10, 28, 293, 39);
-    lstMarker->setGeometry(19, 72, 274, 171);
-    BtnOK->setGeometry(98, 254, 121, 25);
+    lineList->setGeometry(19, 72, 274, 171);
+    okButton->setGeometry(98, 254, 121, 25);
     notice->setGeometry(19, 243, 274, 11);
     m_nameEditor->hide();
     // A marker name holds 30 characters; a longer paste is cut, with the notice, on Enter.
@@ -54,18 +54,19 @@ MarkerListPanel::MarkerListPanel(PanelHost &host, const MarkerList &markers, QWi
     m_slowClick->setSingleShot(true);
     m_slowClick->setInterval(QApplication::doubleClickInterval() + 50);
     connectGuarded(m_slowClick, &QTimer::timeout, this, [this] { beginNameEdit(); });
-    lstMarker->viewport()->installEventFilter(this);
+    lineList->viewport()->installEventFilter(this);
 
-    lstMarker->setModel(m_lines);
-    lstMarker->setOwnerDraw(
+    lineList->setModel(m_lines);
+    lineList->setOwnerDraw(
         RowHeight, [this](QPainter &canvas, int index, const QRect &rect, QStyle::State state) {
-            lstMarkerDrawItem(canvas, index, rect, state);
+            drawMarkerRow(canvas, index, rect, state);
         });
-    lstMarker->setOnDblClick([this] { lstMarkerDblClick(); });
-    setInnerControl(lstMarker);
-    setOkButton(BtnOK);
+    lineList->setOnDoubleClick([this] { lineListDoubleClicked(); });
+    lineList->setErrorBox(host.errorBox());
+    setInnerControl(lineList);
+    setOkButton(okButton);
 
-    connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
+    connectGuarded(okButton, &QAbstractButton::clicked, this, [this] { okClicked(); });
 }
 
 MarkerListPanel::~MarkerListPanel() = default;
@@ -73,7 +74,7 @@ MarkerListPanel::~MarkerListPanel() = default;
 void MarkerListPanel::FillList() {
     endNameEdit(false);
     m_lines->setStringList({});
-    lstMarker->setItemIndex(-1);
+    lineList->setItemIndex(-1);
     auto addLine = [this](const QString &line) {
         const int row = m_lines->rowCount();
         m_lines->insertRows(row, 1);
@@ -105,8 +106,8 @@ void MarkerListPanel::setChapters(const QList<Chapter> &chapters) {
         FillList();
 }
 
-void MarkerListPanel::BtnOKClick() {
-    const int selected = lstMarker->itemIndex();
+void MarkerListPanel::okClicked() {
+    const int selected = lineList->itemIndex();
     if (selected >= 0) {
         const qsizetype chapter = selected - chapterHeadingRow() - 1;
         if (selected < m_markers.count())
@@ -128,7 +129,7 @@ bool MarkerListPanel::editingName() const {
 }
 
 void MarkerListPanel::beginNameEdit() {
-    const int row = lstMarker->itemIndex();
+    const int row = lineList->itemIndex();
     if (row < 0 || row >= m_markers.count())
         return;
     if (m_markers.at(row).number() == 0) {
@@ -137,7 +138,7 @@ void MarkerListPanel::beginNameEdit() {
     }
     m_editedRow = row;
     notice->clear();
-    m_nameEditor->setGeometry(lstMarker->visualRect(m_lines->index(row)));
+    m_nameEditor->setGeometry(lineList->visualRect(m_lines->index(row)));
     m_nameEditor->setText(m_markers.at(row).name());
     m_nameEditor->selectAll();
     m_nameEditor->show();
@@ -159,7 +160,7 @@ void MarkerListPanel::endNameEdit(bool keep) {
     m_editedRow = -1;
     // The focus goes back to the list first: hiding the focused editor would hand it
     // on to the next control, possibly outside the panel, which closes it.
-    lstMarker->setFocus();
+    lineList->setFocus();
     m_nameEditor->hide();
     if (!keep || row >= m_markers.count())
         return;
@@ -195,12 +196,12 @@ void MarkerListPanel::closeStep() {
 }
 
 bool MarkerListPanel::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == lstMarker->viewport()) {
+    if (watched == lineList->viewport()) {
         if (event->type() == QEvent::MouseButtonPress) {
             // A second click on the line already selected, not part of a double click.
             const auto *press = static_cast<QMouseEvent *>(event);
-            const int row = lstMarker->indexAt(press->position().toPoint()).row();
-            if (press->button() == Qt::LeftButton && row >= 0 && row == lstMarker->itemIndex() &&
+            const int row = lineList->indexAt(press->position().toPoint()).row();
+            if (press->button() == Qt::LeftButton && row >= 0 && row == lineList->itemIndex() &&
                 !editingName())
                 m_slowClick->start();
             else
@@ -212,18 +213,18 @@ bool MarkerListPanel::eventFilter(QObject *watched, QEvent *event) {
     return OverlayPanel::eventFilter(watched, event);
 }
 
-void MarkerListPanel::lstMarkerDblClick() {
-    if (lstMarker->itemIndex() >= 0)
-        BtnOK->click();
+void MarkerListPanel::lineListDoubleClicked() {
+    if (lineList->itemIndex() >= 0)
+        okButton->click();
 }
 
-void MarkerListPanel::lstMarkerDrawItem(QPainter &canvas, int index, const QRect &rect,
-                                        QStyle::State state) {
+void MarkerListPanel::drawMarkerRow(QPainter &canvas, int index, const QRect &rect,
+                                    QStyle::State state) {
     // A list box's own drawing: the selected line in the highlight colours.
     const bool selected = state.testFlag(QStyle::State_Selected);
-    const QPalette &colours = lstMarker->palette();
+    const QPalette &colours = lineList->palette();
     canvas.fillRect(rect, selected ? colours.color(QPalette::Highlight) : color());
-    canvas.setFont(lstMarker->font());
+    canvas.setFont(lineList->font());
     const QColor text =
         index >= chapterHeadingRow() ? ChapterColour : colours.color(QPalette::Text);
     canvas.setPen(selected ? colours.color(QPalette::HighlightedText) : text);
@@ -231,8 +232,8 @@ void MarkerListPanel::lstMarkerDrawItem(QPainter &canvas, int index, const QRect
                     m_lines->stringList().at(index));
 }
 
-void MarkerListPanel::FormShow() {
-    OverlayPanel::FormShow();
-    lstMarker->setFocus();
+void MarkerListPanel::showSteps() {
+    OverlayPanel::showSteps();
+    lineList->setFocus();
     FillList();
 }

@@ -32,8 +32,8 @@ public:
 
     QLabel *const title;
     QLabel *const hint;
-    PanelListBox *const lstMarker;
-    FlatButton *const BtnOK;
+    PanelListBox *const lineList;
+    FlatButton *const okButton;
     // What became of the last name edit, when there is something to tell.
     QLabel *const notice;
 
@@ -62,12 +62,12 @@ public:
     void MarkersReplaced();
 
     // Event handlers; they may throw (the error guard that called them reports it).
-    void BtnOKClick();
-    void lstMarkerDblClick();
-    void lstMarkerDrawItem(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
+    void okClicked();
+    void lineListDoubleClicked();
+    void drawMarkerRow(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
 
 protected:
-    void FormShow() override;
+    void showSteps() override;
     void keyDown(std::uint16_t &key, TShiftState shift) override;
     void closeStep() override;
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -53,7 +53,13 @@ OverlayPanel::OverlayPanel(PanelHost &host, const Style &style, QWidget *parent)
     m_focusWatch = connect(qApp, &QApplication::focusChanged, this,
                            [this](QWidget *old, QWidget *now) { focusChanged(old, now); });
 
-    new KeyPreview(this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
+    auto *keys = new KeyPreview(
+        this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
+    keys->setErrorBox(host.errorBox());
+}
+
+ErrorBox &OverlayPanel::errorBox() const {
+    return m_host.errorBox();
 }
 
 OverlayPanel::~OverlayPanel() {
@@ -64,7 +70,7 @@ OverlayPanel::~OverlayPanel() {
 
 void OverlayPanel::showPanel() {
     followVideoWindow();
-    show(); // runs FormShow through showEvent when the panel was hidden
+    show(); // runs showSteps through showEvent when the panel was hidden
     raise();
     window()->activateWindow();
     // The show steps may have chosen the control to focus.
@@ -142,7 +148,7 @@ void OverlayPanel::applyColorKey() {
         setColor(key);
 }
 
-void OverlayPanel::FormShow() {
+void OverlayPanel::showSteps() {
     applyColorKey();
     place();
 }
@@ -154,7 +160,7 @@ void OverlayPanel::keyDown(std::uint16_t &key, TShiftState) {
         m_okButton->click();
 }
 
-void OverlayPanel::FormDeactivate() {
+void OverlayPanel::deactivationStep() {
     closePanel();
 }
 
@@ -166,7 +172,7 @@ void OverlayPanel::showEvent(QShowEvent *event) {
     // A failing step is reported and the panel is shown all the same. Moving into
     // another window shows the open panel again without them.
     if (!event->spontaneous() && !m_moving)
-        guarded([this] { FormShow(); });
+        guarded(errorBox(), [this] { showSteps(); });
 }
 
 void OverlayPanel::hideEvent(QHideEvent *event) {
@@ -177,7 +183,7 @@ void OverlayPanel::hideEvent(QHideEvent *event) {
 void OverlayPanel::closeEvent(QCloseEvent *event) {
     // A close request closes the panel like Esc does.
     event->accept();
-    guarded([this] { closeStep(); });
+    guarded(errorBox(), [this] { closeStep(); });
 }
 
 bool OverlayPanel::eventFilter(QObject *watched, QEvent *event) {
@@ -236,5 +242,5 @@ bool OverlayPanel::clickedInside(const QWidget *receiver, QPoint global) const {
 }
 
 void OverlayPanel::deactivate() {
-    guarded([this] { FormDeactivate(); });
+    guarded(errorBox(), [this] { deactivationStep(); });
 }

@@ -10,6 +10,7 @@
 #include "panels/PanelGeometry.h"
 #include "widgets/VirtualKeys.h"
 
+class ErrorBox;
 class PanelHost;
 class PanelSurface;
 class QAbstractButton;
@@ -47,7 +48,7 @@ public:
     OverlayPanel(PanelHost &host, const Style &style, QWidget *parent = nullptr);
     ~OverlayPanel() override;
 
-    // Opening: a hidden panel runs FormShow as it becomes visible; a visible one
+    // Opening: a hidden panel runs showSteps as it becomes visible; a visible one
     // is only brought to the front.
     void showPanel();
     // Closing: hides the panel, then runs the close step (also when it was hidden).
@@ -64,6 +65,8 @@ public:
     // A font of `family` (a sans face where that is missing), `pixels` high, drawn
     // without anti-aliasing so texts keep sharp edges over the video.
     static QFont panelFont(const QString &family, int pixels);
+    // Where the errors of the panel's handlers are shown: the host's error box.
+    ErrorBox &errorBox() const;
 
 protected:
     PanelHost &host() const { return m_host; }
@@ -84,10 +87,10 @@ protected:
 
     // The show steps: colour key, then placement. Panels with a fill step run it
     // after these.
-    virtual void FormShow();
+    virtual void showSteps();
     // Esc closes; Enter clicks the OK button. No key is consumed.
     virtual void keyDown(std::uint16_t &key, TShiftState shift);
-    virtual void FormDeactivate();
+    virtual void deactivationStep();
     // Runs after each closing; nothing by default.
     virtual void closeStep() {}
 

@@ -4,6 +4,7 @@
 
 #include "media/MediaGraph.h"
 
+class ErrorBox;
 class OpenDialog;
 class VideoWindow;
 
@@ -26,6 +27,8 @@ public:
     virtual void executeFullscreen() = 0;
     // The main window's open dialog, shared by the playlist.
     virtual OpenDialog &openDialog() = 0;
+    // Where the panels show the errors of their handlers.
+    virtual ErrorBox &errorBox() const = 0;
 
     // The current and the stop position as last polled (100 ns units).
     virtual RefTime position() const = 0;

@@ -83,7 +83,7 @@ void PanelListBox::setItemIndex(int index) {
 void PanelListBox::keyPressEvent(QKeyEvent *event) {
     std::uint16_t key = virtualKeyOf(*event);
     if (key != 0 && m_onKeyDown) {
-        guarded([&] { m_onKeyDown(key, shiftStateOf(*event)); });
+        guarded(errorBox(), [&] { m_onKeyDown(key, shiftStateOf(*event)); });
         if (key == 0) {
             event->accept();
             return;
@@ -107,8 +107,8 @@ void PanelListBox::keyPressEvent(QKeyEvent *event) {
 
 void PanelListBox::mouseDoubleClickEvent(QMouseEvent *event) {
     QListView::mouseDoubleClickEvent(event);
-    if (m_onDblClick)
-        guarded(m_onDblClick);
+    if (m_onDoubleClick)
+        guarded(errorBox(), m_onDoubleClick);
 }
 
 void PanelListBox::scrollContentsBy(int dx, int dy) {

@@ -6,6 +6,7 @@
 #include <QListView>
 #include <QStyle>
 
+#include "widgets/ErrorGuard.h"
 #include "widgets/VirtualKeys.h"
 
 class QPainter;
@@ -29,7 +30,11 @@ public:
     void setOwnerDraw(int rowHeight, DrawItem drawItem);
     void setOnKeyDown(KeyDown handler) { m_onKeyDown = std::move(handler); }
     // Called after the list has handled a double click anywhere on it.
-    void setOnDblClick(std::function<void()> handler) { m_onDblClick = std::move(handler); }
+    void setOnDoubleClick(std::function<void()> handler) { m_onDoubleClick = std::move(handler); }
+    // Where the errors of its key and double-click handlers are shown; the standard
+    // error box until set.
+    void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
+    ErrorBox &errorBox() const { return *m_errorBox; }
 
     // The selected row, -1 for none.
     int itemIndex() const;
@@ -43,5 +48,6 @@ protected:
 
 private:
     KeyDown m_onKeyDown;
-    std::function<void()> m_onDblClick;
+    std::function<void()> m_onDoubleClick;
+    ErrorBox *m_errorBox = &ErrorBox::standard();
 };

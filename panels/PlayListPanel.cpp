@@ -34,36 +34,40 @@ const OverlayPanel::Style PlayListStyle{.title = QStringLiteral("Playlist"),
 PlayListPanel::PlayListPanel(PanelHost &host, const QString &settingsFile, QWidget *parent)
     : OverlayPanel(host, PlayListStyle, parent),
       title(new QLabel(QStringLiteral("Playlist"), surface())),
-      BtnAdd(new FlatButton(QStringLiteral("Add Video"), surface())),
-      BtnClose(new FlatButton(QStringLiteral("X"), surface())),
-      lstFiles(new PanelListBox(surface())), BtnOK(new FlatButton(QStringLiteral("OK"), surface())),
+      addButton(new FlatButton(QStringLiteral("Add Video"), surface())),
+      closeButton(new FlatButton(QStringLiteral("X"), surface())),
+      fileList(new PanelListBox(surface())),
+      okButton(new FlatButton(QStringLiteral("OK"), surface())),
       storage(new WindowStorage(this, WindowStorage::Trigger::Announced)),
       dropTarget(new FileDropTarget(this)), m_items(new PlayListModel(this)) {
     setObjectName(QStringLiteral("playListPanel"));
     title->setFont(panelFont(QStringLiteral("Verdana"), 16));
     placeCaption(title, 182, 10, 60, 18);
-    BtnAdd->setGeometry(21, 10, 79, 25);
-    BtnClose->setGeometry(374, 14, 19, 16);
-    lstFiles->setGeometry(19, 35, 382, 280);
-    BtnOK->setGeometry(158, 330, 121, 25);
+    addButton->setGeometry(21, 10, 79, 25);
+    closeButton->setGeometry(374, 14, 19, 16);
+    fileList->setGeometry(19, 35, 382, 280);
+    okButton->setGeometry(158, 330, 121, 25);
 
-    lstFiles->setModel(m_items);
-    lstFiles->setOwnerDraw(
+    fileList->setModel(m_items);
+    fileList->setOwnerDraw(
         RowHeight, [this](QPainter &canvas, int index, const QRect &rect, QStyle::State state) {
-            lstFilesDrawItem(canvas, index, rect, state);
+            drawFileRow(canvas, index, rect, state);
         });
-    lstFiles->setOnKeyDown(
-        [this](std::uint16_t &key, TShiftState shift) { lstFilesKeyDown(key, shift); });
-    lstFiles->setOnDblClick([this] { lstFilesDblClick(); });
-    setInnerControl(lstFiles);
+    fileList->setOnKeyDown(
+        [this](std::uint16_t &key, TShiftState shift) { fileListKeyDown(key, shift); });
+    fileList->setOnDoubleClick([this] { fileListDoubleClicked(); });
+    fileList->setErrorBox(host.errorBox());
+    setInnerControl(fileList);
     setColor(Qt::black);
-    setOkButton(BtnOK);
+    setOkButton(okButton);
 
-    connectGuarded(BtnOK, &QAbstractButton::clicked, this, [this] { BtnOKClick(); });
-    connectGuarded(BtnAdd, &QAbstractButton::clicked, this, [this] { BtnAddClick(); });
-    connectGuarded(BtnClose, &QAbstractButton::clicked, this, [this] { BtnCloseClick(); });
+    connectGuarded(okButton, &QAbstractButton::clicked, this, [this] { okClicked(); });
+    connectGuarded(addButton, &QAbstractButton::clicked, this, [this] { addClicked(); });
+    connectGuarded(closeButton, &QAbstractButton::clicked, this, [this] { closeClicked(); });
 
-    storage->setIniSection(QStringLiteral("PLAYLIST"));
+    storage->setErrorBox(host.errorBox());
+    dropTarget->setErrorBox(host.errorBox());
+    storage->setSettingsSection(QStringLiteral("PLAYLIST"));
     storage->setSizeable(false);
     storage->addStoredProp(StoredProperty::textList(
         QStringLiteral("lstFiles.Items"), [this] { return m_items->entries(); },
@@ -71,20 +75,16 @@ PlayListPanel::PlayListPanel(PanelHost &host, const QString &settingsFile, QWidg
     storage->setOnRestorePlacement([this] { restorePlacement(); });
     setStorageSteps([this] { storage->restoreNow(); }, [this] { storage->saveNow(); });
     dropTarget->setOnDrop([this](const QStringList &paths) { addDroppedFiles(paths); });
-    FormCreate(settingsFile);
+    if (!settingsFile.isEmpty()) {
+        storage->setSettingsFile(settingsFile);
+        storage->setActive(true);
+    }
+    dropTarget->setTarget(fileList);
 }
 
 PlayListPanel::~PlayListPanel() {
     // Written while the list still exists.
     storage->windowDestroying();
-}
-
-void PlayListPanel::FormCreate(const QString &settingsFile) {
-    if (!settingsFile.isEmpty()) {
-        storage->setIniFileName(settingsFile);
-        storage->setActive(true);
-    }
-    dropTarget->setTarget(lstFiles);
 }
 
 void PlayListPanel::AddFile(const QString &path) {
@@ -111,8 +111,8 @@ void PlayListPanel::PlayNext() {
 
 void PlayListPanel::PlayEntry(int index) {
     // As a pick in the list: the entry selected, then opened and played by OK.
-    lstFiles->setItemIndex(index);
-    BtnOK->click();
+    fileList->setItemIndex(index);
+    okButton->click();
 }
 
 void PlayListPanel::PurgeMissing() {
@@ -137,8 +137,8 @@ void PlayListPanel::setStorageSteps(std::function<void()> restore, std::function
     m_saveStep = std::move(save);
 }
 
-void PlayListPanel::BtnOKClick() {
-    const int selected = lstFiles->itemIndex();
+void PlayListPanel::okClicked() {
+    const int selected = fileList->itemIndex();
     if (selected >= 0) {
         // OpenMedia adds to the list, so the path is taken out first.
         const QString path = m_items->at(selected);
@@ -148,25 +148,25 @@ void PlayListPanel::BtnOKClick() {
     closePanel();
 }
 
-void PlayListPanel::lstFilesDblClick() {
-    if (lstFiles->itemIndex() >= 0)
-        BtnOKClick();
+void PlayListPanel::fileListDoubleClicked() {
+    if (fileList->itemIndex() >= 0)
+        okClicked();
 }
 
-void PlayListPanel::BtnAddClick() {
+void PlayListPanel::addClicked() {
     OpenDialog &dialog = host().openDialog();
-    if (!dialog.Execute(this))
+    if (!dialog.choose(this))
         return;
-    AddFile(dialog.FileName);
-    dialog.InitialDir = dialog.FileName.left(dialog.FileName.lastIndexOf(QLatin1Char('/')) + 1);
+    AddFile(dialog.fileName);
+    dialog.initialFolder = dialog.fileName.left(dialog.fileName.lastIndexOf(QLatin1Char('/')) + 1);
 }
 
-void PlayListPanel::BtnCloseClick() {
+void PlayListPanel::closeClicked() {
     closePanel();
 }
 
-void PlayListPanel::lstFilesKeyDown(std::uint16_t &key, TShiftState shift) {
-    const int s = lstFiles->itemIndex();
+void PlayListPanel::fileListKeyDown(std::uint16_t &key, TShiftState shift) {
+    const int s = fileList->itemIndex();
     if (s < 0)
         return;
     const int n = static_cast<int>(m_items->count());
@@ -175,14 +175,14 @@ void PlayListPanel::lstFilesKeyDown(std::uint16_t &key, TShiftState shift) {
     case VK::Up:
         if (ctrl && s > 0) {
             m_items->exchange(s, s - 1);
-            lstFiles->setItemIndex(s - 1);
+            fileList->setItemIndex(s - 1);
             key = 0;
         }
         break;
     case VK::Down:
         if (ctrl && s < n - 1) {
             m_items->exchange(s, s + 1);
-            lstFiles->setItemIndex(s + 1);
+            fileList->setItemIndex(s + 1);
             key = 0;
         }
         break;
@@ -192,7 +192,7 @@ void PlayListPanel::lstFilesKeyDown(std::uint16_t &key, TShiftState shift) {
         } else {
             m_items->remove(s);
             // The entry that moved into the place is selected, so Delete can repeat.
-            lstFiles->setItemIndex(std::min(s, n - 2));
+            fileList->setItemIndex(std::min(s, n - 2));
         }
         key = 0;
         break;
@@ -201,11 +201,10 @@ void PlayListPanel::lstFilesKeyDown(std::uint16_t &key, TShiftState shift) {
     }
 }
 
-void PlayListPanel::lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect,
-                                     QStyle::State) {
+void PlayListPanel::drawFileRow(QPainter &canvas, int index, const QRect &rect, QStyle::State) {
     canvas.fillRect(rect, color());
     const bool current = index == IndexOfFile(host().currentFile());
-    QFont font = lstFiles->font();
+    QFont font = fileList->font();
     font.setBold(current);
     canvas.setFont(font);
     canvas.setPen(current ? Yellow : Lime);
@@ -219,11 +218,11 @@ void PlayListPanel::restoreListAhead() {
     m_restoredAhead = true;
 }
 
-void PlayListPanel::FormShow() {
+void PlayListPanel::showSteps() {
     if (m_restoreStep && !std::exchange(m_restoredAhead, false))
         m_restoreStep();
-    if (lstFiles->itemIndex() < 0 && m_items->count() > 0)
-        lstFiles->setItemIndex(0);
+    if (fileList->itemIndex() < 0 && m_items->count() > 0)
+        fileList->setItemIndex(0);
     if (host().graphState() != MediaGraph::NoGraph)
         applyColorKey();
     Dock();

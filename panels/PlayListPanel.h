@@ -16,7 +16,7 @@ class QPainter;
 class WindowStorage;
 
 // The playlist panel: the ordered list of media files the player works through
-// by itself. The list's entries are the items of `lstFiles` (the model below);
+// by itself. The list's entries are the items of `fileList` (the model below);
 // there is no other copy. Docked to the right edge of the video window, coloured
 // only while a graph exists, and it stays open when it loses the focus.
 // The list is kept in the settings file: read back at every showing, written at
@@ -61,33 +61,31 @@ public:
     void setStorageSteps(std::function<void()> restore, std::function<void()> save);
 
     QLabel *const title;
-    FlatButton *const BtnAdd;
-    FlatButton *const BtnClose;
-    PanelListBox *const lstFiles;
-    FlatButton *const BtnOK;
+    FlatButton *const addButton;
+    FlatButton *const closeButton;
+    PanelListBox *const fileList;
+    FlatButton *const okButton;
     // Section PLAYLIST of the settings file, with lstFiles.Items.
     WindowStorage *const storage;
-    // Files dragged onto lstFiles.
+    // Files dragged onto fileList.
     FileDropTarget *const dropTarget;
 
     // Event handlers; they may throw (the error guard that called them reports it).
-    void BtnOKClick();
-    void lstFilesDblClick();
-    void BtnAddClick();
-    void BtnCloseClick();
-    void lstFilesKeyDown(std::uint16_t &key, TShiftState shift);
-    void lstFilesDrawItem(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
+    void okClicked();
+    void fileListDoubleClicked();
+    void addClicked();
+    void closeClicked();
+    void fileListKeyDown(std::uint16_t &key, TShiftState shift);
+    void drawFileRow(QPainter &canvas, int index, const QRect &rect, QStyle::State state);
     void restorePlacement();
     // Adds each dropped path, in the drop's order, as AddFile does.
     void addDroppedFiles(const QStringList &paths);
 
 protected:
-    void FormShow() override;
+    void showSteps() override;
     void closeStep() override;
 
 private:
-    void FormCreate(const QString &settingsFile);
-
     PlayListModel *m_items;
     std::function<void()> m_restoreStep;
     std::function<void()> m_saveStep;

@@ -108,9 +108,9 @@ WindowStorage::WindowStorage(QWidget *window, Trigger trigger) : QObject(window)
         m_window->installEventFilter(this);
 }
 
-QString WindowStorage::IniSection() const {
-    return m_iniSection.isEmpty() ? QString::fromLatin1(m_window->metaObject()->className())
-                                  : m_iniSection;
+QString WindowStorage::settingsSection() const {
+    return m_settingsSection.isEmpty() ? QString::fromLatin1(m_window->metaObject()->className())
+                                       : m_settingsSection;
 }
 
 bool WindowStorage::eventFilter(QObject *watched, QEvent *event) {
@@ -149,26 +149,20 @@ void WindowStorage::windowDestroying() {
 }
 
 void WindowStorage::reportErrors(const std::function<void()> &action) const {
-    const auto report = [this](const Exception &error) {
-        if (m_errorReporter)
-            m_errorReporter(error);
-        else
-            showErrorBox(error.message());
-    };
     try {
         action();
     } catch (const EAbort &) {
     } catch (const Exception &error) {
-        report(error);
+        m_errorBox->show(error.message());
     } catch (const std::exception &error) {
-        report(Exception(QString::fromLocal8Bit(error.what())));
+        m_errorBox->show(QString::fromLocal8Bit(error.what()));
     }
 }
 
 void WindowStorage::restore() {
     m_saved = false;
-    const ProfileFile file(m_iniFileName);
-    const QString section = IniSection();
+    const ProfileFile file(m_settingsFile);
+    const QString section = settingsSection();
     if (file.readInteger(section, QStringLiteral("FormVersion"), 0) >= m_version) {
         restorePlacement(file, section);
         restoreProperties(file, section);
@@ -181,8 +175,8 @@ void WindowStorage::restore() {
 void WindowStorage::save() {
     if (!m_restored)
         return;
-    ProfileFile file(m_iniFileName);
-    const QString section = IniSection();
+    ProfileFile file(m_settingsFile);
+    const QString section = settingsSection();
     file.writeString(section, QStringLiteral("FormVersion"), QString::number(m_version));
     writePlacement(file, section);
     file.writeString(section, QStringLiteral("Visible"),

@@ -10,8 +10,8 @@
 #include <QString>
 
 #include "settings/StoredProperty.h"
+#include "widgets/ErrorGuard.h"
 
-class Exception;
 class ProfileFile;
 class QWidget;
 
@@ -42,12 +42,12 @@ public:
     // and close events.
     explicit WindowStorage(QWidget *window, Trigger trigger = Trigger::WindowEvents);
 
-    const QString &IniFileName() const { return m_iniFileName; }
-    void setIniFileName(const QString &path) { m_iniFileName = path; }
+    const QString &settingsFile() const { return m_settingsFile; }
+    void setSettingsFile(const QString &path) { m_settingsFile = path; }
     // The section: the one set, or when none is set the window's class name
     // (its meta-object's, so the window class needs Q_OBJECT).
-    QString IniSection() const;
-    void setIniSection(const QString &section) { m_iniSection = section; }
+    QString settingsSection() const;
+    void setSettingsSection(const QString &section) { m_settingsSection = section; }
     // Nothing is read or written while false (the default).
     bool Active() const { return m_active; }
     void setActive(bool active) { m_active = active; }
@@ -74,10 +74,8 @@ public:
     // The application's main window: a stored minimised state minimises it once it
     // is shown, instead of minimising it during the show.
     void setMainWindow(bool mainWindow) { m_mainWindow = mainWindow; }
-    // Shows errors of a restore or save; the standard error box by default.
-    void setErrorReporter(std::function<void(const Exception &)> reporter) {
-        m_errorReporter = std::move(reporter);
-    }
+    // Where the errors of a restore or save are shown; the standard error box until set.
+    void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
 
     bool restored() const { return m_restored; }
     bool saved() const { return m_saved; }
@@ -109,8 +107,8 @@ private:
     void reportErrors(const std::function<void()> &action) const;
 
     QWidget *m_window;
-    QString m_iniFileName;
-    QString m_iniSection;
+    QString m_settingsFile;
+    QString m_settingsSection;
     bool m_active = false;
     PlacementOptions m_options{fpPosition | fpState};
     int m_version = 0;
@@ -119,7 +117,7 @@ private:
     std::function<void()> m_onSavePlacement;
     bool m_sizeable = true;
     bool m_mainWindow = false;
-    std::function<void(const Exception &)> m_errorReporter;
+    ErrorBox *m_errorBox = &ErrorBox::standard();
     bool m_restored = false;
     bool m_saved = false;
     bool m_destroying = false;

@@ -10,40 +10,33 @@
 
 namespace {
 
-ErrorBoxHook &errorBoxHook() {
-    static ErrorBoxHook hook;
-    return hook;
-}
+class MessageErrorBox : public ErrorBox {
+public:
+    void show(const QString &message) override {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
+                        QMessageBox::Ok);
+        box.exec();
+    }
+};
 
 } // namespace
 
-void showErrorBox(const QString &message) {
-    if (errorBoxHook()) {
-        errorBoxHook()(message);
-        return;
-    }
-    QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), message,
-                    QMessageBox::Ok);
-    box.exec();
+ErrorBox &ErrorBox::standard() {
+    static MessageErrorBox box;
+    return box;
 }
 
-ErrorBoxHook setErrorBoxHook(ErrorBoxHook hook) {
-    ErrorBoxHook old = std::move(errorBoxHook());
-    errorBoxHook() = std::move(hook);
-    return old;
-}
-
-bool guarded(const std::function<void()> &handler) {
+bool guarded(ErrorBox &box, const std::function<void()> &handler) {
     try {
         handler();
         return true;
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        showErrorBox(e.message());
+        box.show(e.message());
     } catch (const std::bad_alloc &) {
-        showErrorBox(QStringLiteral("Zu wenig Arbeitsspeicher"));
+        box.show(QStringLiteral("Out of memory"));
     } catch (const std::exception &e) {
-        showErrorBox(QString::fromLocal8Bit(e.what()));
+        box.show(QString::fromLocal8Bit(e.what()));
     }
     return false;
 }

@@ -117,7 +117,8 @@ bool FileDropTarget::eventFilter(QObject *watched, QEvent *event) {
         drop->accept();
         if (m_onDrop) {
             QMetaObject::invokeMethod(
-                this, [this, paths] { guarded([&] { m_onDrop(paths); }); }, Qt::QueuedConnection);
+                this, [this, paths] { guarded(errorBox(), [&] { m_onDrop(paths); }); },
+                Qt::QueuedConnection);
         }
         return true;
     }

@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QStringList>
 
+#include "widgets/ErrorGuard.h"
+
 class QByteArray;
 class QDropEvent;
 class QTimer;
@@ -38,6 +40,9 @@ public:
     void setTarget(QWidget *control);
     QWidget *target() const { return m_control; }
     void setOnDrop(DropHandler handler) { m_onDrop = std::move(handler); }
+    // Where the errors of its drop handler are shown; the standard error box until set.
+    void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
+    ErrorBox &errorBox() const { return *m_errorBox; }
 
     // The local files of a text/uri-list (one URI a line, lines starting with '#'
     // are comments), URL-decoded, in list order.
@@ -59,6 +64,7 @@ private:
 
     QPointer<QWidget> m_control;
     DropHandler m_onDrop;
+    ErrorBox *m_errorBox = &ErrorBox::standard();
     QTimer *m_scrollTimer;
     // The edge the drag rests at: -1 toward the start, +1 toward the end, 0 none.
     int m_scrollX = 0;

@@ -54,6 +54,6 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event) {
     std::uint16_t key = virtualKeyOf(*keyEvent);
     if (key == 0)
         return false;
-    guarded([&] { m_handler(key, shiftStateOf(*keyEvent)); });
+    guarded(errorBox(), [&] { m_handler(key, shiftStateOf(*keyEvent)); });
     return key == 0;
 }

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 
+#include "widgets/ErrorGuard.h"
 #include "widgets/VirtualKeys.h"
 
 class QWidget;
@@ -24,6 +25,9 @@ public:
     KeyPreview(QWidget *window, Handler handler);
     // Also previews keys for widgets inside `window`.
     void watch(QWidget *window);
+    // Where the errors of its handler are shown; the standard error box until set.
+    void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
+    ErrorBox &errorBox() const { return *m_errorBox; }
     // The previewed widget whose preview sees the keys `widget` receives; none.
     static QWidget *previewOwner(QWidget *widget);
 
@@ -33,6 +37,7 @@ protected:
 private:
     QList<QPointer<QWidget>> m_windows;
     Handler m_handler;
+    ErrorBox *m_errorBox = &ErrorBox::standard();
     // The last key press seen by any preview, and its first receiver.
     static inline const QEvent *s_lastEvent = nullptr;
     static inline quint64 s_lastTimestamp = 0;

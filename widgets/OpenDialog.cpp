@@ -6,22 +6,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
-namespace {
-
-OpenDialog::Script &script() {
-    static OpenDialog::Script hook;
-    return hook;
-}
-
-} // namespace
-
-void OpenDialog::setScript(Script hook) {
-    script() = std::move(hook);
-}
-
 QStringList OpenDialog::qtNameFilters() const {
     QStringList filters;
-    const QStringList parts = Filter.split(QLatin1Char('|'));
+    const QStringList parts = filter.split(QLatin1Char('|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
         QStringList patterns;
         for (const QString &p : parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -32,7 +19,7 @@ QStringList OpenDialog::qtNameFilters() const {
 }
 
 QString OpenDialog::startFolder() const {
-    const QString candidates[] = {InitialDir, FallbackDir,
+    const QString candidates[] = {initialFolder, fallbackFolder,
                                   QStandardPaths::writableLocation(QStandardPaths::MoviesLocation)};
     for (const QString &folder : candidates)
         if (!folder.isEmpty() && QFileInfo(folder).isDir())
@@ -52,14 +39,14 @@ void OpenDialog::setUp(QFileDialog &dialog) const {
     dialog.setDirectory(startFolder());
     const QStringList filters = qtNameFilters();
     dialog.setNameFilters(filters);
-    if (FilterIndex >= 1 && FilterIndex <= filters.size())
-        dialog.selectNameFilter(filters[FilterIndex - 1]);
+    if (filterIndex >= 1 && filterIndex <= filters.size())
+        dialog.selectNameFilter(filters[filterIndex - 1]);
 }
 
-bool OpenDialog::Execute(QWidget *parent) {
+bool OpenDialog::choose(QWidget *parent) {
     std::optional<QString> chosen;
-    if (script()) {
-        chosen = script()(*this);
+    if (m_script) {
+        chosen = m_script(*this);
     } else {
         QFileDialog dialog(parent);
         setUp(dialog);
@@ -68,6 +55,6 @@ bool OpenDialog::Execute(QWidget *parent) {
     }
     if (!chosen || !QFileInfo(*chosen).isFile())
         return false;
-    FileName = *chosen;
+    fileName = *chosen;
     return true;
 }

@@ -68,7 +68,7 @@ void SeekBar::mouseReleaseEvent(QMouseEvent *event) {
     if (event->button() != Qt::LeftButton)
         return;
     m_leftButtonDown = false;
-    guarded([this] {
+    guarded(errorBox(), [this] {
         RefTime duration = 0;
         // With a maximum of 0 (media shorter than a second) there is nothing to seek to.
         if (!m_graph || maximum() <= 0 || !m_graph->stopPosition(duration))

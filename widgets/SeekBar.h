@@ -9,6 +9,7 @@
 #include <QString>
 
 #include "media/MediaGraph.h"
+#include "widgets/ErrorGuard.h"
 
 class QTimer;
 
@@ -34,6 +35,9 @@ public:
     // none), unless the left button is held on the bar. Done by itself while the
     // graph runs and whenever its state changes.
     void refresh();
+    // Where the errors of its refreshes and seeks are shown; the standard error box until set.
+    void setErrorBox(ErrorBox &box) { m_errorBox = &box; }
+    ErrorBox &errorBox() const { return *m_errorBox; }
 
     // Shows `marks` as ticks above the track, placed in proportion to `duration`
     // (100 ns units) where the thumb stands at that time. Marks outside
@@ -73,6 +77,7 @@ private:
     QRect markRect(int index) const;
     QRect chapterRect(int index) const;
 
+    ErrorBox *m_errorBox = &ErrorBox::standard();
     MediaGraph *m_graph = nullptr;
     QTimer *m_timer = nullptr;
     bool m_leftButtonDown = false;

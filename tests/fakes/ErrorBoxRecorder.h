@@ -4,17 +4,11 @@
 
 #include "widgets/ErrorGuard.h"
 
-// Stands in for the standard error box while it lives: the messages the box
-// would show are kept in `messages`, in order. The real box is back once the
-// recorder is gone. GUI thread only.
-class ErrorBoxRecorder {
+// An error box that keeps the messages it is given in `messages`, in order, in
+// place of showing them. GUI thread only.
+class ErrorBoxRecorder : public ErrorBox {
 public:
-    ErrorBoxRecorder() {
-        setErrorBoxHook([this](const QString &message) { messages << message; });
-    }
-    ~ErrorBoxRecorder() { setErrorBoxHook({}); }
-    ErrorBoxRecorder(const ErrorBoxRecorder &) = delete;
-    ErrorBoxRecorder &operator=(const ErrorBoxRecorder &) = delete;
+    void show(const QString &message) override { messages << message; }
 
     QStringList messages;
 };

@@ -83,6 +83,8 @@ public:
     void setSubtitleDelay(RefTime delay) override { m_subtitleDelay = delay; }
     RefTime subtitleDelay() const override { return m_subtitleDelay; }
     bool loadSubtitleFile(const QString &path) override;
+    // No framework: the About box names none.
+    QString frameworkName() const override { return {}; }
 
 private:
     void setRunState(State state);

@@ -46,7 +46,7 @@ struct HeldSink {
             } else if (GST_EVENT_TYPE(event) == GST_EVENT_SEGMENT) {
                 const GstSegment *segment = nullptr;
                 gst_event_parse_segment(event, &segment);
-                segmentStart = static_cast<RefTime>(segment->start / 100);
+                segmentStart = static_cast<RefTime>(segment->start / kNsPerRefTime);
             }
         }
         return parentClass->event(sink, event);

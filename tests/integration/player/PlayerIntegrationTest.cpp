@@ -9,11 +9,11 @@
 #include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
+#include "fakes/ErrorBoxRecorder.h"
 #include "gst/GstMediaGraph.h"
 #include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
 #include "widgets/Action.h"
-#include "widgets/ErrorGuard.h"
 #include "widgets/VideoWindow.h"
 
 namespace {
@@ -40,11 +40,10 @@ class PlayerIntegrationTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        setErrorBoxHook([this](const QString &m) { errors << m; });
         auto graph = std::make_unique<GstMediaGraph>();
         GstMediaGraph *gstGraph = graph.get();
-        window = std::make_unique<MainWindow>(std::move(graph),
-                                              dir.filePath(QStringLiteral("qimsplayer.INI")));
+        window = std::make_unique<MainWindow>(
+            std::move(graph), dir.filePath(QStringLiteral("qimsplayer.INI")), errorBox);
         gstGraph->setVideoOutput(&window->videoWindow().frames());
         playList = std::make_unique<PlayListPanel>(*window);
         window->setPanels({.playList = playList.get()});
@@ -55,7 +54,6 @@ protected:
         window->setPanels({});
         playList.reset();
         window.reset();
-        setErrorBoxHook({});
     }
     QString copy(const char *name, const QString &as) {
         const QString target = dir.filePath(as);
@@ -69,23 +67,24 @@ protected:
     }
 
     QTemporaryDir dir;
+    ErrorBoxRecorder errorBox;
+    QStringList &errors = errorBox.messages;
     std::unique_ptr<MainWindow> window;
     std::unique_ptr<PlayListPanel> playList;
-    QStringList errors;
 };
 
 TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
     const QString first = copy("clip-mjpeg.avi", QStringLiteral("first.avi"));
     const QString second = copy("clip-mpeg4.avi", QStringLiteral("second.avi"));
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     window->OpenMedia(first);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->position() >= 2 * Second; }, 15000));
     std::uint16_t key = VK::Key0 + 3;
     window->keyDown(key, ShiftKey::Ctrl);
     const RefTime marker3 = window->position();
     ASSERT_TRUE(waitFor([&] { return window->position() >= marker3 + Second; }, 15000));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     window->pollPosition();
     const RefTime marker0 = window->position();
     window->OpenMedia(second);
@@ -102,7 +101,7 @@ TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLa
     for (const char *name : {"short1.avi", "short2.avi", "short3.avi"})
         playList->AddFile(media(name));
     window->OpenMedia(media("short1.avi"));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
     EXPECT_EQ(window->graphState(), MediaGraph::Running);
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short3.avi"); }, 20000));
@@ -114,16 +113,16 @@ TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
     playList->AddFile(media("short1.avi"));
     playList->AddFile(media("short2.avi"));
     window->OpenMedia(media("short1.avi"));
-    window->volumeDownAction->Execute();
-    window->muteAction->Execute();
-    window->playPauseAction->Execute();
+    window->volumeDownAction->trigger();
+    window->muteAction->trigger();
+    window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
     EXPECT_EQ(window->graphState(), MediaGraph::Running);
     EXPECT_TRUE(window->muted());
     int centibels = 0;
     ASSERT_TRUE(window->filterGraph().volume(centibels));
     EXPECT_EQ(centibels, -10000) << "the new file plays at full level while muted";
-    window->muteAction->Execute();
+    window->muteAction->trigger();
     EXPECT_EQ(window->GetVolume(), 9500) << "unmuting restores the level saved when muting";
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -133,11 +132,11 @@ TEST_F(PlayerIntegrationTest, FileNotInThePlaylistIsFollowedByTheFirstEntry) {
     playList->AddFile(media("short3.avi"));
     const QString outside = copy("short1.avi", QStringLiteral("outside.avi"));
     window->OpenMedia(outside);
-    playList->lstFiles->setItemIndex(playList->IndexOfFile(outside));
+    playList->fileList->setItemIndex(playList->IndexOfFile(outside));
     std::uint16_t del = VK::Delete;
-    playList->lstFilesKeyDown(del, {});
+    playList->fileListKeyDown(del, {});
     ASSERT_EQ(playList->IndexOfFile(outside), -1);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
 }
 
@@ -154,9 +153,9 @@ TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) 
         window->OpenMedia(path);
         EXPECT_EQ(window->currentFile(), path);
         EXPECT_EQ(window->graphState(), MediaGraph::Stopped) << path.toStdString();
-        window->playPauseAction->Execute();
-        window->stepForwardAction->Execute();
-        window->stopAction->Execute();
+        window->playPauseAction->trigger();
+        window->stepForwardAction->trigger();
+        window->stopAction->trigger();
         window->pollPosition();
         // Let late bus messages of the failed render arrive.
         waitFor([] { return false; }, 300);
@@ -170,10 +169,10 @@ TEST_F(PlayerIntegrationTest, PathsWithSpecialCharactersPlay) {
                                 QStringLiteral("-dash.avi")}) {
         const QString path = copy("short1.avi", name);
         window->OpenMedia(path);
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
         EXPECT_TRUE(waitFor([&] { return window->position() > Second / 2; }, 15000))
             << path.toStdString();
-        window->stopAction->Execute();
+        window->stopAction->trigger();
     }
 }
 

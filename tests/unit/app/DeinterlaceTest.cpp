@@ -32,7 +32,7 @@ protected:
     std::unique_ptr<MainWindow> restart(FakeMediaGraph *&fake) {
         auto owned = std::make_unique<FakeMediaGraph>();
         fake = owned.get();
-        return std::make_unique<MainWindow>(std::move(owned), settingsPath());
+        return std::make_unique<MainWindow>(std::move(owned), settingsPath(), errorBox);
     }
 };
 

@@ -33,17 +33,17 @@ TEST_F(LayoutTest, OpenDialogOffersPlainPatternsInTheirOrder) {
               QStringList({"Video-Files (*.avi *.mpg *.mpeg *.mp4 *.mkv *.webm *.mov *.ogv)",
                            "MPEG (*.mpg *.mpeg)", "AVI (*.avi)", "MP3 (*.mp3)", "WAV (*.wav)",
                            "MIDI (*.midi *.mid)", "All (*)"}));
-    EXPECT_EQ(window->openDialog().FilterIndex, 1);
+    EXPECT_EQ(window->openDialog().filterIndex, 1);
 }
 
 TEST_F(LayoutTest, OpenDialogStartsInTheLoadedFilesFolderUntilAFileIsChosenInIt) {
     window->OpenMedia(mediaFile(QStringLiteral("a.avi")));
     QString startFolder;
-    OpenDialog::setScript([&](const OpenDialog &dialog) {
+    window->setDialogScript([&](const OpenDialog &dialog) {
         startFolder = dialog.startFolder();
         return std::optional<QString>();
     });
-    window->openAction->Execute();
+    window->openAction->trigger();
     EXPECT_EQ(startFolder, dir.path() + QLatin1Char('/'));
 }
 

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         graph->setDuration(100 * Second);
-        window->saveMarkersAction->Execute();
+        window->saveMarkersAction->trigger();
         markerList = std::make_unique<MarkerListPanel>(*window, window->markers());
         markerList->setOnRename(
             [this](int index, const QString &name) { window->renameMarker(index, name); });
@@ -55,7 +55,7 @@ protected:
     }
     void playFrom(RefTime position) {
         graph->setPositions(position);
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
         window->pollPosition();
     }
     QList<std::pair<int, RefTime>> markerTable() const {
@@ -100,10 +100,10 @@ TEST_F(MarkerToolsTest, NameEditsReachTheMarkerFileByteForByte) {
         const QString media = mediaFile(QStringLiteral("m%1.avi").arg(round));
         openAndPoll(media);
         setMarkerAt(1, 12 * Second);
-        window->markerListAction->Execute();
+        window->markerListAction->trigger();
         ASSERT_TRUE(markerList->isVisible());
-        markerList->lstMarker->setItemIndex(0);
-        ::pressKey(markerList->lstMarker, Qt::Key_F2);
+        markerList->lineList->setItemIndex(0);
+        ::pressKey(markerList->lineList, Qt::Key_F2);
         ASSERT_TRUE(markerList->editingName());
         markerList->nameEditor()->setText(c.typed);
         ::pressKey(markerList->nameEditor(), c.key);
@@ -131,14 +131,14 @@ TEST_F(MarkerToolsTest, MarkerZeroKeepsItsNameAndTheSeekBarShowsNames) {
     playFrom(30 * Second);
     window->OpenMedia(a); // marker 0 now stands at 30 s
     setMarkerAt(2, 40 * Second);
-    window->markerListAction->Execute();
-    markerList->lstMarker->setItemIndex(0);
+    window->markerListAction->trigger();
+    markerList->lineList->setItemIndex(0);
     ASSERT_EQ(window->markers().at(0).number(), 0);
-    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    ::pressKey(markerList->lineList, Qt::Key_F2);
     EXPECT_FALSE(markerList->editingName());
     EXPECT_FALSE(markerList->notice->text().isEmpty());
-    markerList->lstMarker->setItemIndex(1);
-    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    markerList->lineList->setItemIndex(1);
+    ::pressKey(markerList->lineList, Qt::Key_F2);
     markerList->nameEditor()->setText(QStringLiteral("Chorus"));
     ::pressKey(markerList->nameEditor(), Qt::Key_Return);
 
@@ -169,9 +169,9 @@ TEST_F(MarkerToolsTest, LoopRunsBetweenTheMarkersAroundThePosition) {
     EXPECT_EQ(bar->span(), Span(10 * Second, 30 * Second));
 
     // Pause and full screen keep it; a seek inside keeps it, one outside ends it.
-    window->playPauseAction->Execute();
-    window->fullScreenAction->Execute();
-    window->fullScreenAction->Execute();
+    window->playPauseAction->trigger();
+    window->fullScreenAction->trigger();
+    window->fullScreenAction->trigger();
     window->SetPosition(25 * Second);
     EXPECT_TRUE(window->loopAction->checked());
     window->SetPosition(70 * Second);
@@ -204,17 +204,17 @@ TEST_F(MarkerToolsTest, ChaptersShowOnTheBarAndInTheListAndNAndPStepThroughThem)
     EXPECT_EQ(bar->chapterMarks()[2].text, QStringLiteral("Chapter 3"));
     EXPECT_NE(bar->chapterMarks()[0].colour, bar->marks()[0].colour);
 
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     QStringList lines;
-    for (int row = 0; row < markerList->lstMarker->model()->rowCount(); ++row)
-        lines << markerList->lstMarker->model()->index(row, 0).data().toString();
+    for (int row = 0; row < markerList->lineList->model()->rowCount(); ++row)
+        lines << markerList->lineList->model()->index(row, 0).data().toString();
     EXPECT_EQ(lines, QStringList({"4  0:00:30  0:00:30", "Chapters of the file:",
                                   "C1  0:00:00  Opening", "C2  0:00:20  Middle", "C3  0:00:40  "}));
     // The heading only closes; a chapter line seeks there; chapter lines keep their names.
-    markerList->lstMarker->setItemIndex(3);
-    ::pressKey(markerList->lstMarker, Qt::Key_F2);
+    markerList->lineList->setItemIndex(3);
+    ::pressKey(markerList->lineList, Qt::Key_F2);
     EXPECT_FALSE(markerList->editingName());
-    ::pressKey(markerList->lstMarker, Qt::Key_Return);
+    ::pressKey(markerList->lineList, Qt::Key_Return);
     EXPECT_EQ(graph->position(), 20 * Second);
 
     // N / P walk the chapters, not the marker; P well into a chapter goes to its start.
@@ -288,13 +288,14 @@ TEST_F(MarkerToolsTest, BadImportsChangeNothingAndSayWhy) {
     for (const auto &[name, bytes] : cases) {
         writeFile(QLatin1String(name), bytes);
         errors.clear();
-        guarded([&] { window->importMarkersFrom(dir.filePath(QLatin1String(name))); });
+        guarded(errorBox, [&] { window->importMarkersFrom(dir.filePath(QLatin1String(name))); });
         EXPECT_EQ(errors.size(), 1) << name;
         EXPECT_EQ(markerTable(), before) << name;
     }
     EXPECT_EQ(questions, 0);
     errors.clear();
-    guarded([&] { window->importMarkersFrom(dir.filePath(QStringLiteral("missing.csv"))); });
+    guarded(errorBox,
+            [&] { window->importMarkersFrom(dir.filePath(QStringLiteral("missing.csv"))); });
     EXPECT_EQ(errors.size(), 1);
 }
 

@@ -39,7 +39,7 @@ protected:
         PlayerFixture::TearDown();
     }
     QStringList markerLines() const {
-        QAbstractItemModel *model = markerList->lstMarker->model();
+        QAbstractItemModel *model = markerList->lineList->model();
         QStringList lines;
         for (int row = 0; row < model->rowCount(); ++row)
             lines << model->index(row, 0).data().toString();
@@ -54,15 +54,15 @@ protected:
 TEST_F(PanelsTest, ColourControlsBecomeAvailableWithTheFirstPlayAndStaySo) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     EXPECT_FALSE(window->colorControlAction->enabled());
-    window->colorControlAction->Execute();
+    window->colorControlAction->trigger();
     EXPECT_FALSE(colorControl->isVisible()) << "a disabled command opened the panel";
 
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     EXPECT_TRUE(window->colorControlAction->enabled());
-    window->stopAction->Execute();
+    window->stopAction->trigger();
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_TRUE(window->colorControlAction->enabled());
-    window->colorControlAction->Execute();
+    window->colorControlAction->trigger();
     EXPECT_TRUE(colorControl->isVisible());
 }
 
@@ -70,7 +70,7 @@ TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
     window->colorControlAction->setEnabled(true);
     for (Action *action :
          {window->colorControlAction, window->gotoPositionAction, window->markerListAction})
-        action->Execute();
+        action->trigger();
     EXPECT_FALSE(colorControl->isVisible());
     EXPECT_FALSE(gotoPosition->isVisible());
     EXPECT_FALSE(markerList->isVisible());
@@ -78,19 +78,19 @@ TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
 
 TEST_F(PanelsTest, GotoPositionSeeksTheGraphToTheTypedSecond) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->gotoPositionAction->Execute();
+    window->gotoPositionAction->trigger();
     ASSERT_TRUE(gotoPosition->isVisible());
-    EXPECT_EQ(gotoPosition->ScrollTime->maximum(), 100);
-    gotoPosition->edTime->setText(QStringLiteral("0:01:15"));
-    gotoPosition->BtnOKClick();
+    EXPECT_EQ(gotoPosition->timeBar->maximum(), 100);
+    gotoPosition->timeEdit->setText(QStringLiteral("0:01:15"));
+    gotoPosition->okClicked();
     EXPECT_EQ(graph->position(), 75 * Second);
     EXPECT_FALSE(gotoPosition->isVisible());
 }
 
 TEST_F(PanelsTest, TheColourValuesGoWithEveryFileOpenedLater) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
-    window->colorControlAction->Execute();
+    window->playPauseAction->trigger();
+    window->colorControlAction->trigger();
     colorControl->saturationSlider->setValue(0);
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_EQ(graph->colorBalance().saturation, 0.);
@@ -98,36 +98,36 @@ TEST_F(PanelsTest, TheColourValuesGoWithEveryFileOpenedLater) {
 }
 
 TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     const QString a = mediaFile(QStringLiteral("a.avi"));
     const QString b = mediaFile(QStringLiteral("b.avi"));
     openAndPoll(a);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(3 * Second);
     pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
     pressKey(VK::Key0 + 4, ShiftKey::Ctrl);
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     ASSERT_EQ(markerLines(), QStringList({"3  0:00:03  0:00:03", "4  0:00:03  0:00:03"}));
-    markerList->lstMarker->setItemIndex(1);
+    markerList->lineList->setItemIndex(1);
 
     // The end of the file: the playlist opens the next one while the panel stays open.
     window->OpenMedia(b);
     EXPECT_TRUE(markerList->isVisible());
     EXPECT_TRUE(markerLines().isEmpty()) << "the lines of the file that was left stay";
     const QStringList before = graph->calls();
-    markerList->BtnOK->click();
+    markerList->okButton->click();
     EXPECT_EQ(graph->calls(), before) << "OK sought in the new file by an old line";
     EXPECT_FALSE(markerList->isVisible());
 
     // Back in the first file its marker file is read: the list shows 3, 4 and 0.
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     window->OpenMedia(a);
     EXPECT_EQ(markerLines().size(), 3);
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PanelsTest, AMarkerOfTheNextFileWithoutATimeTextIsReportedWhileTheListRefills) {
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     const QString b = mediaFile(QStringLiteral("b.avi"));
     QByteArray records(80, '\0');
     for (int i = 0; i < 8; ++i) { // 24 hours, little-endian
@@ -142,7 +142,7 @@ TEST_F(PanelsTest, AMarkerOfTheNextFileWithoutATimeTextIsReportedWhileTheListRef
     file.close();
 
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     window->OpenMedia(b);
     EXPECT_EQ(errors, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
     EXPECT_TRUE(markerLines().isEmpty());

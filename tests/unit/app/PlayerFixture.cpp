@@ -3,21 +3,19 @@
 #include <QFile>
 
 #include "core/RegionalTimeFormat.h"
-#include "widgets/ErrorGuard.h"
 
 void PlayerFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
-    setErrorBoxHook([this](const QString &message) { errors << message; });
-    OpenDialog::setScript([this](const OpenDialog &) {
+    auto fake = std::make_unique<FakeMediaGraph>();
+    graph = fake.get();
+    window = std::make_unique<MainWindow>(std::move(fake), dir.filePath(QStringLiteral("test.INI")),
+                                          errorBox);
+    RegionalTimeFormat format;
+    format.hourLeadingZero = false;
+    window->setDialogScript([this](const OpenDialog &) {
         ++dialogRuns;
         return dialogAnswer;
     });
-    auto fake = std::make_unique<FakeMediaGraph>();
-    graph = fake.get();
-    window =
-        std::make_unique<MainWindow>(std::move(fake), dir.filePath(QStringLiteral("test.INI")));
-    RegionalTimeFormat format;
-    format.hourLeadingZero = false;
     window->setTimeFormat(format);
     window->resize(640, 480);
     window->show();
@@ -25,8 +23,6 @@ void PlayerFixture::SetUp() {
 
 void PlayerFixture::TearDown() {
     window.reset();
-    OpenDialog::setScript({});
-    setErrorBoxHook({});
 }
 
 QString PlayerFixture::mediaFile(const QString &name) {

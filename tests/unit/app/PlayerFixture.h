@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "app/MainWindow.h"
+#include "fakes/ErrorBoxRecorder.h"
 #include "fakes/FakeMediaGraph.h"
 
 // A main window over the fake graph, with media files in a temporary folder,
@@ -27,8 +28,10 @@ protected:
 
     QTemporaryDir dir;
     FakeMediaGraph *graph = nullptr;
+    // The messages the error box was given, in order.
+    ErrorBoxRecorder errorBox;
+    QStringList &errors = errorBox.messages;
     std::unique_ptr<MainWindow> window;
-    QStringList errors;
     std::optional<QString> dialogAnswer;
     int dialogRuns = 0;
 };

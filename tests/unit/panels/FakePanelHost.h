@@ -14,6 +14,7 @@
 #include "core/TimeValues.h"
 #include "fakes/FakeMediaGraph.h"
 #include "panels/PanelHost.h"
+#include "widgets/ErrorGuard.h"
 #include "widgets/OpenDialog.h"
 #include "widgets/VideoWindow.h"
 
@@ -23,7 +24,8 @@
 // "Fullscreen", "SetPosition 420000000").
 class FakePanelHost : public PanelHost {
 public:
-    FakePanelHost() {
+    // The panels show their errors in `errorBox`.
+    explicit FakePanelHost(ErrorBox &errorBox = ErrorBox::standard()) : box(errorBox) {
         video.setGeometry(100, 50, 640, 480);
         video.show();
         video.setFilterGraph(&graph);
@@ -46,6 +48,7 @@ public:
         video.setFullScreen(!video.fullScreen());
     }
     OpenDialog &openDialog() override { return dialog; }
+    ErrorBox &errorBox() const override { return box; }
     RefTime position() const override { return polledPosition; }
     RefTime stopPosition() const override { return polledStop; }
     void SetPosition(RefTime target) override {
@@ -78,6 +81,7 @@ public:
     FakeMediaGraph graph;
     VideoWindow video;
     OpenDialog dialog;
+    ErrorBox &box;
     QString current;
     RefTime polledPosition = 0;
     RefTime polledStop = 0;

@@ -34,7 +34,7 @@ protected:
     }
 
     ErrorBoxRecorder boxes;
-    FakePanelHost host;
+    FakePanelHost host{boxes};
     GotoPositionPanel form{host};
 };
 
@@ -42,38 +42,38 @@ TEST_F(GotoPositionPanelTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.size(), QSize(164, 112));
     EXPECT_EQ(form.title->text(), QStringLiteral("Goto Position"));
     EXPECT_EQ(form.title->pos(), QPoint(56, 8));
-    EXPECT_EQ(form.edTime->geometry(), QRect(19, 25, 122, 21));
-    EXPECT_TRUE(form.edTime->text().isEmpty());
-    EXPECT_EQ(form.ScrollTime->geometry(), QRect(18, 49, 121, 16));
-    EXPECT_EQ(form.ScrollTime->orientation(), Qt::Horizontal);
-    EXPECT_EQ(form.ScrollTime->maximum(), 100);
-    EXPECT_EQ(form.ScrollTime->singleStep(), 1);
-    EXPECT_EQ(form.ScrollTime->pageStep(), 1);
-    EXPECT_EQ(tabOrder(&form), (QList<QWidget *>{form.ScrollTime, form.edTime}));
-    EXPECT_EQ(form.BtnOK->text(), QStringLiteral("OK"));
-    EXPECT_EQ(form.BtnOK->geometry(), QRect(20, 70, 121, 25));
+    EXPECT_EQ(form.timeEdit->geometry(), QRect(19, 25, 122, 21));
+    EXPECT_TRUE(form.timeEdit->text().isEmpty());
+    EXPECT_EQ(form.timeBar->geometry(), QRect(18, 49, 121, 16));
+    EXPECT_EQ(form.timeBar->orientation(), Qt::Horizontal);
+    EXPECT_EQ(form.timeBar->maximum(), 100);
+    EXPECT_EQ(form.timeBar->singleStep(), 1);
+    EXPECT_EQ(form.timeBar->pageStep(), 1);
+    EXPECT_EQ(tabOrder(&form), (QList<QWidget *>{form.timeBar, form.timeEdit}));
+    EXPECT_EQ(form.okButton->text(), QStringLiteral("OK"));
+    EXPECT_EQ(form.okButton->geometry(), QRect(20, 70, 121, 25));
 }
 
 TEST_F(GotoPositionPanelTest, OpeningSpansTheFileInWholeSecondsAndEnterSeeksToTheSecondShown) {
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(form.screenPos(), QPoint(100 + 320 - 82, 50 + 240 - 56));
     EXPECT_EQ(form.color(), key);
-    EXPECT_EQ(form.edTime->palette().color(QPalette::Base), key);
-    EXPECT_EQ(form.ScrollTime->minimum(), 0);
-    EXPECT_EQ(form.ScrollTime->maximum(), 95);
-    EXPECT_EQ(form.ScrollTime->value(), 42);
-    EXPECT_EQ(form.edTime->text(), QStringLiteral("0:00:42"));
-    EXPECT_TRUE(form.ScrollTime->hasFocus()) << "the first opening focuses the scroll bar";
+    EXPECT_EQ(form.timeEdit->palette().color(QPalette::Base), key);
+    EXPECT_EQ(form.timeBar->minimum(), 0);
+    EXPECT_EQ(form.timeBar->maximum(), 95);
+    EXPECT_EQ(form.timeBar->value(), 42);
+    EXPECT_EQ(form.timeEdit->text(), QStringLiteral("0:00:42"));
+    EXPECT_TRUE(form.timeBar->hasFocus()) << "the first opening focuses the scroll bar";
 
-    pressKey(form.ScrollTime, Qt::Key_Return);
+    pressKey(form.timeBar, Qt::Key_Return);
     EXPECT_EQ(host.seeks(), QStringList{"SetPosition 420000000"});
     EXPECT_FALSE(form.isVisible());
 }
 
 TEST_F(GotoPositionPanelTest, TypingMovesTheScrollBarCharacterByCharacter) {
     ASSERT_NO_FATAL_FAILURE(open());
-    form.edTime->setFocus();
-    form.edTime->clear();
+    form.timeEdit->setFocus();
+    form.timeEdit->clear();
     const struct {
         const char *text;
         int second;
@@ -81,11 +81,11 @@ TEST_F(GotoPositionPanelTest, TypingMovesTheScrollBarCharacterByCharacter) {
                  {"0:01:3", 63}, {"0:01:30", 90},    {"0:01:30x", 90}, {"abc", 90},  {"0:05", 95},
                  {"1", 95},      {"0:00:07.250", 7}, {"0:00:08 ", 8},  {"", 8}};
     for (const auto &t : typed) {
-        form.edTime->setText(QLatin1String(t.text));
-        EXPECT_EQ(form.ScrollTime->value(), t.second) << '"' << t.text << '"';
+        form.timeEdit->setText(QLatin1String(t.text));
+        EXPECT_EQ(form.timeBar->value(), t.second) << '"' << t.text << '"';
     }
-    EXPECT_EQ(form.edTime->text(), QString()) << "typing never rewrites the edit field";
-    form.BtnOK->click();
+    EXPECT_EQ(form.timeEdit->text(), QString()) << "typing never rewrites the edit field";
+    form.okButton->click();
     EXPECT_EQ(host.seeks(), QStringList{"SetPosition 80000000"});
     EXPECT_TRUE(boxes.messages.isEmpty());
 }
@@ -100,20 +100,20 @@ TEST_F(GotoPositionPanelTest, EachStepOfTheFocusedScrollBarRewritesTheEditField)
                  {Qt::Key_PageDown, 43, "0:00:43"}, {Qt::Key_Left, 42, "0:00:42"},
                  {Qt::Key_End, 95, "0:01:35"},      {Qt::Key_Home, 0, "0:00:00"}};
     for (const auto &s : steps) {
-        pressKey(form.ScrollTime, s.qtKey);
-        EXPECT_EQ(form.ScrollTime->value(), s.second);
-        EXPECT_EQ(form.edTime->text(), QLatin1String(s.text));
+        pressKey(form.timeBar, s.qtKey);
+        EXPECT_EQ(form.timeBar->value(), s.second);
+        EXPECT_EQ(form.timeEdit->text(), QLatin1String(s.text));
     }
 }
 
 TEST_F(GotoPositionPanelTest, EscAndLosingActivationCloseWithoutSeeking) {
     ASSERT_NO_FATAL_FAILURE(open());
-    form.edTime->setText(QStringLiteral("0:00:10"));
-    pressKey(form.edTime, Qt::Key_Escape);
+    form.timeEdit->setText(QStringLiteral("0:00:10"));
+    pressKey(form.timeEdit, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
 
     ASSERT_NO_FATAL_FAILURE(open());
-    form.edTime->setText(QStringLiteral("0:00:10"));
+    form.timeEdit->setText(QStringLiteral("0:00:10"));
     host.video.setFocus(); // the focus leaves the panel
     EXPECT_TRUE(waitFor([&] { return !form.isVisible(); }));
     EXPECT_TRUE(host.seeks().isEmpty());
@@ -121,16 +121,16 @@ TEST_F(GotoPositionPanelTest, EscAndLosingActivationCloseWithoutSeeking) {
 
 TEST_F(GotoPositionPanelTest, TheFocusReturnsToTheControlThatHadItAtClosing) {
     ASSERT_NO_FATAL_FAILURE(open());
-    form.edTime->setFocus();
-    pressKey(form.edTime, Qt::Key_Escape);
+    form.timeEdit->setFocus();
+    pressKey(form.timeEdit, Qt::Key_Escape);
     host.polledPosition = 30 * Second;
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_TRUE(form.edTime->hasFocus());
-    EXPECT_EQ(form.edTime->text(), QStringLiteral("0:00:30"));
-    form.ScrollTime->setFocus();
-    pressKey(form.ScrollTime, Qt::Key_Escape);
+    EXPECT_TRUE(form.timeEdit->hasFocus());
+    EXPECT_EQ(form.timeEdit->text(), QStringLiteral("0:00:30"));
+    form.timeBar->setFocus();
+    pressKey(form.timeBar, Qt::Key_Escape);
     ASSERT_NO_FATAL_FAILURE(open());
-    EXPECT_TRUE(form.ScrollTime->hasFocus());
+    EXPECT_TRUE(form.timeBar->hasFocus());
 }
 
 TEST_F(GotoPositionPanelTest, APositionWithoutATimeTextIsReportedAndThePanelStillOpens) {
@@ -138,13 +138,13 @@ TEST_F(GotoPositionPanelTest, APositionWithoutATimeTextIsReportedAndThePanelStil
     host.polledPosition = 24 * 3600 * Second;
     ASSERT_NO_FATAL_FAILURE(open());
     EXPECT_EQ(boxes.messages, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
-    EXPECT_EQ(form.ScrollTime->maximum(), 25 * 3600);
-    EXPECT_EQ(form.ScrollTime->value(), 24 * 3600) << "set before the failing step";
-    EXPECT_TRUE(form.ScrollTime->hasFocus());
+    EXPECT_EQ(form.timeBar->maximum(), 25 * 3600);
+    EXPECT_EQ(form.timeBar->value(), 24 * 3600) << "set before the failing step";
+    EXPECT_TRUE(form.timeBar->hasFocus());
 
-    pressKey(form.ScrollTime, Qt::Key_Right);
+    pressKey(form.timeBar, Qt::Key_Right);
     EXPECT_EQ(boxes.messages.size(), 2);
-    EXPECT_EQ(form.ScrollTime->value(), 24 * 3600 + 1);
+    EXPECT_EQ(form.timeBar->value(), 24 * 3600 + 1);
 }
 
 } // namespace

@@ -42,8 +42,8 @@ public:
     std::function<void()> fillStep;
 
 protected:
-    void FormShow() override {
-        OverlayPanel::FormShow();
+    void showSteps() override {
+        OverlayPanel::showSteps();
         if (fillStep)
             fillStep();
     }
@@ -67,7 +67,8 @@ protected:
         return widget.grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
-    FakePanelHost host;
+    ErrorBoxRecorder boxes;
+    FakePanelHost host{boxes};
 };
 
 TEST_F(OverlayPanelTest, IsAHiddenWidgetOfFixedSizeInTheVideoWindowsWindow) {
@@ -115,7 +116,6 @@ TEST_F(OverlayPanelTest, WithoutAColourKeyTheColoursStay) {
 }
 
 TEST_F(OverlayPanelTest, AFailingFillStepIsReportedAndThePanelShownAnyway) {
-    ErrorBoxRecorder boxes;
     TestPanel panel(host);
     panel.fillStep = [] { throw EConvertError(QStringLiteral("bad value")); };
     panel.showPanel();

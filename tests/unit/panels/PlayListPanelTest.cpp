@@ -21,9 +21,9 @@ const QColor lime(0, 255, 0);
 const QColor yellow(255, 255, 0);
 const QColor key(16, 0, 16);
 
-class PlayListFormTest : public ::testing::Test {
+class PlayListPanelTest : public ::testing::Test {
 protected:
-    PlayListFormTest() {
+    PlayListPanelTest() {
         EXPECT_TRUE(m_dir.isValid());
         for (const char *name : {"a.avi", "b.avi", "c.avi"}) {
             QFile file(m_dir.filePath(QString::fromLatin1(name)));
@@ -32,58 +32,57 @@ protected:
         }
         form.setStorageSteps([this] { ++restores; }, [this] { saves << form.isVisible(); });
     }
-    ~PlayListFormTest() override { OpenDialog::setScript({}); }
 
     void fill() {
         for (const QString &file : files)
             form.AddFile(file);
     }
     QImage listShot() {
-        return form.lstFiles->grab().toImage().convertToFormat(QImage::Format_RGB32);
+        return form.fileList->grab().toImage().convertToFormat(QImage::Format_RGB32);
     }
 
     ErrorBoxRecorder boxes;
     QTemporaryDir m_dir;
     QStringList files;
-    FakePanelHost host;
+    FakePanelHost host{boxes};
     PlayListPanel form{host};
     int restores = 0;
     QList<bool> saves; // visibility at each save
 };
 
-TEST_F(PlayListFormTest, ControlsSitWhereTheLayoutPutsThem) {
+TEST_F(PlayListPanelTest, ControlsSitWhereTheLayoutPutsThem) {
     EXPECT_EQ(form.size(), QSize(412, 378));
     EXPECT_EQ(form.title->text(), QStringLiteral("Playlist"));
     EXPECT_EQ(form.title->pos(), QPoint(182, 10));
     EXPECT_EQ(form.title->font().pixelSize(), 16);
-    EXPECT_EQ(form.BtnAdd->text(), QStringLiteral("Add Video"));
-    EXPECT_EQ(form.BtnAdd->geometry(), QRect(21, 10, 79, 25));
-    EXPECT_EQ(form.BtnClose->text(), QStringLiteral("X"));
-    EXPECT_EQ(form.BtnClose->geometry(), QRect(374, 14, 19, 16));
-    EXPECT_EQ(form.lstFiles->geometry(), QRect(19, 35, 382, 280));
-    EXPECT_EQ(form.lstFiles->font().pixelSize(), 13);
-    EXPECT_EQ(form.lstFiles->selectionMode(), QAbstractItemView::SingleSelection);
-    EXPECT_EQ(form.BtnOK->text(), QStringLiteral("OK"));
-    EXPECT_EQ(form.BtnOK->geometry(), QRect(158, 330, 121, 25));
+    EXPECT_EQ(form.addButton->text(), QStringLiteral("Add Video"));
+    EXPECT_EQ(form.addButton->geometry(), QRect(21, 10, 79, 25));
+    EXPECT_EQ(form.closeButton->text(), QStringLiteral("X"));
+    EXPECT_EQ(form.closeButton->geometry(), QRect(374, 14, 19, 16));
+    EXPECT_EQ(form.fileList->geometry(), QRect(19, 35, 382, 280));
+    EXPECT_EQ(form.fileList->font().pixelSize(), 13);
+    EXPECT_EQ(form.fileList->selectionMode(), QAbstractItemView::SingleSelection);
+    EXPECT_EQ(form.okButton->text(), QStringLiteral("OK"));
+    EXPECT_EQ(form.okButton->geometry(), QRect(158, 330, 121, 25));
     EXPECT_EQ(form.color(), QColor(Qt::black));
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(PlayListFormTest, ShowingBeforeAnyGraphStaysBlackSelectsTheFirstAndDocksRight) {
+TEST_F(PlayListPanelTest, ShowingBeforeAnyGraphStaysBlackSelectsTheFirstAndDocksRight) {
     fill();
     form.showPanel();
     EXPECT_EQ(restores, 1);
-    EXPECT_EQ(form.lstFiles->itemIndex(), 0);
+    EXPECT_EQ(form.fileList->itemIndex(), 0);
     EXPECT_EQ(form.color(), QColor(Qt::black));
-    EXPECT_EQ(form.lstFiles->palette().color(QPalette::Base), QColor(Qt::black));
+    EXPECT_EQ(form.fileList->palette().color(QPalette::Base), QColor(Qt::black));
     EXPECT_EQ(form.screenPos(), QPoint(328, 101));
 }
 
-TEST_F(PlayListFormTest, ShowingWithAGraphTakesTheColourKeyAndKeepsItAfterwards) {
+TEST_F(PlayListPanelTest, ShowingWithAGraphTakesTheColourKeyAndKeepsItAfterwards) {
     host.play(Qt::blue);
     form.showPanel();
     EXPECT_EQ(form.color(), key);
-    EXPECT_EQ(form.lstFiles->palette().color(QPalette::Base), key);
+    EXPECT_EQ(form.fileList->palette().color(QPalette::Base), key);
     form.closePanel();
 
     host.graph.setActive(false);
@@ -92,18 +91,18 @@ TEST_F(PlayListFormTest, ShowingWithAGraphTakesTheColourKeyAndKeepsItAfterwards)
     EXPECT_EQ(form.color(), key) << "in state 0 the colours are left as they were";
 }
 
-TEST_F(PlayListFormTest, ShowingAVisiblePanelOnlyBringsItToTheFront) {
+TEST_F(PlayListPanelTest, ShowingAVisiblePanelOnlyBringsItToTheFront) {
     fill();
     form.showPanel();
-    form.lstFiles->setItemIndex(-1);
+    form.fileList->setItemIndex(-1);
     form.move(5, 5);
     form.showPanel();
     EXPECT_EQ(restores, 1);
-    EXPECT_EQ(form.lstFiles->itemIndex(), -1);
+    EXPECT_EQ(form.fileList->itemIndex(), -1);
     EXPECT_EQ(form.pos(), QPoint(5, 5));
 }
 
-TEST_F(PlayListFormTest, RestoreStepRunsBeforeTheSelectionStep) {
+TEST_F(PlayListPanelTest, RestoreStepRunsBeforeTheSelectionStep) {
     form.setStorageSteps(
         [this] {
             form.items().setEntries({files[2], QStringLiteral("/gone.avi"), files[0]});
@@ -112,85 +111,85 @@ TEST_F(PlayListFormTest, RestoreStepRunsBeforeTheSelectionStep) {
         {});
     form.showPanel();
     EXPECT_EQ(form.items().entries(), QStringList({files[2], files[0]}));
-    EXPECT_EQ(form.lstFiles->itemIndex(), 0);
+    EXPECT_EQ(form.fileList->itemIndex(), 0);
 }
 
-TEST_F(PlayListFormTest, DockFollowsTheVideoWindow) {
+TEST_F(PlayListPanelTest, DockFollowsTheVideoWindow) {
     form.showPanel();
     host.video.setGeometry(0, 0, 801, 601);
     form.Dock();
     EXPECT_EQ(form.pos(), QPoint(801 - 412, 300 - 189));
 }
 
-TEST_F(PlayListFormTest, OkOpensAndPlaysTheSelectedEntryAndCloses) {
+TEST_F(PlayListPanelTest, OkOpensAndPlaysTheSelectedEntryAndCloses) {
     fill();
     form.showPanel();
-    form.lstFiles->setItemIndex(1);
-    form.BtnOK->click();
+    form.fileList->setItemIndex(1);
+    form.okButton->click();
     EXPECT_EQ(host.calls, QStringList({"OpenMedia " + files[1], "PlayPause"}));
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(saves, QList<bool>{false}) << "saved once, after hiding";
 }
 
-TEST_F(PlayListFormTest, OkWithoutSelectionOnlyCloses) {
+TEST_F(PlayListPanelTest, OkWithoutSelectionOnlyCloses) {
     form.showPanel();
-    form.BtnOK->click();
+    form.okButton->click();
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(saves.size(), 1);
 }
 
-TEST_F(PlayListFormTest, AFailedOpenEndsTheCommandAndThePanelStaysOpen) {
+TEST_F(PlayListPanelTest, AFailedOpenEndsTheCommandAndThePanelStaysOpen) {
     fill();
     form.showPanel();
     host.onOpenMedia = [](const QString &) { throw EAbort(); };
-    form.BtnOK->click();
+    form.okButton->click();
     EXPECT_EQ(host.calls, QStringList({"OpenMedia " + files[0]}));
     EXPECT_TRUE(form.isVisible());
     EXPECT_TRUE(boxes.messages.isEmpty()) << "a silent abort shows nothing";
 
     host.onOpenMedia = [](const QString &) { throw EInOutError(QStringLiteral("E/A-Fehler"), 5); };
-    form.BtnOK->click();
+    form.okButton->click();
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(boxes.messages, QStringList{"E/A-Fehler"});
     EXPECT_TRUE(saves.isEmpty());
 }
 
-TEST_F(PlayListFormTest, EnterOpensAndEscCloses) {
+TEST_F(PlayListPanelTest, EnterOpensAndEscCloses) {
     fill();
     form.showPanel();
-    pressKey(form.lstFiles, Qt::Key_Return);
+    pressKey(form.fileList, Qt::Key_Return);
     EXPECT_EQ(host.calls, QStringList({"OpenMedia " + files[0], "PlayPause"}));
     EXPECT_FALSE(form.isVisible());
 
     form.showPanel();
-    pressKey(form.lstFiles, Qt::Key_Escape);
+    pressKey(form.fileList, Qt::Key_Escape);
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(host.calls.size(), 2);
     EXPECT_EQ(saves.size(), 2);
 }
 
-TEST_F(PlayListFormTest, TheCloseButtonCloses) {
+TEST_F(PlayListPanelTest, TheCloseButtonCloses) {
     form.showPanel();
-    form.BtnClose->click();
+    form.closeButton->click();
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(saves.size(), 1);
 }
 
-TEST_F(PlayListFormTest, DoubleClickOpensOnlyWithASelection) {
+TEST_F(PlayListPanelTest, DoubleClickOpensOnlyWithASelection) {
     form.items().setEntries(files);
     form.showPanel(); // selects the first entry
-    form.lstFiles->setItemIndex(-1);
-    form.lstFilesDblClick();
+    form.fileList->setItemIndex(-1);
+    form.fileListDoubleClicked();
     EXPECT_TRUE(host.calls.isEmpty());
     EXPECT_TRUE(form.isVisible());
 
-    doubleClickAt(form.lstFiles, QPoint(20, 13 + 6)); // the second row
+    doubleClickAt(form.fileList, QPoint(20, 13 + 6)); // the second row
     EXPECT_EQ(host.calls, QStringList({"OpenMedia " + files[1], "PlayPause"}));
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(PlayListFormTest, PlayNextOpensTheEntryAfterTheLoadedFile) {
+TEST_F(PlayListPanelTest, PlayNextOpensTheEntryAfterTheLoadedFile) {
     const struct {
         const char *what;
         int entries;
@@ -224,7 +223,7 @@ TEST_F(PlayListFormTest, PlayNextOpensTheEntryAfterTheLoadedFile) {
     }
 }
 
-TEST_F(PlayListFormTest, AfterTheLastEntryFullScreenIsLeftBeforeThePanelShows) {
+TEST_F(PlayListPanelTest, AfterTheLastEntryFullScreenIsLeftBeforeThePanelShows) {
     fill();
     host.current = files[2];
     host.video.setFullScreen(true);
@@ -237,7 +236,7 @@ TEST_F(PlayListFormTest, AfterTheLastEntryFullScreenIsLeftBeforeThePanelShows) {
     EXPECT_TRUE(form.isVisible());
 }
 
-TEST_F(PlayListFormTest, ListKeysMoveAndRemoveTheSelectedEntry) {
+TEST_F(PlayListPanelTest, ListKeysMoveAndRemoveTheSelectedEntry) {
     constexpr auto Ctrl = TShiftState(ShiftKey::Ctrl);
     const auto ShiftCtrlAlt = ShiftKey::Ctrl | ShiftKey::Shift | ShiftKey::Alt;
     const struct {
@@ -264,52 +263,52 @@ TEST_F(PlayListFormTest, ListKeysMoveAndRemoveTheSelectedEntry) {
     };
     for (const auto &c : cases) {
         form.items().setEntries(files);
-        form.lstFiles->setItemIndex(c.selected);
+        form.fileList->setItemIndex(c.selected);
         std::uint16_t pressed = c.key;
-        form.lstFilesKeyDown(pressed, c.shift);
+        form.fileListKeyDown(pressed, c.shift);
         QStringList expected;
         for (int i : c.order)
             expected << files[i];
         EXPECT_EQ(form.items().entries(), expected) << c.what;
-        EXPECT_EQ(form.lstFiles->itemIndex(), c.selectedAfter) << c.what;
+        EXPECT_EQ(form.fileList->itemIndex(), c.selectedAfter) << c.what;
         EXPECT_EQ(pressed == 0, c.consumed) << c.what;
     }
 }
 
-TEST_F(PlayListFormTest, KeysTheListDoesNotUseGoOnToTheList) {
+TEST_F(PlayListPanelTest, KeysTheListDoesNotUseGoOnToTheList) {
     fill();
     form.showPanel();
-    form.lstFiles->setItemIndex(0);
-    pressKey(form.lstFiles, Qt::Key_Down);
-    EXPECT_EQ(form.lstFiles->itemIndex(), 1) << "plain Down moves the selection";
-    pressKey(form.lstFiles, Qt::Key_Down, Qt::ControlModifier);
+    form.fileList->setItemIndex(0);
+    pressKey(form.fileList, Qt::Key_Down);
+    EXPECT_EQ(form.fileList->itemIndex(), 1) << "plain Down moves the selection";
+    pressKey(form.fileList, Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(form.items().at(2), files[1]);
-    EXPECT_EQ(form.lstFiles->itemIndex(), 2);
-    pressKey(form.lstFiles, Qt::Key_Down, Qt::ControlModifier); // on the last: not consumed
-    EXPECT_EQ(form.lstFiles->itemIndex(), 2);
-    pressKey(form.lstFiles, Qt::Key_Up);
-    EXPECT_EQ(form.lstFiles->itemIndex(), 1);
-    pressKey(form.lstFiles, Qt::Key_Delete);
+    EXPECT_EQ(form.fileList->itemIndex(), 2);
+    pressKey(form.fileList, Qt::Key_Down, Qt::ControlModifier); // on the last: not consumed
+    EXPECT_EQ(form.fileList->itemIndex(), 2);
+    pressKey(form.fileList, Qt::Key_Up);
+    EXPECT_EQ(form.fileList->itemIndex(), 1);
+    pressKey(form.fileList, Qt::Key_Delete);
     EXPECT_EQ(form.items().entries(), QStringList({files[0], files[1]}));
 }
 
-TEST_F(PlayListFormTest, AddVideoAddsTheChosenFileAndRemembersItsFolder) {
-    OpenDialog::setScript([this](const OpenDialog &) { return std::optional(files[1]); });
-    form.BtnAdd->click();
+TEST_F(PlayListPanelTest, AddVideoAddsTheChosenFileAndRemembersItsFolder) {
+    host.dialog.setScript([this](const OpenDialog &) { return std::optional(files[1]); });
+    form.addButton->click();
     EXPECT_EQ(form.items().entries(), QStringList{files[1]});
-    EXPECT_EQ(host.dialog.InitialDir, m_dir.path() + "/");
+    EXPECT_EQ(host.dialog.initialFolder, m_dir.path() + "/");
 
-    host.dialog.InitialDir = QStringLiteral("/somewhere/");
-    OpenDialog::setScript([](const OpenDialog &) { return std::optional<QString>(); });
-    form.BtnAdd->click();
+    host.dialog.initialFolder = QStringLiteral("/somewhere/");
+    host.dialog.setScript([](const OpenDialog &) { return std::optional<QString>(); });
+    form.addButton->click();
     EXPECT_EQ(form.items().count(), 1);
-    EXPECT_EQ(host.dialog.InitialDir, QStringLiteral("/somewhere/")) << "Cancel changes nothing";
+    EXPECT_EQ(host.dialog.initialFolder, QStringLiteral("/somewhere/")) << "Cancel changes nothing";
 }
 
 // Rows: the loaded file's entry in bold yellow, the others lime, all on the
 // panel's background; the selected row has no highlight fill, only the focus
 // rectangle while the list has the focus.
-TEST_F(PlayListFormTest, RowsShowTheLoadedFileInBoldYellow) {
+TEST_F(PlayListPanelTest, RowsShowTheLoadedFileInBoldYellow) {
     QDir(m_dir.path()).mkdir(QStringLiteral("other"));
     form.items().setEntries({files[0], m_dir.filePath(QStringLiteral("other/a.avi")), files[1]});
     host.current = files[0].toUpper();
@@ -317,7 +316,7 @@ TEST_F(PlayListFormTest, RowsShowTheLoadedFileInBoldYellow) {
         if (keyed)
             host.play(Qt::blue);
         form.showPanel();
-        form.lstFiles->setItemIndex(1);
+        form.fileList->setItemIndex(1);
         const QColor background = keyed ? key : QColor(Qt::black);
         const QImage image = listShot();
         const QRect row0(0, 0, image.width(), 13), row1(0, 13, image.width(), 13);
@@ -337,7 +336,7 @@ TEST_F(PlayListFormTest, RowsShowTheLoadedFileInBoldYellow) {
     }
 }
 
-TEST_F(PlayListFormTest, PanelShowsTheVideoAroundItsRowsWhenKeyed) {
+TEST_F(PlayListPanelTest, PanelShowsTheVideoAroundItsRowsWhenKeyed) {
     fill();
     host.play(Qt::blue);
     form.showPanel();
@@ -356,7 +355,7 @@ TEST_F(PlayListFormTest, PanelShowsTheVideoAroundItsRowsWhenKeyed) {
 namespace {
 
 // Scrolling must not carry the video seen through the list along with the rows.
-TEST_F(PlayListFormTest, ScrollingKeepsTheVideoBehindTheListInPlace) {
+TEST_F(PlayListPanelTest, ScrollingKeepsTheVideoBehindTheListInPlace) {
     QStringList many;
     for (int i = 0; i < 100; ++i)
         many << files[i % 3];
@@ -377,7 +376,7 @@ TEST_F(PlayListFormTest, ScrollingKeepsTheVideoBehindTheListInPlace) {
             .copy(form.geometry());
     };
     ASSERT_TRUE(waitFor([&] { return onScreen().size() == form.size(); }));
-    form.lstFiles->verticalScrollBar()->setValue(7);
+    form.fileList->verticalScrollBar()->setValue(7);
     QCoreApplication::processEvents();
     const QImage expected =
         host.video.grab(form.geometry()).toImage().convertToFormat(QImage::Format_RGB32);

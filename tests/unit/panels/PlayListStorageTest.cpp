@@ -136,7 +136,7 @@ TEST_F(PlayListStorageTest, EachShowingStartsFromTheStoredListWithoutTheFilesTha
             form->AddFile(path);
         form->showPanel();
         EXPECT_EQ(form->items().entries(), c.after) << c.what;
-        EXPECT_EQ(form->lstFiles->itemIndex(), c.after.isEmpty() ? -1 : 0) << c.what;
+        EXPECT_EQ(form->fileList->itemIndex(), c.after.isEmpty() ? -1 : 0) << c.what;
         EXPECT_EQ(iniBytes(), c.ini.toUtf8()) << c.what << ": a showing writes nothing";
     }
 }
@@ -156,7 +156,7 @@ TEST_F(PlayListStorageTest, ClosingWritesThePlacementAndTheListInOrder) {
     form->showPanel();
     form->AddFile(files[0]);
     form->AddFile(files[1]);
-    form->BtnClose->click();
+    form->closeButton->click();
     EXPECT_EQ(storedList(), QStringList({files[2], files[0], files[1]}));
     EXPECT_EQ(stored(QStringLiteral("Visible")), QStringLiteral("0"));
 
@@ -188,13 +188,13 @@ TEST_F(PlayListStorageTest, EveryWayOfClosingWrites) {
         const char *what;
         std::function<void(PlayListPanel &)> close;
     } cases[] = {
-        {"X", [](PlayListPanel &f) { f.BtnClose->click(); }},
-        {"OK", [](PlayListPanel &f) { f.BtnOK->click(); }},
+        {"X", [](PlayListPanel &f) { f.closeButton->click(); }},
+        {"OK", [](PlayListPanel &f) { f.okButton->click(); }},
         {"the window system's close", [](PlayListPanel &f) { f.close(); }},
         {"PlayNext on the hidden panel",
          [](PlayListPanel &f) {
              f.closePanel();
-             QFile::remove(f.storage->IniFileName());
+             QFile::remove(f.storage->settingsFile());
              f.PlayNext();
          }},
     };
@@ -239,7 +239,7 @@ TEST_F(PlayListStorageTest, TheEndOfTheProgramWritesOnlyAPanelLeftOpen) {
 TEST_F(PlayListStorageTest, DroppedFilesAreAppendedInOrderSkippingWhatAddFileSkips) {
     form->AddFile(files[0]);
     form->showPanel();
-    form->lstFiles->setItemIndex(0);
+    form->fileList->setItemIndex(0);
     const QString named = m_dir.filePath(QStringLiteral("Film #2 100% Käse.avi"));
     const QString otherCase = m_dir.filePath(QStringLiteral("A.AVI"));
     for (const QString &path : {named, otherCase})
@@ -253,14 +253,14 @@ TEST_F(PlayListStorageTest, DroppedFilesAreAppendedInOrderSkippingWhatAddFileSki
     data.setData(QStringLiteral("text/uri-list"), list);
     QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                           Qt::NoModifier);
-    QApplication::sendEvent(form->lstFiles->viewport(), &enter);
+    QApplication::sendEvent(form->fileList->viewport(), &enter);
     QDropEvent drop(QPointF(20, 20), Qt::CopyAction | Qt::MoveAction, &data, Qt::LeftButton,
                     Qt::NoModifier);
-    QApplication::sendEvent(form->lstFiles->viewport(), &drop);
+    QApplication::sendEvent(form->fileList->viewport(), &drop);
     QCoreApplication::processEvents();
     EXPECT_TRUE(drop.isAccepted());
     EXPECT_EQ(form->items().entries(), QStringList({files[0], files[2], named, files[1]}));
-    EXPECT_EQ(form->lstFiles->itemIndex(), 0) << "the selection does not change";
+    EXPECT_EQ(form->fileList->itemIndex(), 0) << "the selection does not change";
     EXPECT_TRUE(host.calls.isEmpty()) << "nothing is opened";
     EXPECT_FALSE(QFileInfo::exists(iniPath())) << "written only at the next closing";
 }

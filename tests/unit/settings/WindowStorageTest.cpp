@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "fakes/ErrorBoxRecorder.h"
 #include "settings/ProfileFile.h"
 #include "unit/settings/SettingsTestSupport.h"
 
@@ -27,9 +28,9 @@ public:
     bool allowClose = true;
 
 protected:
-    void showEvent(QShowEvent *) override { log->push_back(QStringLiteral("FormShow")); }
+    void showEvent(QShowEvent *) override { log->push_back(QStringLiteral("shown")); }
     void closeEvent(QCloseEvent *event) override {
-        log->push_back(QStringLiteral("FormCloseQuery"));
+        log->push_back(QStringLiteral("closeAsked"));
         event->setAccepted(allowClose);
     }
 };
@@ -43,19 +44,19 @@ struct Components {
     bool saveMarker = true;
 };
 
-class FormStorageTest : public ::testing::Test {
+class WindowStorageTest : public ::testing::Test {
 protected:
     void SetUp() override {
         m_c = Components();
         m_log.clear();
-        m_errors.clear();
+        m_errors.messages.clear();
         m_window = std::make_unique<TracedWindow>();
         m_window->log = &m_log;
         m_window->setGeometry(10, 20, 300, 200);
         m_storage = new WindowStorage(m_window.get());
         // The main window's section.
-        m_storage->setIniSection(QStringLiteral("TfMain"));
-        m_storage->setIniFileName(path());
+        m_storage->setSettingsSection(QStringLiteral("TfMain"));
+        m_storage->setSettingsFile(path());
         m_storage->setActive(true);
         m_storage->addStoredProp(StoredProperty::text(
             "OpenDialog1.InitialDir", [this] { return m_c.initialDir; },
@@ -70,7 +71,7 @@ protected:
             m_log.push_back(m_storage->destroying() ? QStringLiteral("SavedDestroying")
                                                     : QStringLiteral("Saved"));
         });
-        m_storage->setErrorReporter([this](const Exception &e) { m_errors << e.message(); });
+        m_storage->setErrorBox(m_errors);
     }
 
     QString path() const { return m_dir.filePath(QStringLiteral("qimsplayer.INI")); }
@@ -117,18 +118,18 @@ protected:
     WindowStorage *m_storage = nullptr;
     Components m_c;
     std::vector<QString> m_log;
-    QStringList m_errors;
+    ErrorBoxRecorder m_errors;
 };
 
-TEST_F(FormStorageTest, SectionIsTheOneSetElseTheWindowClassName) {
+TEST_F(WindowStorageTest, SectionIsTheOneSetElseTheWindowClassName) {
     TracedWindow window;
     WindowStorage storage(&window);
-    EXPECT_EQ(storage.IniSection(), "TracedWindow");
-    storage.setIniSection("PLAYLIST");
-    EXPECT_EQ(storage.IniSection(), "PLAYLIST");
+    EXPECT_EQ(storage.settingsSection(), "TracedWindow");
+    storage.setSettingsSection("PLAYLIST");
+    EXPECT_EQ(storage.settingsSection(), "PLAYLIST");
 }
 
-TEST_F(FormStorageTest, FirstCloseWritesTheWholeSectionInOrder) {
+TEST_F(WindowStorageTest, FirstCloseWritesTheWholeSectionInOrder) {
     m_window->show();
     EXPECT_TRUE(m_storage->restored());
     EXPECT_FALSE(m_storage->saved());
@@ -156,12 +157,12 @@ TEST_F(FormStorageTest, FirstCloseWritesTheWholeSectionInOrder) {
                               "OpenDialog1_InitialDir=/designed\n"
                               "a_OSD_Checked=False\n"
                               "a_save_marker_Checked=True\n");
-    EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "FormShow", "FormCloseQuery", "Saved"}));
+    EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "shown", "closeAsked", "Saved"}));
     EXPECT_TRUE(m_storage->saved());
-    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_TRUE(m_errors.messages.isEmpty());
 }
 
-TEST_F(FormStorageTest, RestoreRunsBeforeTheWindowsShowHandlerAtEveryShow) {
+TEST_F(WindowStorageTest, RestoreRunsBeforeTheWindowsShowHandlerAtEveryShow) {
     writeFile("[TfMain]\nOpenDialog1_InitialDir=/first\n");
     m_window->show();
     EXPECT_EQ(m_c.initialDir, "/first");
@@ -169,10 +170,10 @@ TEST_F(FormStorageTest, RestoreRunsBeforeTheWindowsShowHandlerAtEveryShow) {
     writeFile("[TfMain]\nOpenDialog1_InitialDir=/second\n");
     m_window->show();
     EXPECT_EQ(m_c.initialDir, "/second");
-    EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "FormShow", "Restored", "FormShow"}));
+    EXPECT_EQ(m_log, (std::vector<QString>{"Restored", "shown", "Restored", "shown"}));
 }
 
-TEST_F(FormStorageTest, RefusedCloseSavesNothing) {
+TEST_F(WindowStorageTest, RefusedCloseSavesNothing) {
     m_window->show();
     m_window->allowClose = false;
     m_window->close();
@@ -181,7 +182,7 @@ TEST_F(FormStorageTest, RefusedCloseSavesNothing) {
     EXPECT_FALSE(m_storage->saved());
 }
 
-TEST_F(FormStorageTest, DestructionSavesWithVisibleOneUnlessSavedSinceRestore) {
+TEST_F(WindowStorageTest, DestructionSavesWithVisibleOneUnlessSavedSinceRestore) {
     m_window->show();
     m_storage->windowDestroying();
     EXPECT_EQ(stored("TfMain", "Visible"), "1");
@@ -204,7 +205,7 @@ TEST_F(FormStorageTest, DestructionSavesWithVisibleOneUnlessSavedSinceRestore) {
     EXPECT_EQ(stored("TfMain", "Visible"), "1") << "shown again after the close";
 }
 
-TEST_F(FormStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
+TEST_F(WindowStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
     QStringList items = {"/a"};
     m_storage->addStoredProp(StoredProperty::textList(
         "lstFiles.Items", [&] { return items; }, [&](const QStringList &v) { items = v; }));
@@ -216,13 +217,13 @@ TEST_F(FormStorageTest, SaveNowWritesAWindowThatIsClosedAgain) {
     EXPECT_EQ(stored("TfMain.lstFiles_Items", "Count"), "2");
 }
 
-TEST_F(FormStorageTest, AnAnnouncedStorageActsOnlyWhenItsWindowSaysSo) {
+TEST_F(WindowStorageTest, AnAnnouncedStorageActsOnlyWhenItsWindowSaysSo) {
     writeFile("[Panel]\nFormVersion=0\n");
     TracedWindow window;
     window.log = &m_log;
     auto *storage = new WindowStorage(&window, WindowStorage::Trigger::Announced);
-    storage->setIniFileName(path());
-    storage->setIniSection(QStringLiteral("Panel"));
+    storage->setSettingsFile(path());
+    storage->setSettingsSection(QStringLiteral("Panel"));
     storage->setActive(true);
     storage->setOnRestorePlacement([this] { m_log.push_back(QStringLiteral("Restored")); });
     window.show();
@@ -232,11 +233,11 @@ TEST_F(FormStorageTest, AnAnnouncedStorageActsOnlyWhenItsWindowSaysSo) {
 
     storage->restoreNow();
     storage->saveNow();
-    EXPECT_EQ(m_log, (std::vector<QString>{"FormShow", "FormCloseQuery", "Restored"}));
+    EXPECT_EQ(m_log, (std::vector<QString>{"shown", "closeAsked", "Restored"}));
     EXPECT_EQ(stored("Panel", "Visible"), "0");
 }
 
-TEST_F(FormStorageTest, NothingHappensUnlessActiveAndShown) {
+TEST_F(WindowStorageTest, NothingHappensUnlessActiveAndShown) {
     writeFile("[TfMain]\nOpenDialog1_InitialDir=/stored\n");
     const QByteArray before = readFile();
     m_window->close();
@@ -253,7 +254,7 @@ TEST_F(FormStorageTest, NothingHappensUnlessActiveAndShown) {
     EXPECT_FALSE(m_storage->restored());
 }
 
-TEST_F(FormStorageTest, LowerFormVersionSkipsTheRestoreButCountsAsRestored) {
+TEST_F(WindowStorageTest, LowerFormVersionSkipsTheRestoreButCountsAsRestored) {
     struct Case {
         const char *formVersion;
         int version;
@@ -278,7 +279,7 @@ TEST_F(FormStorageTest, LowerFormVersionSkipsTheRestoreButCountsAsRestored) {
     }
 }
 
-TEST_F(FormStorageTest, NormPosPlacesTheWindow) {
+TEST_F(WindowStorageTest, NormPosPlacesTheWindow) {
     const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     const QRect designed = designedFrame();
     const QByteArray s = suffix();
@@ -330,7 +331,7 @@ TEST_F(FormStorageTest, NormPosPlacesTheWindow) {
     }
 }
 
-TEST_F(FormStorageTest, ShowCmdSetsTheState) {
+TEST_F(WindowStorageTest, ShowCmdSetsTheState) {
     struct Case {
         const char *showCmd;
         bool mainWindow;
@@ -357,7 +358,7 @@ TEST_F(FormStorageTest, ShowCmdSetsTheState) {
     }
 }
 
-TEST_F(FormStorageTest, StateIsWritten) {
+TEST_F(WindowStorageTest, StateIsWritten) {
     m_window->show();
     m_window->showMaximized();
     m_window->close();
@@ -371,7 +372,7 @@ TEST_F(FormStorageTest, StateIsWritten) {
         << "the normal rectangle";
 }
 
-TEST_F(FormStorageTest, PlacementRoundTrips) {
+TEST_F(WindowStorageTest, PlacementRoundTrips) {
     m_window->show();
     m_window->setGeometry(50, 60, 320, 240);
     m_window->close();
@@ -380,7 +381,7 @@ TEST_F(FormStorageTest, PlacementRoundTrips) {
     EXPECT_EQ(m_window->geometry(), QRect(50, 60, 320, 240));
 }
 
-TEST_F(FormStorageTest, StoredValuesComeBackByTheirKind) {
+TEST_F(WindowStorageTest, StoredValuesComeBackByTheirKind) {
     struct Case {
         QByteArray line;
         QString initialDir;
@@ -407,7 +408,7 @@ TEST_F(FormStorageTest, StoredValuesComeBackByTheirKind) {
     }
 }
 
-TEST_F(FormStorageTest, TextRoundTripsWithoutSurroundingSpaces) {
+TEST_F(WindowStorageTest, TextRoundTripsWithoutSurroundingSpaces) {
     const QStringList values = {"\"/with quotes\"", "'single'", "  /spaced  ", "", "Grüße"};
     for (const QString &value : values) {
         SetUp();
@@ -420,7 +421,7 @@ TEST_F(FormStorageTest, TextRoundTripsWithoutSurroundingSpaces) {
     }
 }
 
-TEST_F(FormStorageTest, IntegersEnumerationsAndListsComeBack) {
+TEST_F(WindowStorageTest, IntegersEnumerationsAndListsComeBack) {
     int number = 5;
     int mode = 0;
     QStringList items = {"/designed"};
@@ -463,9 +464,9 @@ TEST_F(FormStorageTest, IntegersEnumerationsAndListsComeBack) {
     }
 }
 
-TEST_F(FormStorageTest, ListSectionIsRewrittenOrErased) {
+TEST_F(WindowStorageTest, ListSectionIsRewrittenOrErased) {
     QStringList items = {"/a", "/b"};
-    m_storage->setIniSection("PLAYLIST");
+    m_storage->setSettingsSection("PLAYLIST");
     m_storage->addStoredProp(StoredProperty::textList(
         "lstFiles.Items", [&] { return items; }, [&](const QStringList &v) { items = v; }));
     writeFile("[PLAYLIST.lstFiles_Items]\nCount=3\nItem0=/x\nItem1=/y\nItem2=/z\n");
@@ -483,7 +484,7 @@ TEST_F(FormStorageTest, ListSectionIsRewrittenOrErased) {
     EXPECT_FALSE(readFile().contains("lstFiles_Items"));
 }
 
-TEST_F(FormStorageTest, OnePropertyFailingDoesNotStopTheOthers) {
+TEST_F(WindowStorageTest, OnePropertyFailingDoesNotStopTheOthers) {
     m_storage->addStoredProp(StoredProperty::text(
         "Broken.Text", [] { return QString(); },
         [](const QString &) { throw EConvertError("'x' ist kein gültiger Wert"); }));
@@ -493,19 +494,19 @@ TEST_F(FormStorageTest, OnePropertyFailingDoesNotStopTheOthers) {
     writeFile("[TfMain]\nBroken_Text=x\nLast_Text=y\n");
     m_window->show();
     EXPECT_EQ(m_c.initialDir, "last:y");
-    EXPECT_TRUE(m_errors.isEmpty());
+    EXPECT_TRUE(m_errors.messages.isEmpty());
     EXPECT_EQ(m_log.front(), "Restored");
 }
 
-TEST_F(FormStorageTest, WriteErrorIsShownAndTheWindowStillCloses) {
+TEST_F(WindowStorageTest, WriteErrorIsShownAndTheWindowStillCloses) {
     m_window->show();
     QDir(m_dir.path()).mkdir("qimsplayer.INI");
     m_window->close();
     EXPECT_FALSE(m_window->isVisible());
-    EXPECT_EQ(m_errors,
+    EXPECT_EQ(m_errors.messages,
               QStringList{QStringLiteral("nach %1 kann nicht geschrieben werden").arg(path())});
     EXPECT_FALSE(m_storage->saved());
-    EXPECT_EQ(m_log.back(), "FormCloseQuery") << "no save event after a failed save";
+    EXPECT_EQ(m_log.back(), "closeAsked") << "no save event after a failed save";
 }
 
 } // namespace

@@ -5,44 +5,53 @@
 #include <gtest/gtest.h>
 
 #include "core/Errors.h"
+#include "fakes/ErrorBoxRecorder.h"
 
 namespace {
 
 TEST(ErrorGuardTest, AbortIsSilentAndOtherErrorsReachTheErrorBox) {
-    QStringList shown;
-    const ErrorBoxHook old = setErrorBoxHook([&](const QString &m) { shown << m; });
-    EXPECT_TRUE(guarded([] {}));
-    EXPECT_FALSE(guarded([] { throw EAbort(); }));
-    EXPECT_TRUE(shown.isEmpty());
-    EXPECT_FALSE(guarded([] {
+    ErrorBoxRecorder box;
+    EXPECT_TRUE(guarded(box, [] {}));
+    EXPECT_FALSE(guarded(box, [] { throw EAbort(); }));
+    EXPECT_TRUE(box.messages.isEmpty());
+    EXPECT_FALSE(guarded(box, [] {
         throw EConvertError(QStringLiteral("Ungültiges Argument zum Codieren der Uhrzeit"));
     }));
-    EXPECT_FALSE(guarded([] { throw std::runtime_error("plain"); }));
-    setErrorBoxHook(old);
-    EXPECT_EQ(shown, QStringList({QStringLiteral("Ungültiges Argument zum Codieren der Uhrzeit"),
-                                  QStringLiteral("plain")}));
+    EXPECT_FALSE(guarded(box, [] { throw std::runtime_error("plain"); }));
+    EXPECT_EQ(box.messages,
+              QStringList({QStringLiteral("Ungültiges Argument zum Codieren der Uhrzeit"),
+                           QStringLiteral("plain")}));
 }
 
-TEST(ErrorGuardTest, AGuardedConnectionPassesTheArgumentsAndCatchesErrors) {
-    QStringList shown;
-    const ErrorBoxHook old = setErrorBoxHook([&](const QString &m) { shown << m; });
+// A receiver whose error box can be swapped after it is connected.
+class Receiver : public QObject {
+public:
+    ErrorBox &errorBox() const { return *box; }
+    ErrorBox *box = nullptr;
+};
+
+TEST(ErrorGuardTest, AGuardedConnectionPassesTheArgumentsAndShowsErrorsInTheReceiversBox) {
+    ErrorBoxRecorder first;
+    ErrorBoxRecorder second;
     QAction action;
     action.setCheckable(true);
-    QObject context;
+    Receiver context;
+    context.box = &first;
     QList<bool> states;
     int calls = 0;
     connectGuarded(&action, &QAction::triggered, &context, [&](bool checked) {
         states << checked;
-        if (!checked)
-            throw EConvertError(QStringLiteral("unchecked"));
+        throw EConvertError(checked ? QStringLiteral("checked") : QStringLiteral("unchecked"));
     });
     connectGuarded(&action, &QAction::triggered, &context, [&] { ++calls; });
     action.trigger();
+    context.box = &second;
     action.trigger();
-    setErrorBoxHook(old);
     EXPECT_EQ(states, QList<bool>({true, false}));
     EXPECT_EQ(calls, 2) << "an error in one slot keeps no other from running";
-    EXPECT_EQ(shown, QStringList{QStringLiteral("unchecked")});
+    EXPECT_EQ(first.messages, QStringList{QStringLiteral("checked")});
+    EXPECT_EQ(second.messages, QStringList{QStringLiteral("unchecked")})
+        << "the box is the one the receiver has when the signal arrives";
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 
 #include "core/Errors.h"
 #include "e2e/Printers.h"
+#include "fakes/ErrorBoxRecorder.h"
 #include "widgets/ErrorGuard.h"
 
 namespace {
@@ -128,14 +129,13 @@ TEST_F(DropFixture, TheHandlerGetsTheDroppedFilesAfterTheDropIsAnswered) {
 }
 
 TEST_F(DropFixture, AFailingHandlerIsReportedByTheErrorGuard) {
-    QStringList boxes;
-    setErrorBoxHook([&](const QString &message) { boxes << message; });
+    ErrorBoxRecorder boxes;
+    target.setErrorBox(boxes);
     target.setOnDrop([](const QStringList &) { throw EInOutError(QStringLiteral("E/A"), 5); });
     send(QEvent::DragEnter, QPoint(50, 50), Qt::CopyAction);
     send(QEvent::Drop, QPoint(50, 50), Qt::CopyAction);
     QCoreApplication::processEvents();
-    setErrorBoxHook({});
-    EXPECT_EQ(boxes, QStringList{"E/A"});
+    EXPECT_EQ(boxes.messages, QStringList{"E/A"});
 }
 
 TEST_F(DropFixture, RegisteringAnotherControlWithdrawsTheFirst) {

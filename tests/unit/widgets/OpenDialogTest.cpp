@@ -13,7 +13,7 @@ namespace {
 
 TEST(OpenDialogTest, FilterShowsThePlainPatterns) {
     OpenDialog dialog;
-    dialog.Filter = QStringLiteral("Video|*.avi;*.mpeg|All|*.*");
+    dialog.filter = QStringLiteral("Video|*.avi;*.mpeg|All|*.*");
     EXPECT_EQ(dialog.qtNameFilters(),
               QStringList({QStringLiteral("Video (*.avi *.mpeg)"), QStringLiteral("All (*)")}));
 }
@@ -21,9 +21,9 @@ TEST(OpenDialogTest, FilterShowsThePlainPatterns) {
 // The names the real (Qt) dialog lists in `folder` under the filter entry `index`.
 QStringList listedNames(const QString &folder, const QString &filter, int index) {
     OpenDialog open;
-    open.Filter = filter;
-    open.FilterIndex = index;
-    open.InitialDir = folder;
+    open.filter = filter;
+    open.filterIndex = index;
+    open.initialFolder = folder;
     QFileDialog dialog;
     open.setUp(dialog);
     auto *model = dialog.findChild<QFileSystemModel *>();
@@ -68,12 +68,12 @@ TEST(OpenDialogTest, StartsInTheFirstExistingOfInitialFallbackVideosAndHome) {
     EXPECT_EQ(dialog.startFolder(), home.path());
     ASSERT_TRUE(QDir(home.path()).mkdir(QStringLiteral("Videos")));
     EXPECT_EQ(dialog.startFolder(), home.filePath(QStringLiteral("Videos")));
-    dialog.FallbackDir = home.filePath(QStringLiteral("gone"));
+    dialog.fallbackFolder = home.filePath(QStringLiteral("gone"));
     EXPECT_EQ(dialog.startFolder(), home.filePath(QStringLiteral("Videos")));
-    dialog.FallbackDir = home.path() + QLatin1Char('/');
-    EXPECT_EQ(dialog.startFolder(), dialog.FallbackDir);
-    dialog.InitialDir = home.filePath(QStringLiteral("Videos"));
-    EXPECT_EQ(dialog.startFolder(), dialog.InitialDir);
+    dialog.fallbackFolder = home.path() + QLatin1Char('/');
+    EXPECT_EQ(dialog.startFolder(), dialog.fallbackFolder);
+    dialog.initialFolder = home.filePath(QStringLiteral("Videos"));
+    EXPECT_EQ(dialog.startFolder(), dialog.initialFolder);
     qputenv("HOME", oldHome);
     if (oldConfig.isNull())
         qunsetenv("XDG_CONFIG_HOME");
@@ -84,15 +84,13 @@ TEST(OpenDialogTest, StartsInTheFirstExistingOfInitialFallbackVideosAndHome) {
 TEST(OpenDialogTest, ScriptedAnswerIsTakenOnlyForAnExistingFile) {
     QTemporaryDir dir;
     OpenDialog dialog;
-    OpenDialog::setScript(
-        [&](const OpenDialog &) { return dir.filePath(QStringLiteral("no.avi")); });
-    EXPECT_FALSE(dialog.Execute(nullptr));
-    OpenDialog::setScript([&](const OpenDialog &) { return dir.path(); });
-    EXPECT_FALSE(dialog.Execute(nullptr)) << "a folder is not a file";
-    OpenDialog::setScript([](const OpenDialog &) { return std::nullopt; });
-    EXPECT_FALSE(dialog.Execute(nullptr));
-    OpenDialog::setScript({});
-    EXPECT_TRUE(dialog.FileName.isEmpty());
+    dialog.setScript([&](const OpenDialog &) { return dir.filePath(QStringLiteral("no.avi")); });
+    EXPECT_FALSE(dialog.choose(nullptr));
+    dialog.setScript([&](const OpenDialog &) { return dir.path(); });
+    EXPECT_FALSE(dialog.choose(nullptr)) << "a folder is not a file";
+    dialog.setScript([](const OpenDialog &) { return std::nullopt; });
+    EXPECT_FALSE(dialog.choose(nullptr));
+    EXPECT_TRUE(dialog.fileName.isEmpty());
 }
 
 } // namespace
