@@ -204,7 +204,7 @@ void MainWindow::createActions() {
         auto *action = new Action(QLatin1String(s.name), QLatin1String(s.caption), this);
         action->setImageIndex(s.image, ButtonImages::icon(s.image));
         action->setShortcut(s.shortcut, this);
-        action->setOnTrigger([this, fn = s.execute] { (this->*fn)(); });
+        action->setOnExecute([this, fn = s.execute] { (this->*fn)(); });
         *s.action = action;
     }
     saveMarkersAction->setHint(QString());
@@ -380,7 +380,7 @@ void MainWindow::takeGivenFiles() {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
     // The close box runs the Close command; the window stays when the command fails.
-    if (guarded(errorBox(), [this] { closeAction->trigger(); }))
+    if (guarded(errorBox(), [this] { closeAction->Execute(); }))
         event->accept();
     else
         event->ignore();

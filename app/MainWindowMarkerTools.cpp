@@ -54,13 +54,13 @@ void writeWhole(const QString &path, const QByteArray &bytes) {
 void MainWindow::createMarkerMenus(QMenu *file, QMenu *control) {
     loopAction =
         new Action(QStringLiteral("a_loop_markers"), QStringLiteral("Loop between markers"), this);
-    loopAction->setOnTrigger([this] { toggleMarkerLoop(); });
+    loopAction->setOnExecute([this] { toggleMarkerLoop(); });
     exportMarkersAction =
         new Action(QStringLiteral("a_export_markers"), QStringLiteral("Export Markers..."), this);
-    exportMarkersAction->setOnTrigger([this] { exportMarkers(); });
+    exportMarkersAction->setOnExecute([this] { exportMarkers(); });
     importMarkersAction = new Action(QStringLiteral("a_import_markers"),
                                      QStringLiteral("Import Chapters as Markers..."), this);
-    importMarkersAction->setOnTrigger([this] { importMarkers(); });
+    importMarkersAction->setOnExecute([this] { importMarkers(); });
 
     // Beside "Save Markerlist", ahead of the separator before "Close".
     const QList<QAction *> entries = file->actions();
@@ -88,7 +88,7 @@ bool MainWindow::markerToolKey(std::uint16_t key, TShiftState shift) {
         return false;
     switch (key) {
     case 'R':
-        loopAction->trigger();
+        loopAction->Execute();
         return true;
     case 'N':
         goToChapter(true);

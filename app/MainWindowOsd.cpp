@@ -139,11 +139,11 @@ void MainWindow::toggleFullScreen() {
 }
 
 void MainWindow::executeFullscreen() {
-    fullScreenAction->trigger();
+    fullScreenAction->Execute();
 }
 
 void MainWindow::onVideoDoubleClicked() {
-    fullScreenAction->trigger();
+    fullScreenAction->Execute();
 }
 
 void MainWindow::setAspectMode(int tag) {

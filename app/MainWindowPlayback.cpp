@@ -74,7 +74,7 @@ void MainWindow::playPause() {
 }
 
 void MainWindow::executePlayPause() {
-    playPauseAction->trigger();
+    playPauseAction->Execute();
 }
 
 void MainWindow::stop() {
@@ -116,7 +116,7 @@ void MainWindow::pollPosition() {
 }
 
 void MainWindow::onGraphComplete() {
-    stopAction->trigger();
+    stopAction->Execute();
     if (m_panels.playList)
         m_panels.playList->PlayNext();
 }
@@ -133,31 +133,31 @@ void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
     switch (Key) {
     case VK::Prior:
     case VK::Right:
-        stepForwardAction->trigger();
+        stepForwardAction->Execute();
         break;
     case VK::Next:
     case VK::Left:
-        stepBackAction->trigger();
+        stepBackAction->Execute();
         break;
     case VK::Home:
     case VK::Up:
-        volumeUpAction->trigger();
+        volumeUpAction->Execute();
         break;
     case VK::End:
     case VK::Down:
-        volumeDownAction->trigger();
+        volumeDownAction->Execute();
         break;
     case VK::Back:
         cycleAspectRatio();
         break;
     case VK::Space:
-        playPauseAction->trigger();
+        playPauseAction->Execute();
         break;
     case VK::Escape:
         // Esc only leaves full screen; in the window it passes on.
         if (!m_videoWindow->fullScreen())
             return;
-        fullScreenAction->trigger();
+        fullScreenAction->Execute();
         break;
     default:
         if (Key >= VK::Key0 && Key <= VK::Key9) {

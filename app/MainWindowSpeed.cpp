@@ -90,7 +90,7 @@ void MainWindow::stepFrame(bool forward) {
     switch (m_graph->state()) {
     case MediaGraph::Running:
         // The first press stops the picture where it is.
-        playPauseAction->trigger();
+        playPauseAction->Execute();
         return;
     case MediaGraph::Paused:
         break;

@@ -136,12 +136,12 @@ void MprisController::refresh() {
 
 void MprisController::playPause() {
     if (!playListWhenNothingLoaded())
-        m_window.playPauseAction->trigger();
+        m_window.playPauseAction->Execute();
 }
 
 void MprisController::play() {
     if (!playListWhenNothingLoaded() && m_window.graphState() != MediaGraph::Running)
-        m_window.playPauseAction->trigger();
+        m_window.playPauseAction->Execute();
 }
 
 // Several files given at start fill the playlist and load none: Play then plays
@@ -157,11 +157,11 @@ bool MprisController::playListWhenNothingLoaded() {
 
 void MprisController::pause() {
     if (m_window.graphState() == MediaGraph::Running)
-        m_window.playPauseAction->trigger();
+        m_window.playPauseAction->Execute();
 }
 
 void MprisController::stop() {
-    m_window.stopAction->trigger();
+    m_window.stopAction->Execute();
 }
 
 void MprisController::next() {
@@ -219,7 +219,7 @@ void MprisController::openUri(const QString &uri) {
         return;
     // As the playlist's OK opens an entry: open, then play.
     m_window.OpenMedia(url.toLocalFile());
-    m_window.playPauseAction->trigger();
+    m_window.playPauseAction->Execute();
 }
 
 void MprisController::raise() {

@@ -44,7 +44,7 @@ void Action::setShortcuts(const QList<QKeySequence> &shortcuts, QWidget *window)
         auto *object = new QShortcut(shortcut, window);
         object->setContext(Qt::ApplicationShortcut);
         object->setAutoRepeat(true);
-        connectGuarded(object, &QShortcut::activated, this, [this] { trigger(); });
+        connectGuarded(object, &QShortcut::activated, this, [this] { Execute(); });
         m_shortcutObjects.append(object);
     }
     updateLinks();
@@ -64,10 +64,10 @@ void Action::setEnabled(bool enabled) {
     updateLinks();
 }
 
-bool Action::trigger() {
-    if (!m_enabled || !m_onTrigger)
+bool Action::Execute() {
+    if (!m_enabled || !m_onExecute)
         return false;
-    m_onTrigger();
+    m_onExecute();
     return true;
 }
 
@@ -75,9 +75,9 @@ QAction *Action::link(QObject *parent, const QString &ownCaption) {
     auto *qaction = new QAction(parent);
     m_links.append({qaction, ownCaption});
     // Qt flips a checkable QAction's state on every click; the action's own handler
-    // decides what Checked becomes, so the link is put back before trigger() runs.
+    // decides what Checked becomes, so the link is put back before Execute runs.
     connect(qaction, &QAction::triggered, this, [this, qaction] { updateLink(qaction); });
-    connectGuarded(qaction, &QAction::triggered, this, [this] { trigger(); });
+    connectGuarded(qaction, &QAction::triggered, this, [this] { Execute(); });
     updateLink(qaction);
     return qaction;
 }

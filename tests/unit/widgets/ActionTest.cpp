@@ -23,7 +23,7 @@ TEST(ActionTest, ClickingACheckedLinkLeavesTheCheckedStateToTheHandler) {
     QWidget window;
     Action action(QStringLiteral("a_OSD"), QStringLiteral("On Screen Display"), &window);
     int runs = 0;
-    action.setOnTrigger([&] {
+    action.setOnExecute([&] {
         ++runs;
         action.setChecked(!action.checked());
     });
@@ -40,11 +40,11 @@ TEST(ActionTest, ClickingACheckedLinkLeavesTheCheckedStateToTheHandler) {
 TEST(ActionTest, DisabledActionDoesNotExecute) {
     Action action(QStringLiteral("a_ColorControl"), QStringLiteral("Color Control"), nullptr);
     int runs = 0;
-    action.setOnTrigger([&] { ++runs; });
+    action.setOnExecute([&] { ++runs; });
     action.setEnabled(false);
-    EXPECT_FALSE(action.trigger());
+    EXPECT_FALSE(action.Execute());
     action.setEnabled(true);
-    EXPECT_TRUE(action.trigger());
+    EXPECT_TRUE(action.Execute());
     EXPECT_EQ(runs, 1);
 }
 
@@ -55,7 +55,7 @@ TEST(ActionTest, EveryShortcutExecutesAndMenusShowTheFirst) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "shortcuts need an active window";
     Action action(QStringLiteral("a_fullscreen"), QStringLiteral("Full Screen"), &window);
     int runs = 0;
-    action.setOnTrigger([&] { ++runs; });
+    action.setOnExecute([&] { ++runs; });
     action.setShortcuts(
         {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)}, &window);
     QTest::keyClick(&window, Qt::Key_Return, Qt::AltModifier);
