@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QKeyEvent>
 #include <QMenuBar>
 #include <QMessageBox>
 #include <QProxyStyle>
@@ -13,6 +14,7 @@
 #include <QVBoxLayout>
 
 #include "app/ButtonImages.h"
+#include "app/CommandTable.h"
 #include "app/RecentFiles.h"
 #include "app/WindowPlacement.h"
 #include "core/RegionalTimeFormat.h"
@@ -99,7 +101,11 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
         "MP3|*.mp3|WAV|*.wav|MIDI|*.midi;*.mid|All|*.*");
     m_openDialog.filterIndex = 1;
 
-    createActions();
+    m_commands = std::make_unique<Commands>(*this, commandTable(),
+                                            commandKeys(commandTable(), settingsFile));
+    saveMarkersAction->setHint(QString());
+    // Enabled once playback has first started.
+    colorControlAction->setEnabled(false);
     createToolBar();
     createMenus();
     m_toolBar->setPalette(barPalette);
@@ -123,8 +129,9 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
                                   : QStringLiteral("Not responding: stopped"));
     });
 
-    m_keyPreview = new KeyPreview(
-        this, [this](std::uint16_t &key, TShiftState shift) { keyDown(key, shift); });
+    m_keyPreview = new KeyPreview(this, [this](const QKeyEvent &event) {
+        return m_commands->windowKey(event.keyCombination());
+    });
     if (m_videoWindow->fullScreenWindow())
         m_keyPreview->watch(m_videoWindow->fullScreenWindow());
 
@@ -158,63 +165,6 @@ void MainWindow::setTimeFormat(const RegionalTimeFormat &format) {
     *m_timeFormat = format;
 }
 
-void MainWindow::createActions() {
-    struct Spec {
-        Action **action;
-        const char *name;
-        const char *caption;
-        int image;
-        QKeySequence shortcut;
-        void (MainWindow::*execute)();
-    };
-    const Spec specs[] = {
-        {&openAction, "a_open", "Open file", 11, QKeySequence(Qt::CTRL | Qt::Key_O),
-         &MainWindow::openFile},
-        {&playPauseAction, "a_Play_Pause", "Play", 3, QKeySequence(Qt::CTRL | Qt::Key_P),
-         &MainWindow::playPause},
-        {&stopAction, "a_stop", "Stop", 4, QKeySequence(Qt::CTRL | Qt::Key_S), &MainWindow::stop},
-        {&stepBackAction, "a_FastRewind", "Step Rewind", 1,
-         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_R), &MainWindow::stepBack},
-        {&stepForwardAction, "a_FastForward", "Step forward", 5,
-         QKeySequence(Qt::SHIFT | Qt::CTRL | Qt::Key_F), &MainWindow::stepForward},
-        {&closeAction, "a_Close", "Close", -1, QKeySequence(Qt::ALT | Qt::Key_X),
-         &MainWindow::closePlayer},
-        {&volumeUpAction, "a_vol_plus", "Volume +", 13, QKeySequence(Qt::Key_F8),
-         &MainWindow::volumeUp},
-        {&volumeDownAction, "a_vol_minus", "Volume -", 12, QKeySequence(Qt::Key_F7),
-         &MainWindow::volumeDown},
-        {&muteAction, "a_volume_mute", "Mute", -1, QKeySequence(Qt::Key_F9),
-         &MainWindow::toggleMute},
-        {&fullScreenAction, "a_fullscreen", "Full Screen", 8,
-         QKeySequence(Qt::ALT | Qt::Key_Return), &MainWindow::toggleFullScreen},
-        {&colorControlAction, "a_ColorControl", "Color Control", 10, QKeySequence(Qt::Key_F10),
-         &MainWindow::showColorControl},
-        {&osdAction, "a_OSD", "On Screen Display", -1, QKeySequence(Qt::CTRL | Qt::Key_D),
-         &MainWindow::toggleOsd},
-        {&gotoPositionAction, "a_GotoPos", "Goto Position", -1, QKeySequence(Qt::CTRL | Qt::Key_G),
-         &MainWindow::showGotoPosition},
-        {&markerListAction, "a_Markerlist", "Markerlist", -1, QKeySequence(Qt::CTRL | Qt::Key_M),
-         &MainWindow::showMarkerList},
-        {&playListAction, "a_PlayList", "Playlist", -1, QKeySequence(Qt::CTRL | Qt::Key_L),
-         &MainWindow::showPlayList},
-        {&saveMarkersAction, "a_save_marker", "Save Markerlist", -1, QKeySequence(),
-         &MainWindow::toggleSaveMarkers},
-    };
-    for (const Spec &s : specs) {
-        auto *action = new Action(QLatin1String(s.name), QLatin1String(s.caption), this);
-        action->setImageIndex(s.image, ButtonImages::icon(s.image));
-        action->setShortcut(s.shortcut, this);
-        action->setOnExecute([this, fn = s.execute] { (this->*fn)(); });
-        *s.action = action;
-    }
-    saveMarkersAction->setHint(QString());
-    // Alt+Enter arrives as either Return or the keypad's Enter.
-    fullScreenAction->setShortcuts(
-        {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)}, this);
-    // Enabled once playback has first started.
-    colorControlAction->setEnabled(false);
-}
-
 void MainWindow::createToolBar() {
     m_toolBar = addToolBar(QStringLiteral("toolBar"));
     m_toolBar->setObjectName(QStringLiteral("toolBar"));
@@ -227,86 +177,49 @@ void MainWindow::createToolBar() {
     auto *toolBarStyle = new ToolBarStyle;
     toolBarStyle->setParent(this);
     m_toolBar->setStyle(toolBarStyle);
-    auto addButton = [this](Action *action, const QString &ownCaption = QString()) {
-        QAction *link = action->link(m_toolBar, ownCaption);
+    for (const char *id :
+         {"open-file", "play-pause", "stop", "step-back", "step-forward", "-", "full-screen",
+          "color-control", "osd", "-", "volume-down", "volume-up", "mute"}) {
+        if (qstrcmp(id, "-") == 0) {
+            m_toolBar->addSeparator();
+            continue;
+        }
+        QAction *link = m_commands->action(QLatin1String(id)).link(m_toolBar);
         m_toolBar->addAction(link);
         if (auto *button = qobject_cast<QToolButton *>(m_toolBar->widgetForAction(link))) {
             button->setFixedSize(68, 35);
             button->setAutoRaise(true);
             button->setFocusPolicy(Qt::NoFocus);
         }
-    };
-    addButton(openAction);
-    addButton(playPauseAction);
-    addButton(stopAction);
-    addButton(stepBackAction);
-    addButton(stepForwardAction);
-    m_toolBar->addSeparator();
-    addButton(fullScreenAction);
-    addButton(colorControlAction);
-    addButton(osdAction, QStringLiteral("OSD"));
-    m_toolBar->addSeparator();
-    addButton(volumeDownAction);
-    addButton(volumeUpAction);
-    addButton(muteAction);
+    }
 }
 
 void MainWindow::createMenus() {
     QMenu *file = menuBar()->addMenu(QStringLiteral("File"));
     file->setToolTip(QStringLiteral("File"));
-    file->addAction(openAction->link(file));
+    m_commands->addTo(file, {"open-file"});
     createRecentMenu(file);
-    file->addAction(playListAction->link(file));
-    file->addSeparator();
-    file->addAction(saveMarkersAction->link(file));
-    file->addSeparator();
-    file->addAction(closeAction->link(file));
-
+    m_commands->addTo(
+        file, {"playlist", "-", "save-markers", "export-markers", "import-markers", "-", "close"});
     QMenu *control = menuBar()->addMenu(QStringLiteral("Control"));
-    control->addAction(playPauseAction->link(control, QStringLiteral("Play/Pause")));
-    for (Action *a : {stopAction, stepBackAction, stepForwardAction})
-        control->addAction(a->link(control));
-    control->addSeparator();
-    control->addAction(fullScreenAction->link(control));
-    control->addSeparator();
-    control->addAction(volumeUpAction->link(control));
-    control->addAction(volumeDownAction->link(control));
-    control->addSeparator();
-    for (Action *a : {osdAction, colorControlAction, gotoPositionAction, markerListAction})
-        control->addAction(a->link(control));
-    control->addSeparator();
+    m_commands->addTo(control, {"play-pause", "stop", "step-back", "step-forward", "-",
+                                "full-screen", "-", "volume-up", "volume-down", "-", "osd",
+                                "color-control", "goto-position", "marker-list", "-"});
     createDeinterlaceMenu(control);
     createSpeedMenu(control);
-    createMarkerMenus(file, control);
-
-    QMenu *aspect = menuBar()->addMenu(QStringLiteral("Aspect Ratio"));
-    const char *aspectCaptions[] = {"STRETCHED", "LETTERBOX", "CROP"};
-    for (int tag = 0; tag < 3; ++tag) {
-        QAction *item = aspect->addAction(QLatin1String(aspectCaptions[tag]));
-        connectGuarded(item, &QAction::triggered, this, [this, tag] { setAspectMode(tag); });
-    }
-
-    QMenu *help = menuBar()->addMenu(QStringLiteral("Help"));
-    connectGuarded(help->addAction(QStringLiteral("About")), &QAction::triggered, this,
-                   [this] { showAbout(); });
+    m_commands->addTo(control, {"marker-loop"});
+    m_commands->addTo(menuBar()->addMenu(QStringLiteral("Aspect Ratio")),
+                      {"aspect-stretched", "aspect-letterbox", "aspect-crop"});
+    m_commands->addTo(menuBar()->addMenu(QStringLiteral("Help")), {"about"});
 
     m_popupMenu = new QMenu(this);
-    m_popupMenu->addAction(playPauseAction->link(m_popupMenu, QStringLiteral("Play/Pause")));
+    m_commands->addTo(m_popupMenu, {"play-pause"});
     // An entry bound to nothing: choosing it, or its shortcut, does nothing.
     QAction *pause = m_popupMenu->addAction(QStringLiteral("Pause\tCtrl+Alt+P"));
     pause->setToolTip(QStringLiteral("Pause"));
-    for (Action *a : {stopAction, markerListAction, gotoPositionAction})
-        m_popupMenu->addAction(a->link(m_popupMenu));
-    m_popupMenu->addSeparator();
-    m_popupMenu->addAction(colorControlAction->link(m_popupMenu));
-    m_popupMenu->addSeparator();
-    m_popupMenu->addAction(fullScreenAction->link(m_popupMenu));
-    m_popupMenu->addAction(osdAction->link(m_popupMenu));
-    m_popupMenu->addSeparator();
-    for (Action *a : {volumeDownAction, volumeUpAction, muteAction})
-        m_popupMenu->addAction(a->link(m_popupMenu));
-    m_popupMenu->addSeparator();
-    m_popupMenu->addAction(playListAction->link(m_popupMenu));
+    m_commands->addTo(m_popupMenu, {"stop", "marker-list", "goto-position", "-", "color-control",
+                                    "-", "full-screen", "osd", "-", "volume-down", "volume-up",
+                                    "mute", "-", "playlist"});
     // The popup shows no pictures.
     for (QAction *item : m_popupMenu->actions())
         item->setIconVisibleInMenu(false);
@@ -315,6 +228,7 @@ void MainWindow::createMenus() {
             item->setIconVisibleInMenu(false);
     });
     createTrackMenus();
+    watchChapters();
 }
 
 void MainWindow::createWindowStorage() {

@@ -20,6 +20,7 @@
 class Action;
 class ColorControlPanel;
 class GotoPositionPanel;
+class Commands;
 class KeyHelpPanel;
 class RecentFiles;
 class MarkerListPanel;
@@ -36,6 +37,7 @@ class SeekPreviewer;
 class SeekPreviewPopup;
 class WindowStorage;
 class VideoWindow;
+struct CommandRow;
 struct RegionalTimeFormat;
 
 // The overlay panels the main window opens and drives; each may be null (none
@@ -79,7 +81,11 @@ public:
     QString TimeText(RefTime time) const override;
     RefTime ReadTimeText(const QString &text) const override;
 
-    // The main window's key handler: consumes a key by setting it to 0.
+    // A row per command (MainWindowCommands.cpp); the actions, menus, tool bar, keys
+    // ([Keys] of the settings file), key help and MPRIS requests are made from it.
+    static const QList<CommandRow> &commandTable();
+    const Commands &commands() const { return *m_commands; }
+    // The key handler in virtual-key terms: consumes a key by setting it to 0.
     void keyDown(std::uint16_t &Key, TShiftState Shift);
 
     // Draws one text over the video; `font` null takes the default font.
@@ -205,7 +211,8 @@ private:
     void zoomOut();
     // Draws a notice at the centre of the video and has it wiped at the next tick.
     void drawCentreNotice(const QString &Text);
-    void markerKey(int number, TShiftState Shift);
+    void goToMarker(int number);
+    void setMarker(int number);
     // Empties the marker list, reads the loaded file's marker file when saving is
     // on, and resumes at marker 0.
     void loadMarkersOfCurrentFile();
@@ -214,7 +221,6 @@ private:
     // Backspace: the next aspect mode, announced at the centre of the video.
     void cycleAspectRatio();
 
-    void createActions();
     void createMenus();
     void createToolBar();
     void createWindowStorage();
@@ -227,15 +233,12 @@ private:
     void changeSpeed(int steps);
     void stepFrame(bool forward);
     void drawSpeedOnOsd();
-    // The everyday keys: speed, frame steps, screenshot and key help; true when consumed.
-    bool everydayKey(std::uint16_t key);
     // File -> Recent Files (MainWindowRecent.cpp).
     void createRecentMenu(QMenu *file);
     void fillRecentMenu();
     void showKeyHelp();
-    void createMarkerMenus(QMenu *file, QMenu *control);
-    // R, N and P; true when the key was one of them.
-    bool markerToolKey(std::uint16_t key, TShiftState shift);
+    // The chapters' ticks and the question before an import.
+    void watchChapters();
     void toggleMarkerLoop();
     void endMarkerLoop();
     // A seek out of the looped span ends the loop.
@@ -254,8 +257,9 @@ private:
     void chooseSubtitleTrack(int index);
     void chooseAudioTrack(int index);
     void moveSubtitles(RefTime by);
-    // V, B, G and H; false for any other key.
-    bool trackKey(std::uint16_t key, TShiftState shift);
+    // The next subtitle track, then none; the next audio track.
+    void nextSubtitleTrack();
+    void nextAudioTrack();
     void openSubtitleFile();
     void loadSubtitleFile(const QString &path);
     // A single subtitle file dropped while a file is loaded goes with that file.
@@ -264,6 +268,7 @@ private:
 
     std::unique_ptr<MediaGraph> m_graph;
     ErrorBox &m_errorBox;
+    std::unique_ptr<Commands> m_commands;
     VideoWindow *m_videoWindow = nullptr;
     SeekBar *m_seekBar = nullptr;
     QToolBar *m_toolBar = nullptr;

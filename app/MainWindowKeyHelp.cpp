@@ -1,38 +1,19 @@
-// The everyday keys beside the transport: speed, frame steps, screenshot, and
-// F1 for the panel that lists every key.
+// F1: the panel that lists every key, made from the command table.
+#include "app/CommandTable.h"
 #include "app/MainWindow.h"
 #include "panels/KeyHelpPanel.h"
 
-bool MainWindow::everydayKey(std::uint16_t key) {
-    switch (key) {
-    case VK::Oem4:
-        changeSpeed(-1);
-        return true;
-    case VK::Oem6:
-        changeSpeed(1);
-        return true;
-    case VK::OemPlus:
-        setSpeed(1);
-        return true;
-    case VK::OemPeriod:
-        stepFrame(true);
-        return true;
-    case VK::OemComma:
-        stepFrame(false);
-        return true;
-    case 'S':
-        takeScreenshot();
-        return true;
-    case VK::F1:
-        showKeyHelp();
-        return true;
-    default:
-        return false;
-    }
-}
-
 void MainWindow::showKeyHelp() {
-    if (!m_keyHelp)
-        m_keyHelp = std::make_unique<KeyHelpPanel>(*this);
+    if (!m_keyHelp) {
+        QList<KeyHelpPanel::Line> lines;
+        for (const KeyHelpLine &line : m_commands->help())
+            lines.append({line.keysText(), line.text});
+        // Keys of the panels and the mouse, not commands of the window.
+        lines += {{QStringLiteral("F2"), QStringLiteral("Name a marker (marker list)")},
+                  {QStringLiteral("Esc"), QStringLiteral("Close a panel")},
+                  {QStringLiteral("Double click"), QStringLiteral("Full screen")},
+                  {QStringLiteral("Mouse wheel"), QStringLiteral("Zoom")}};
+        m_keyHelp = std::make_unique<KeyHelpPanel>(*this, lines);
+    }
     m_keyHelp->showPanel();
 }

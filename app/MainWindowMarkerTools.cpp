@@ -51,24 +51,7 @@ void writeWhole(const QString &path, const QByteArray &bytes) {
 
 } // namespace
 
-void MainWindow::createMarkerMenus(QMenu *file, QMenu *control) {
-    loopAction =
-        new Action(QStringLiteral("a_loop_markers"), QStringLiteral("Loop between markers"), this);
-    loopAction->setOnExecute([this] { toggleMarkerLoop(); });
-    exportMarkersAction =
-        new Action(QStringLiteral("a_export_markers"), QStringLiteral("Export Markers..."), this);
-    exportMarkersAction->setOnExecute([this] { exportMarkers(); });
-    importMarkersAction = new Action(QStringLiteral("a_import_markers"),
-                                     QStringLiteral("Import Chapters as Markers..."), this);
-    importMarkersAction->setOnExecute([this] { importMarkers(); });
-
-    // Beside "Save Markerlist", ahead of the separator before "Close".
-    const QList<QAction *> entries = file->actions();
-    QAction *beforeClose = entries.size() >= 2 ? entries.at(entries.size() - 2) : nullptr;
-    file->insertAction(beforeClose, exportMarkersAction->link(file));
-    file->insertAction(beforeClose, importMarkersAction->link(file));
-    control->addAction(loopAction->link(control, QStringLiteral("Loop between markers\tR")));
-
+void MainWindow::watchChapters() {
     connectGuarded(m_graph.get(), &MediaGraph::chaptersChanged, this, [this] { showChapters(); });
     confirmImport = [this](const QString &question) {
         return QMessageBox::question(this, QStringLiteral("Import Chapters as Markers"),
@@ -81,24 +64,6 @@ void MainWindow::renameMarker(int index, const QString &name) {
         return;
     m_markers.at(index).setName(name);
     showMarkersOnSeekBar();
-}
-
-bool MainWindow::markerToolKey(std::uint16_t key, TShiftState shift) {
-    if (shift != TShiftState())
-        return false;
-    switch (key) {
-    case 'R':
-        loopAction->Execute();
-        return true;
-    case 'N':
-        goToChapter(true);
-        return true;
-    case 'P':
-        goToChapter(false);
-        return true;
-    default:
-        return false;
-    }
 }
 
 // The nearest marker at or before the position and the next one after it;

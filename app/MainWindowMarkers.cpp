@@ -1,5 +1,5 @@
 // Markers of the loaded file: marker 0 records where playback was left, the
-// digit keys set and recall markers 1 to 9.
+// marker commands set and recall markers 1 to 9.
 #include <QFileInfo>
 #include <QScopeGuard>
 
@@ -62,18 +62,14 @@ void MainWindow::loadMarkersOfCurrentFile() {
         SetPosition(m_markers.at(index).position());
 }
 
-void MainWindow::markerKey(int number, TShiftState Shift) {
-    const auto n = static_cast<std::uint8_t>(number);
-    if (!Shift.testFlag(ShiftKey::Ctrl)) {
-        const int index = m_markers.indexOf(n);
-        if (index >= 0)
-            SetPosition(m_markers.at(index).position());
-        return;
-    }
-    // Marker 0 is only ever set by leaving the file.
-    if (n == 0)
-        return;
-    m_markers.set(n, TimeText(m_position), m_position);
+void MainWindow::goToMarker(int number) {
+    const int index = m_markers.indexOf(static_cast<std::uint8_t>(number));
+    if (index >= 0)
+        SetPosition(m_markers.at(index).position());
+}
+
+void MainWindow::setMarker(int number) {
+    m_markers.set(static_cast<std::uint8_t>(number), TimeText(m_position), m_position);
     showMarkersOnSeekBar();
 }
 

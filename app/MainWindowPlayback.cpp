@@ -1,5 +1,5 @@
-// Transport: opening, playing, pausing, stopping, stepping, the position poll,
-// the end of the media and the main window's key handler.
+// Transport: opening, playing, pausing, stopping, stepping, the position poll and
+// the end of the media.
 #include "app/MainWindow.h"
 #include "app/RecentFiles.h"
 #include "core/FilePaths.h"
@@ -123,50 +123,4 @@ void MainWindow::onGraphComplete() {
 
 QString MainWindow::TimeText(RefTime time) const {
     return ::TimeText(::RefTimeToTime(time), *m_timeFormat);
-}
-
-void MainWindow::keyDown(std::uint16_t &Key, TShiftState Shift) {
-    if (everydayKey(Key)) {
-        Key = 0;
-        return;
-    }
-    switch (Key) {
-    case VK::Prior:
-    case VK::Right:
-        stepForwardAction->Execute();
-        break;
-    case VK::Next:
-    case VK::Left:
-        stepBackAction->Execute();
-        break;
-    case VK::Home:
-    case VK::Up:
-        volumeUpAction->Execute();
-        break;
-    case VK::End:
-    case VK::Down:
-        volumeDownAction->Execute();
-        break;
-    case VK::Back:
-        cycleAspectRatio();
-        break;
-    case VK::Space:
-        playPauseAction->Execute();
-        break;
-    case VK::Escape:
-        // Esc only leaves full screen; in the window it passes on.
-        if (!m_videoWindow->fullScreen())
-            return;
-        fullScreenAction->Execute();
-        break;
-    default:
-        if (Key >= VK::Key0 && Key <= VK::Key9) {
-            markerKey(Key - VK::Key0, Shift);
-            break;
-        }
-        if (markerToolKey(Key, Shift) || trackKey(Key, Shift))
-            break;
-        return;
-    }
-    Key = 0;
 }

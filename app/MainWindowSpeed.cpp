@@ -1,5 +1,5 @@
-// Playback speed and frame steps: Control -> Speed, the keys [ ] = and . , and
-// the speed on the on-screen display.
+// Playback speed and frame steps: Control -> Speed, the speed and frame-step commands,
+// and the speed on the on-screen display.
 #include <algorithm>
 #include <cmath>
 
@@ -7,6 +7,7 @@
 #include <QMenu>
 #include <QTimer>
 
+#include "app/CommandTable.h"
 #include "app/MainWindow.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
@@ -58,8 +59,9 @@ void MainWindow::createSpeedMenu(QMenu *control) {
     m_speedEntries = new QActionGroup(this);
     for (int step = 0; step < speedSteps().size(); ++step) {
         QString caption = speedText(speedSteps().at(step));
-        if (step == kNormalStep)
-            caption += QStringLiteral("\t=");
+        if (step == kNormalStep &&
+            !m_commands->shownKeyText(QStringLiteral("speed-normal")).isEmpty())
+            caption += u'\t' + m_commands->shownKeyText(QStringLiteral("speed-normal"));
         QAction *entry = menu->addAction(caption);
         entry->setCheckable(true);
         entry->setChecked(step == m_speedStep);
@@ -68,11 +70,7 @@ void MainWindow::createSpeedMenu(QMenu *control) {
         connectGuarded(entry, &QAction::triggered, this,
                        [this, step] { setSpeed(speedSteps().at(step)); });
     }
-    menu->addSeparator();
-    connectGuarded(menu->addAction(QStringLiteral("Slower\t[")), &QAction::triggered, this,
-                   [this] { changeSpeed(-1); });
-    connectGuarded(menu->addAction(QStringLiteral("Faster\t]")), &QAction::triggered, this,
-                   [this] { changeSpeed(1); });
+    m_commands->addTo(menu, {"-", "speed-slower", "speed-faster"});
 }
 
 void MainWindow::drawSpeedOnOsd() {

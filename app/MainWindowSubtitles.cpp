@@ -1,21 +1,20 @@
 // Subtitles and audio tracks: the Subtitles and Audio menus (menu bar and
-// popup), the keys V (next subtitle track, then off), B (next audio track),
-// G and H (subtitles 100 ms earlier / later), loading a subtitle file from the
-// open dialog or a drop. Each change is announced at the centre of the video.
-// The choices belong to the loaded file: the graph starts each file afresh.
+// popup), the next subtitle track (then off), the next audio track, subtitles
+// earlier or later, loading a subtitle file from the open dialog or a drop. Each
+// change is announced at the centre of the video. The choices belong to the
+// loaded file: the graph starts each file afresh.
 #include <QFileInfo>
 #include <QLocale>
 #include <QMenu>
 #include <QMenuBar>
 
+#include "app/CommandTable.h"
 #include "app/MainWindow.h"
 #include "core/Errors.h"
 #include "core/SubtitleFiles.h"
 #include "widgets/ErrorGuard.h"
 
 namespace {
-
-constexpr RefTime kDelayStep = 100 * 10'000; // 100 ms in 100 ns units
 
 QString languageName(const QString &code) {
     const QLocale::Language language = QLocale::codeToLanguage(code);
@@ -73,9 +72,8 @@ void MainWindow::fillSubtitleMenu(QMenu *menu) {
     for (int index = 0; index < tracks.size(); ++index)
         addEntry(trackLabel(tracks[index], index), index);
     menu->addSeparator();
-    QAction *load = menu->addAction(QStringLiteral("Load subtitle file…"));
-    load->setEnabled(!m_currentFile.isEmpty());
-    connectGuarded(load, &QAction::triggered, this, [this] { openSubtitleFile(); });
+    m_commands->addTo(menu, {"subtitles-load"});
+    menu->actions().constLast()->setEnabled(!m_currentFile.isEmpty());
 }
 
 void MainWindow::fillAudioMenu(QMenu *menu) {
@@ -123,32 +121,16 @@ void MainWindow::moveSubtitles(RefTime by) {
                          .arg(ms));
 }
 
-bool MainWindow::trackKey(std::uint16_t key, TShiftState shift) {
-    // Ctrl+G and the like belong to the actions' shortcuts.
-    if (shift & (ShiftKey::Ctrl | ShiftKey::Alt) || m_currentFile.isEmpty())
-        return false;
-    switch (key) {
-    case 'V': {
-        const int count = static_cast<int>(m_graph->subtitleTracks().size());
-        const int next = m_graph->subtitleTrack() + 1;
-        chooseSubtitleTrack(next < count ? next : -1);
-        return true;
-    }
-    case 'B': {
-        const int count = static_cast<int>(m_graph->audioTracks().size());
-        if (count > 0)
-            chooseAudioTrack((m_graph->audioTrack() + 1) % count);
-        return true;
-    }
-    case 'G':
-        moveSubtitles(-kDelayStep);
-        return true;
-    case 'H':
-        moveSubtitles(kDelayStep);
-        return true;
-    default:
-        return false;
-    }
+void MainWindow::nextSubtitleTrack() {
+    const int count = static_cast<int>(m_graph->subtitleTracks().size());
+    const int next = m_graph->subtitleTrack() + 1;
+    chooseSubtitleTrack(next < count ? next : -1);
+}
+
+void MainWindow::nextAudioTrack() {
+    const int count = static_cast<int>(m_graph->audioTracks().size());
+    if (count > 0)
+        chooseAudioTrack((m_graph->audioTrack() + 1) % count);
 }
 
 void MainWindow::openSubtitleFile() {

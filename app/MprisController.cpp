@@ -8,6 +8,7 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "app/CommandTable.h"
 #include "app/MainWindow.h"
 #include "desktop/MprisService.h"
 #include "panels/PanelListBox.h"
@@ -136,12 +137,12 @@ void MprisController::refresh() {
 
 void MprisController::playPause() {
     if (!playListWhenNothingLoaded())
-        m_window.playPauseAction->Execute();
+        m_window.commands().action(QStringLiteral("play-pause")).Execute();
 }
 
 void MprisController::play() {
     if (!playListWhenNothingLoaded() && m_window.graphState() != MediaGraph::Running)
-        m_window.playPauseAction->Execute();
+        m_window.commands().action(QStringLiteral("play-pause")).Execute();
 }
 
 // Several files given at start fill the playlist and load none: Play then plays
@@ -157,11 +158,11 @@ bool MprisController::playListWhenNothingLoaded() {
 
 void MprisController::pause() {
     if (m_window.graphState() == MediaGraph::Running)
-        m_window.playPauseAction->Execute();
+        m_window.commands().action(QStringLiteral("play-pause")).Execute();
 }
 
 void MprisController::stop() {
-    m_window.stopAction->Execute();
+    m_window.commands().action(QStringLiteral("stop")).Execute();
 }
 
 void MprisController::next() {
@@ -219,7 +220,7 @@ void MprisController::openUri(const QString &uri) {
         return;
     // As the playlist's OK opens an entry: open, then play.
     m_window.OpenMedia(url.toLocalFile());
-    m_window.playPauseAction->Execute();
+    m_window.commands().action(QStringLiteral("play-pause")).Execute();
 }
 
 void MprisController::raise() {

@@ -10,9 +10,9 @@ class QDBusObjectPath;
 class MainWindow;
 
 // Lets the desktop's media controls and media keys drive the player. Every request
-// runs what the tool bar, the keys or the playlist run: Play is the play command
-// when not playing, Pause the same command while playing, Next the playlist's next
-// entry, a volume a level on the 5 dB scale. The player's state is announced back
+// runs what the tool bar, the keys or the playlist run: Play is the command table's
+// play-pause when not playing, Pause the same command while playing, Stop its stop, Next the
+// playlist's next entry, a volume a level on the 5 dB scale. The player's state is announced back
 // whenever the main window reports a change or the graph changes state. The
 // service is built by the program's entry point (with playerIdentity()); without
 // a session bus it registers nothing and the controller does nothing. GUI thread.

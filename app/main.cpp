@@ -1,5 +1,6 @@
 // qimsplayer: creates the window set in its fixed order and runs the event loop.
 #include <chrono>
+#include <cstdio>
 #include <memory>
 
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QScopeGuard>
 #include <QTimer>
 
+#include "app/CommandTable.h"
 #include "app/MainWindow.h"
 #include "app/MprisController.h"
 #include "desktop/FontRegistry.h"
@@ -24,7 +26,29 @@
 #include "widgets/ErrorGuard.h"
 #include "widgets/VideoWindow.h"
 
+namespace {
+
+// --list-commands: the commands with the keys in force, without a window or a display.
+bool listCommandsAsked(int argc, char **argv) {
+    for (int i = 1; i < argc; ++i)
+        if (qstrcmp(argv[i], "--list-commands") == 0)
+            return true;
+    return false;
+}
+
+int listCommands(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const QString settingsFile = SettingsFileName(QCoreApplication::applicationFilePath());
+    const QList<CommandRow> &rows = MainWindow::commandTable();
+    std::fputs(commandList(rows, commandKeys(rows, settingsFile)).toUtf8().constData(), stdout);
+    return std::fflush(stdout) == 0 ? 0 : 1;
+}
+
+} // namespace
+
 int main(int argc, char **argv) {
+    if (listCommandsAsked(argc, argv))
+        return listCommands(argc, argv);
     QApplication app(argc, argv);
     const QString executable = QCoreApplication::applicationFilePath();
     QApplication::setApplicationName(ApplicationTitle(executable));

@@ -1,77 +1,92 @@
 #include "panels/KeyHelpPanel.h"
 
+#include <algorithm>
+
+#include <QEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QStringList>
+#include <QStyle>
+
+#include "panels/PanelHost.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 
-constexpr int kLineHeight = 14;
-constexpr int kTop = 28;
+constexpr int Edge = 12;     // between the border and the lines
+constexpr int Top = 28;      // the lines begin below the title
+constexpr int Gap = 16;      // between the two columns
+constexpr int Margin = 8;    // between the panel and the video window's edges
+constexpr int Smallest = 80; // neither side shrinks below this
 
 } // namespace
 
-const QList<QPair<QString, QString>> &KeyHelpPanel::keys() {
-    static const QList<QPair<QString, QString>> list{
-        {QStringLiteral("Space, Ctrl+P"), QStringLiteral("Play / Pause")},
-        {QStringLiteral("Ctrl+S"), QStringLiteral("Stop")},
-        {QStringLiteral("Right, Page Up, Shift+Ctrl+F"), QStringLiteral("30 seconds forward")},
-        {QStringLiteral("Left, Page Down, Shift+Ctrl+R"), QStringLiteral("30 seconds back")},
-        {QStringLiteral("."), QStringLiteral("Next frame (paused)")},
-        {QStringLiteral(","), QStringLiteral("Previous frame (paused)")},
-        {QStringLiteral("[  ]"), QStringLiteral("Slower / faster")},
-        {QStringLiteral("="), QStringLiteral("Normal speed")},
-        {QStringLiteral("Up, Home, F8"), QStringLiteral("Volume +")},
-        {QStringLiteral("Down, End, F7"), QStringLiteral("Volume -")},
-        {QStringLiteral("F9"), QStringLiteral("Mute")},
-        {QStringLiteral("0 - 9"), QStringLiteral("Go to marker")},
-        {QStringLiteral("Ctrl+1 - Ctrl+9"), QStringLiteral("Set marker")},
-        {QStringLiteral("R"), QStringLiteral("Loop between markers")},
-        {QStringLiteral("N  P"), QStringLiteral("Next / previous chapter")},
-        {QStringLiteral("F2"), QStringLiteral("Name a marker (marker list)")},
-        {QStringLiteral("S"), QStringLiteral("Screenshot")},
-        {QStringLiteral("V"), QStringLiteral("Next subtitle track, off")},
-        {QStringLiteral("B"), QStringLiteral("Next audio track")},
-        {QStringLiteral("G  H"), QStringLiteral("Subtitles 100 ms earlier / later")},
-        {QStringLiteral("Alt+Enter, double click"), QStringLiteral("Full screen")},
-        {QStringLiteral("Esc"), QStringLiteral("Leave full screen, close a panel")},
-        {QStringLiteral("Backspace"), QStringLiteral("Next aspect mode")},
-        {QStringLiteral("Mouse wheel"), QStringLiteral("Zoom")},
-        {QStringLiteral("Ctrl+O"), QStringLiteral("Open file")},
-        {QStringLiteral("Ctrl+L"), QStringLiteral("Playlist")},
-        {QStringLiteral("Ctrl+M"), QStringLiteral("Markerlist")},
-        {QStringLiteral("Ctrl+G"), QStringLiteral("Goto Position")},
-        {QStringLiteral("F10"), QStringLiteral("Color Control")},
-        {QStringLiteral("Ctrl+D"), QStringLiteral("On Screen Display")},
-        {QStringLiteral("F1"), QStringLiteral("This help")},
-        {QStringLiteral("Alt+X"), QStringLiteral("Close")},
-    };
-    return list;
-}
-
-KeyHelpPanel::KeyHelpPanel(PanelHost &host, QWidget *parent)
-    : OverlayPanel(host,
-                   {.title = QStringLiteral("Keys"),
-                    .clientSize = QSize(360, kTop + int(keys().size()) * kLineHeight + 12)},
+KeyHelpPanel::KeyHelpPanel(PanelHost &host, const QList<Line> &lines, QWidget *parent)
+    : OverlayPanel(host, {.title = QStringLiteral("Keys"), .clientSize = QSize(Smallest, Smallest)},
                    parent),
-      title(new QLabel(QStringLiteral("Keys"), surface())), keyColumn(new QLabel(surface())),
-      actionColumn(new QLabel(surface())) {
+      title(new QLabel(QStringLiteral("Keys"), surface())), scroller(new QScrollArea(surface())),
+      keyColumn(new QLabel), actionColumn(new QLabel) {
     setObjectName(QStringLiteral("keyHelpPanel"));
-    placeCaption(title, 164, 8, 40, 13);
     QStringList keyLines;
     QStringList actionLines;
-    for (const auto &[key, action] : keys()) {
-        keyLines << key;
+    for (const auto &[keys, action] : lines) {
+        keyLines << keys;
         actionLines << action;
     }
-    const int height = int(keys().size()) * kLineHeight;
+    auto *columns = new QWidget;
     for (QLabel *column : {keyColumn, actionColumn}) {
+        column->setParent(columns);
         column->setAlignment(Qt::AlignLeft | Qt::AlignTop);
         column->setTextFormat(Qt::PlainText);
     }
     keyColumn->setText(keyLines.join(QLatin1Char('\n')));
     actionColumn->setText(actionLines.join(QLatin1Char('\n')));
-    keyColumn->setGeometry(12, kTop, 170, height);
-    actionColumn->setGeometry(186, kTop, 168, height);
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setFocusPolicy(Qt::StrongFocus);
+    // Placed in the panel first, so that the columns measure themselves in its font.
+    scroller->setWidget(columns);
+    keyColumn->adjustSize();
+    actionColumn->adjustSize();
+    actionColumn->move(keyColumn->width() + Gap, 0);
+    // A little room after the longest text, before a scroll bar.
+    columns->resize(actionColumn->geometry().right() + 1 + Gap / 2,
+                    std::max(keyColumn->height(), actionColumn->height()));
+    columns->setAutoFillBackground(false);
+    setInnerControl(scroller);
+    setColor(backdrop());
 }
 
 KeyHelpPanel::~KeyHelpPanel() = default;
+
+QSize KeyHelpPanel::fullSize() const {
+    const QSize lines = scroller->widget()->size();
+    return {Edge + lines.width() + Edge, Top + lines.height() + Edge};
+}
+
+void KeyHelpPanel::fitToVideo() {
+    const QSize video = host().videoWindow().size();
+    const QSize full = fullSize();
+    const int height = std::max(Smallest, std::min(full.height(), video.height() - 2 * Margin));
+    // A scroll bar beside the lines takes room of its own.
+    const int bar = height < full.height() ? style()->pixelMetric(QStyle::PM_ScrollBarExtent) : 0;
+    const int width = std::max(Smallest, std::min(full.width() + bar, video.width() - 2 * Margin));
+    setFixedSize(width, height);
+    surface()->setGeometry(rect());
+    title->adjustSize();
+    title->move((width - title->width()) / 2, 8);
+    scroller->setGeometry(Edge, Top, width - 2 * Edge, height - Top - Edge);
+}
+
+void KeyHelpPanel::FormShow() {
+    fitToVideo();
+    scroller->verticalScrollBar()->setValue(0);
+    place();
+}
+
+bool KeyHelpPanel::eventFilter(QObject *watched, QEvent *event) {
+    // Fitted before the frame places the panel anew.
+    if (watched == &host().videoWindow() && event->type() == QEvent::Resize && isVisible())
+        fitToVideo();
+    return OverlayPanel::eventFilter(watched, event);
+}

@@ -176,6 +176,11 @@ QString ProfileFile::readString(const QString &section, const QString &key,
     return value;
 }
 
+bool ProfileFile::contains(const QString &section, const QString &key) const {
+    const Section *found = findSection(section);
+    return found && keysOf(*found).contains(folded(key));
+}
+
 int ProfileFile::readInteger(const QString &section, const QString &key, int defaultValue) const {
     return parseInteger(readString(section, key, QString())).value_or(defaultValue);
 }

@@ -31,6 +31,8 @@ public:
     // single quotes are removed; at most MaxValueLength characters come back.
     QString readString(const QString &section, const QString &key,
                        const QString &defaultValue) const;
+    // Whether `section` holds `key`, with any value (also an empty one).
+    bool contains(const QString &section, const QString &key) const;
     // readString taken as an integer: decimal with an optional sign, or
     // hexadecimal after "0x" or "$". `defaultValue` when missing or malformed.
     int readInteger(const QString &section, const QString &key, int defaultValue) const;

@@ -29,10 +29,6 @@ void Action::setImageIndex(int index, const QIcon &icon) {
     updateLinks();
 }
 
-void Action::setShortcut(const QKeySequence &shortcut, QWidget *window) {
-    setShortcuts({shortcut}, window);
-}
-
 void Action::setShortcuts(const QList<QKeySequence> &shortcuts, QWidget *window) {
     m_shortcut = shortcuts.value(0);
     for (const QPointer<QShortcut> &object : std::as_const(m_shortcutObjects))
@@ -47,6 +43,11 @@ void Action::setShortcuts(const QList<QKeySequence> &shortcuts, QWidget *window)
         connectGuarded(object, &QShortcut::activated, this, [this] { Execute(); });
         m_shortcutObjects.append(object);
     }
+    updateLinks();
+}
+
+void Action::setShownKey(const QKeySequence &key) {
+    m_shortcut = key;
     updateLinks();
 }
 
@@ -67,6 +68,7 @@ void Action::setEnabled(bool enabled) {
 bool Action::Execute() {
     if (!m_enabled || !m_onExecute)
         return false;
+    emit triggered();
     m_onExecute();
     return true;
 }

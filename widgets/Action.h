@@ -32,18 +32,20 @@ public:
     int imageIndex() const { return m_imageIndex; }
     void setImageIndex(int index, const QIcon &icon);
     QKeySequence shortcut() const { return m_shortcut; }
-    // Registers the shortcut on `window` with application-wide scope.
-    void setShortcut(const QKeySequence &shortcut, QWidget *window);
-    // As setShortcut, with further key sequences that execute the action as well;
-    // menus show the first.
+    // Registers the shortcuts on `window` with application-wide scope; each executes
+    // the action, menus show the first.
     void setShortcuts(const QList<QKeySequence> &shortcuts, QWidget *window);
+    // The key menus show beside the caption, which may be served elsewhere (a key of
+    // the window's own key handler); none: no key shown.
+    void setShownKey(const QKeySequence &key);
     bool checked() const { return m_checked; }
     void setChecked(bool checked);
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
     void setOnExecute(std::function<void()> handler) { m_onExecute = std::move(handler); }
-    // Runs the handler when the action is enabled. Returns whether it ran.
+    // Runs the handler when the action is enabled, after announcing it with
+    // triggered(). Returns whether it ran.
     bool Execute();
 
     // A QAction for a menu or a tool bar that shows this action's picture, enabled
@@ -57,6 +59,7 @@ public:
 
 signals:
     void changed();
+    void triggered();
 
 private:
     void updateLink(QAction *link) const;

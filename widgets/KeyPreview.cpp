@@ -13,6 +13,10 @@ KeyPreview::KeyPreview(QWidget *window, Handler handler)
     qApp->installEventFilter(this);
 }
 
+KeyPreview::KeyPreview(QWidget *window, EventHandler handler) : KeyPreview(window, Handler()) {
+    m_eventHandler = std::move(handler);
+}
+
 namespace {
 
 // Marks the widgets whose keys a preview sees.
@@ -51,6 +55,11 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event) {
     s_lastEvent = keyEvent;
     s_lastTimestamp = keyEvent->timestamp();
     s_lastReceiver = widget;
+    if (m_eventHandler) {
+        bool consumed = false;
+        guarded([&] { consumed = m_eventHandler(*keyEvent); });
+        return consumed;
+    }
     std::uint16_t key = virtualKeyOf(*keyEvent);
     if (key == 0)
         return false;

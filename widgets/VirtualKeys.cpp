@@ -1,6 +1,58 @@
 #include "widgets/VirtualKeys.h"
 
+#include <utility>
+
 #include <QKeyEvent>
+
+namespace {
+
+// The keys that are not digits, letters or function keys.
+constexpr std::pair<int, std::uint16_t> OtherKeys[] = {{Qt::Key_Equal, VK::OemPlus},
+                                                       {Qt::Key_Comma, VK::OemComma},
+                                                       {Qt::Key_Period, VK::OemPeriod},
+                                                       {Qt::Key_BracketLeft, VK::Oem4},
+                                                       {Qt::Key_BracketRight, VK::Oem6},
+                                                       {Qt::Key_Backspace, VK::Back},
+                                                       {Qt::Key_Return, VK::Return},
+                                                       {Qt::Key_Escape, VK::Escape},
+                                                       {Qt::Key_Space, VK::Space},
+                                                       {Qt::Key_PageUp, VK::Prior},
+                                                       {Qt::Key_PageDown, VK::Next},
+                                                       {Qt::Key_End, VK::End},
+                                                       {Qt::Key_Home, VK::Home},
+                                                       {Qt::Key_Left, VK::Left},
+                                                       {Qt::Key_Up, VK::Up},
+                                                       {Qt::Key_Right, VK::Right},
+                                                       {Qt::Key_Down, VK::Down},
+                                                       {Qt::Key_Insert, 0x2D},
+                                                       {Qt::Key_Delete, VK::Delete},
+                                                       {Qt::Key_Tab, 0x09}};
+
+} // namespace
+
+QKeyCombination keyCombinationOf(std::uint16_t key, TShiftState shift) {
+    Qt::KeyboardModifiers modifiers;
+    if (shift.testFlag(ShiftKey::Shift))
+        modifiers |= Qt::ShiftModifier;
+    if (shift.testFlag(ShiftKey::Alt))
+        modifiers |= Qt::AltModifier;
+    if (shift.testFlag(ShiftKey::Ctrl))
+        modifiers |= Qt::ControlModifier;
+    int code = Qt::Key_unknown;
+    if (key >= VK::Key0 && key <= VK::Key9)
+        code = Qt::Key_0 + (key - VK::Key0);
+    else if (key >= VK::Numpad0 && key <= VK::Numpad9) {
+        code = Qt::Key_0 + (key - VK::Numpad0);
+        modifiers |= Qt::KeypadModifier;
+    } else if (key >= 0x41 && key <= 0x5A)
+        code = Qt::Key_A + (key - 0x41);
+    else if (key >= VK::F1 && key < VK::F1 + 24)
+        code = Qt::Key_F1 + (key - VK::F1);
+    for (const auto &[qtKey, virtualKey] : OtherKeys)
+        if (virtualKey == key)
+            code = qtKey;
+    return QKeyCombination(modifiers, Qt::Key(code));
+}
 
 std::uint16_t virtualKeyOf(const QKeyEvent &event) {
     const int key = event.key();

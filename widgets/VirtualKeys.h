@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include <QFlags>
+#include <QKeyCombination>
 
 class QKeyEvent;
 
@@ -46,3 +47,6 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TShiftState)
 // code for. Keypad digits (with Num Lock) give the keypad codes, not the main ones.
 std::uint16_t virtualKeyOf(const QKeyEvent &event);
 TShiftState shiftStateOf(const QKeyEvent &event);
+// The Qt key of a virtual-key code with the shift state; keypad digits come with the
+// keypad modifier. Qt::Key_unknown for a code virtualKeyOf never gives.
+QKeyCombination keyCombinationOf(std::uint16_t key, TShiftState shift);

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include <QFile>
+#include <QProcess>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
@@ -173,6 +174,50 @@ TEST_F(Settings, EarlierFilesReadBackAndRewriteUnchanged) {
     written.replace(recent, "");
     EXPECT_EQ(written.toStdString(), settings.toStdString());
     EXPECT_EQ(read(markers).toHex().toStdString(), markerRecords.toHex().toStdString());
+}
+
+// The settings file's [Keys] binds the play command to K for the real program, which
+// writes the section back unchanged; --list-commands shows the keys in force without a
+// window or a display.
+TEST_F(Settings, KeysSectionRebindsACommandAndListCommandsShowsTheKeysInForce) {
+    const QByteArray keys = "[Keys]\nplay-pause=K\nno-such-command=F6\n";
+    {
+        QFile file(h.settingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(keys), keys.size());
+    }
+    QProcess list;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        environment.remove(QLatin1String(name));
+    list.setProcessEnvironment(environment);
+    list.start(h.folder() + QStringLiteral("/qimsplayer"), {QStringLiteral("--list-commands")});
+    ASSERT_TRUE(list.waitForFinished(20000));
+    EXPECT_EQ(list.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(list.exitCode(), 0) << list.readAllStandardError().toStdString();
+    const QStringList lines =
+        QString::fromUtf8(list.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    EXPECT_GE(lines.size(), 50);
+    for (const QString &line : lines)
+        EXPECT_EQ(line.count(u'\t'), 2) << line.toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("play-pause\tK\tPlay/Pause")));
+    EXPECT_TRUE(
+        lines.contains(QStringLiteral("step-forward\tRight;PgUp;Ctrl+Shift+F\tStep forward")));
+
+    ASSERT_NO_FATAL_FAILURE(startPlayer({clip}));
+    ASSERT_NO_FATAL_FAILURE(press(QStringLiteral("k")));
+    const QRect middle(main.center() - QPoint(50, 30), QSize(100, 60));
+    EXPECT_TRUE(E2eHarness::waitUntil(
+        [&] {
+            return E2eHarness::countPixels(h.screenshot(), middle,
+                                           [](QRgb p) { return E2eHarness::nonBlack(p); }) > 5000;
+        },
+        5s))
+        << "no picture after K";
+    ASSERT_NO_FATAL_FAILURE(exitWithAltX());
+    QFile written(h.settingsPath());
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().startsWith(keys));
 }
 
 } // namespace

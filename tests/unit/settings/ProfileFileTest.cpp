@@ -81,6 +81,17 @@ TEST_F(ProfileFileTest, ReadsValuesByTheProfileRules) {
     }
 }
 
+TEST_F(ProfileFileTest, ContainsTellsAnEmptyValueFromAMissingKey) {
+    writeBytes("[Keys]\nstop=\nPlay-Pause = K\n[Other]\nmute=F9\n");
+    const ProfileFile file(path());
+    EXPECT_TRUE(file.contains(QStringLiteral("Keys"), QStringLiteral("stop")));
+    EXPECT_TRUE(file.contains(QStringLiteral("keys"), QStringLiteral("play-pause")));
+    EXPECT_FALSE(file.contains(QStringLiteral("Keys"), QStringLiteral("mute")));
+    EXPECT_FALSE(file.contains(QStringLiteral("Missing"), QStringLiteral("stop")));
+    EXPECT_EQ(file.readString(QStringLiteral("Keys"), QStringLiteral("stop"), QStringLiteral("x")),
+              QString());
+}
+
 TEST_F(ProfileFileTest, MissingFileReadsDefaults) {
     const ProfileFile file(path());
     EXPECT_EQ(file.readString("S", "K", "d"), "d");

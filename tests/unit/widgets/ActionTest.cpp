@@ -1,6 +1,7 @@
 #include "widgets/Action.h"
 
 #include <QAction>
+#include <QSignalSpy>
 #include <QTest>
 #include <QWidget>
 #include <gtest/gtest.h>
@@ -67,6 +68,26 @@ TEST(ActionTest, EveryShortcutExecutesAndMenusShowTheFirst) {
     QAction *entry = action.link(&window);
     EXPECT_TRUE(entry->text().endsWith(QStringLiteral("\tAlt+Return")))
         << entry->text().toStdString();
+}
+
+TEST(ActionTest, MenusShowTheShownKeyAndExecuteAnnouncesItself) {
+    QWidget window;
+    Action action(QStringLiteral("marker-loop"), QStringLiteral("Loop between markers"), &window);
+    int runs = 0;
+    action.setOnExecute([&] { ++runs; });
+    QSignalSpy triggered(&action, &Action::triggered);
+    QAction *entry = action.link(&window);
+    action.setShownKey(QKeySequence(Qt::Key_R));
+    EXPECT_EQ(entry->text(), QStringLiteral("Loop between markers\tR"));
+    EXPECT_TRUE(entry->shortcut().isEmpty()) << "the key is served elsewhere";
+    entry->trigger();
+    EXPECT_EQ(triggered.count(), 1);
+    action.setEnabled(false);
+    EXPECT_FALSE(action.Execute());
+    EXPECT_EQ(triggered.count(), 1);
+    EXPECT_EQ(runs, 1);
+    action.setShownKey(QKeySequence());
+    EXPECT_EQ(entry->text(), QStringLiteral("Loop between markers"));
 }
 
 } // namespace

@@ -1,7 +1,9 @@
 #include "widgets/KeyPreview.h"
 
+#include <algorithm>
 #include <vector>
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 #include <QVBoxLayout>
@@ -72,6 +74,50 @@ TEST_F(KeyPreviewTest, KeysOfOtherWindowsAreNotPreviewed) {
     QTest::keyClick(&other, Qt::Key_5);
     EXPECT_TRUE(seen.empty());
     EXPECT_EQ(other.text(), QStringLiteral("5"));
+}
+
+TEST(KeyPreviewEvents, AHandlerOfWholeEventsSeesEveryKeyAndConsumesByReturningTrue) {
+    QWidget window;
+    auto *edit = new QLineEdit(&window);
+    std::vector<QKeyCombination> seen;
+    new KeyPreview(&window, [&](const QKeyEvent &event) {
+        seen.push_back(event.keyCombination());
+        return event.key() == Qt::Key_Plus;
+    });
+    window.show();
+    edit->setFocus();
+    QTest::keyClick(edit, Qt::Key_Plus, Qt::ShiftModifier);
+    QTest::keyClick(edit, Qt::Key_Minus);
+    EXPECT_EQ(edit->text(), QStringLiteral("-")) << "+ was consumed, - passed on";
+    // The test presses Shift as a key of its own first.
+    EXPECT_NE(std::find(seen.begin(), seen.end(), QKeyCombination(Qt::ShiftModifier, Qt::Key_Plus)),
+              seen.end());
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen.back(), QKeyCombination(Qt::Key_Minus));
+}
+
+TEST(VirtualKeys, AVirtualKeyTurnsBackIntoTheQtKeyItCameFrom) {
+    const std::pair<QKeyCombination, std::uint16_t> keys[] = {
+        {QKeyCombination(Qt::ControlModifier, Qt::Key_3), VK::Key0 + 3},
+        {QKeyCombination(Qt::KeypadModifier, Qt::Key_5), VK::Numpad0 + 5},
+        {QKeyCombination(Qt::ShiftModifier, Qt::Key_V), 'V'},
+        {QKeyCombination(Qt::Key_F10), VK::F1 + 9},
+        {QKeyCombination(Qt::Key_BracketLeft), VK::Oem4},
+        {QKeyCombination(Qt::AltModifier, Qt::Key_PageUp), VK::Prior},
+        {QKeyCombination(Qt::Key_Backspace), VK::Back}};
+    for (const auto &[key, code] : keys) {
+        TShiftState shift;
+        if (key.keyboardModifiers().testFlag(Qt::ShiftModifier))
+            shift |= ShiftKey::Shift;
+        if (key.keyboardModifiers().testFlag(Qt::ControlModifier))
+            shift |= ShiftKey::Ctrl;
+        if (key.keyboardModifiers().testFlag(Qt::AltModifier))
+            shift |= ShiftKey::Alt;
+        EXPECT_EQ(keyCombinationOf(code, shift), key) << code;
+        const QKeyEvent event(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        EXPECT_EQ(virtualKeyOf(event), code);
+    }
+    EXPECT_EQ(keyCombinationOf(0xFF, {}).key(), Qt::Key_unknown);
 }
 
 } // namespace
