@@ -56,7 +56,7 @@ Commands::Commands(MainWindow &window, const QList<CommandRow> &rows, KeyMap key
         action->setShortcuts(shortcuts, &window);
         const std::optional<QKeyCombination> shown = m_keys.shownKey(row.id);
         action->setShownKey(shown ? QKeySequence(*shown) : QKeySequence());
-        action->setOnExecute([&window, &row] {
+        action->setOnTrigger([&window, &row] {
             if (!row.when || row.when(window))
                 row.run(window, row.argument);
         });
@@ -98,7 +98,7 @@ bool Commands::windowKey(QKeyCombination pressed) const {
     const auto &[row, action] = *m_commands.constFind(id);
     if (row->when && !row->when(m_window))
         return false;
-    action->Execute();
+    action->trigger();
     return true;
 }
 

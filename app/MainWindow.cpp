@@ -294,7 +294,7 @@ void MainWindow::takeGivenFiles() {
 
 void MainWindow::closeEvent(QCloseEvent *event) {
     // The close box runs the Close command; the window stays when the command fails.
-    if (guarded(errorBox(), [this] { closeAction->Execute(); }))
+    if (guarded(errorBox(), [this] { closeAction->trigger(); }))
         event->accept();
     else
         event->ignore();

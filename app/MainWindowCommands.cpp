@@ -111,7 +111,7 @@ const QList<CommandRow> &MainWindow::commandTable() {
             // Esc only leaves full screen; in the window it passes on.
             row(
                 "leave-full-screen", "Leave full screen", "Leave full screen", {{}, "Esc", Any},
-                [](W &w, int) { w.fullScreenAction->Execute(); }, 0,
+                [](W &w, int) { w.fullScreenAction->trigger(); }, 0,
                 [](const W &w) { return w.m_videoWindow->fullScreen(); }),
             row("aspect-next", "Next aspect mode", "Next aspect mode", {{}, "Backspace", Any},
                 [](W &w, int) { w.cycleAspectRatio(); }),

@@ -30,5 +30,5 @@ void MainWindow::addDroppedFiles(const QStringList &dropped) {
     if (first.isEmpty())
         return;
     OpenMedia(first);
-    playPauseAction->Execute();
+    playPauseAction->trigger();
 }

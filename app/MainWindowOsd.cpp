@@ -139,11 +139,11 @@ void MainWindow::toggleFullScreen() {
 }
 
 void MainWindow::executeFullscreen() {
-    fullScreenAction->Execute();
+    fullScreenAction->trigger();
 }
 
 void MainWindow::onVideoDoubleClicked() {
-    fullScreenAction->Execute();
+    fullScreenAction->trigger();
 }
 
 void MainWindow::setAspectMode(int tag) {

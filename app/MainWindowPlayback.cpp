@@ -74,7 +74,7 @@ void MainWindow::playPause() {
 }
 
 void MainWindow::executePlayPause() {
-    playPauseAction->Execute();
+    playPauseAction->trigger();
 }
 
 void MainWindow::stop() {
@@ -116,7 +116,7 @@ void MainWindow::pollPosition() {
 }
 
 void MainWindow::onGraphComplete() {
-    stopAction->Execute();
+    stopAction->trigger();
     if (m_panels.playList)
         m_panels.playList->PlayNext();
 }

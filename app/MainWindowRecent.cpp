@@ -32,7 +32,7 @@ void MainWindow::fillRecentMenu() {
             }
             // As the playlist's OK opens an entry: open, then play.
             OpenMedia(path);
-            playPauseAction->Execute();
+            playPauseAction->trigger();
         });
     }
     if (files.isEmpty())

@@ -88,7 +88,7 @@ void MainWindow::stepFrame(bool forward) {
     switch (m_graph->state()) {
     case MediaGraph::Running:
         // The first press stops the picture where it is.
-        playPauseAction->Execute();
+        playPauseAction->trigger();
         return;
     case MediaGraph::Paused:
         break;

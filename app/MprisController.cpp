@@ -137,12 +137,12 @@ void MprisController::refresh() {
 
 void MprisController::playPause() {
     if (!playListWhenNothingLoaded())
-        m_window.commands().action(QStringLiteral("play-pause")).Execute();
+        m_window.commands().action(QStringLiteral("play-pause")).trigger();
 }
 
 void MprisController::play() {
     if (!playListWhenNothingLoaded() && m_window.graphState() != MediaGraph::Running)
-        m_window.commands().action(QStringLiteral("play-pause")).Execute();
+        m_window.commands().action(QStringLiteral("play-pause")).trigger();
 }
 
 // Several files given at start fill the playlist and load none: Play then plays
@@ -158,11 +158,11 @@ bool MprisController::playListWhenNothingLoaded() {
 
 void MprisController::pause() {
     if (m_window.graphState() == MediaGraph::Running)
-        m_window.commands().action(QStringLiteral("play-pause")).Execute();
+        m_window.commands().action(QStringLiteral("play-pause")).trigger();
 }
 
 void MprisController::stop() {
-    m_window.commands().action(QStringLiteral("stop")).Execute();
+    m_window.commands().action(QStringLiteral("stop")).trigger();
 }
 
 void MprisController::next() {
@@ -220,7 +220,7 @@ void MprisController::openUri(const QString &uri) {
         return;
     // As the playlist's OK opens an entry: open, then play.
     m_window.OpenMedia(url.toLocalFile());
-    m_window.commands().action(QStringLiteral("play-pause")).Execute();
+    m_window.commands().action(QStringLiteral("play-pause")).trigger();
 }
 
 void MprisController::raise() {

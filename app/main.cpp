@@ -93,7 +93,7 @@ int main(int argc, char **argv) {
         // The demo start of scripts/run: play what the command line loaded.
         if (qEnvironmentVariable("QIMS_PLAY_AT_START") == QLatin1String("1"))
             QTimer::singleShot(0, &window, [&window] {
-                guarded(window.errorBox(), [&window] { window.playPauseAction->Execute(); });
+                guarded(window.errorBox(), [&window] { window.playPauseAction->trigger(); });
             });
         return QApplication::exec();
     }

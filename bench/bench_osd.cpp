@@ -20,7 +20,7 @@ struct Player {
         window->videoWindow().setFixedSize(1920, 1080);
         window->OpenMedia(QStringLiteral("/nonexistent/clip.avi"));
         window->osdAction->setChecked(true);
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
         window->pollPosition();
     }
     QTemporaryDir dir;

@@ -78,7 +78,7 @@ void KeyHelpPanel::fitToVideo() {
     scroller->setGeometry(Edge, Top, width - 2 * Edge, height - Top - Edge);
 }
 
-void KeyHelpPanel::FormShow() {
+void KeyHelpPanel::showSteps() {
     fitToVideo();
     scroller->verticalScrollBar()->setValue(0);
     place();

@@ -37,7 +37,7 @@ public:
 
 protected:
     // Fits and places the panel; the colour key is left alone.
-    void FormShow() override;
+    void showSteps() override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:

@@ -40,7 +40,7 @@ void Action::setShortcuts(const QList<QKeySequence> &shortcuts, QWidget *window)
         auto *object = new QShortcut(shortcut, window);
         object->setContext(Qt::ApplicationShortcut);
         object->setAutoRepeat(true);
-        connectGuarded(object, &QShortcut::activated, this, [this] { Execute(); });
+        connectGuarded(object, &QShortcut::activated, this, [this] { trigger(); });
         m_shortcutObjects.append(object);
     }
     updateLinks();
@@ -65,11 +65,11 @@ void Action::setEnabled(bool enabled) {
     updateLinks();
 }
 
-bool Action::Execute() {
-    if (!m_enabled || !m_onExecute)
+bool Action::trigger() {
+    if (!m_enabled || !m_onTrigger)
         return false;
     emit triggered();
-    m_onExecute();
+    m_onTrigger();
     return true;
 }
 
@@ -77,9 +77,9 @@ QAction *Action::link(QObject *parent, const QString &ownCaption) {
     auto *qaction = new QAction(parent);
     m_links.append({qaction, ownCaption});
     // Qt flips a checkable QAction's state on every click; the action's own handler
-    // decides what Checked becomes, so the link is put back before Execute runs.
+    // decides what Checked becomes, so the link is put back before trigger() runs.
     connect(qaction, &QAction::triggered, this, [this, qaction] { updateLink(qaction); });
-    connectGuarded(qaction, &QAction::triggered, this, [this] { Execute(); });
+    connectGuarded(qaction, &QAction::triggered, this, [this] { trigger(); });
     updateLink(qaction);
     return qaction;
 }

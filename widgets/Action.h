@@ -16,7 +16,7 @@ class QShortcut;
 class QWidget;
 
 // A command of the main window: caption, hint, picture, shortcut, checked and
-// enabled state, and an Execute handler. Menu entries and tool buttons are bound
+// enabled state, and a trigger handler. Menu entries and tool buttons are bound
 // to it through link() and follow its state; the shortcut works application-wide,
 // also while another top-level window of the program is active. GUI thread only.
 class Action : public QObject {
@@ -43,13 +43,13 @@ public:
     bool enabled() const { return m_enabled; }
     void setEnabled(bool enabled);
 
-    void setOnExecute(std::function<void()> handler) { m_onExecute = std::move(handler); }
+    void setOnTrigger(std::function<void()> handler) { m_onTrigger = std::move(handler); }
     // Runs the handler when the action is enabled, after announcing it with
     // triggered(). Returns whether it ran.
-    bool Execute();
+    bool trigger();
 
     // A QAction for a menu or a tool bar that shows this action's picture, enabled
-    // and checked state, and triggers Execute. With `ownCaption` it keeps that text
+    // and checked state, and calls trigger(). With `ownCaption` it keeps that text
     // instead of following the action's caption.
     QAction *link(QObject *parent, const QString &ownCaption = QString());
     // Where the errors of its handler are shown when a shortcut or a link runs it;
@@ -72,7 +72,7 @@ private:
     QKeySequence m_shortcut;
     bool m_checked = false;
     bool m_enabled = true;
-    std::function<void()> m_onExecute;
+    std::function<void()> m_onTrigger;
     ErrorBox *m_errorBox = &ErrorBox::standard();
     struct Link {
         QPointer<QAction> action;

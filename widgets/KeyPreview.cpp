@@ -57,7 +57,7 @@ bool KeyPreview::eventFilter(QObject *watched, QEvent *event) {
     s_lastReceiver = widget;
     if (m_eventHandler) {
         bool consumed = false;
-        guarded([&] { consumed = m_eventHandler(*keyEvent); });
+        guarded(errorBox(), [&] { consumed = m_eventHandler(*keyEvent); });
         return consumed;
     }
     std::uint16_t key = virtualKeyOf(*keyEvent);

@@ -160,7 +160,7 @@ TEST_F(MprisTest, RateFollowsTheSpeedWithinItsBounds) {
     EXPECT_EQ(lastAnnounced(QStringLiteral("Rate")).toDouble(), 1.5);
 
     // A rate set from the desktop lands on the nearest speed step; 0 pauses.
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     struct Case {
         double asked;
         double speed;
@@ -197,7 +197,7 @@ TEST_F(MprisTest, MetadataDescribesTheOpenedFile) {
 
 TEST_F(MprisTest, SeekAndSetPositionMoveThePlayPosition) {
     openAndPoll(mediaFile(QStringLiteral("film.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(10 * Second);
     graph->clearCalls();
 
@@ -236,7 +236,7 @@ TEST_F(MprisTest, VolumeLandsOnTheFiveDecibelScaleAndEndsMute) {
         graph->volume(centibels);
         EXPECT_EQ(centibels, c.centibels) << "asked " << c.asked;
     }
-    window->muteAction->Execute();
+    window->muteAction->trigger();
     bus.setProperty(service, path, player, QStringLiteral("Volume"), 0.25);
     EXPECT_FALSE(window->muted());
     EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.25);
@@ -282,7 +282,7 @@ TEST_F(MprisWithoutBus, StaysQuietAndHarmless) {
         MprisController quiet(*window, quietService);
         EXPECT_TRUE(quiet.service().serviceName().isEmpty());
         openAndPoll(mediaFile(QStringLiteral("film.avi")));
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
         playFor(Second);
         emit quiet.service().seekRequested(MicrosecondsPerSecond);
         EXPECT_EQ(graph->state(), MediaGraph::Running);

@@ -76,15 +76,15 @@ protected:
 TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
     const QString first = copy("clip-mjpeg.avi", QStringLiteral("first.avi"));
     const QString second = copy("clip-mpeg4.avi", QStringLiteral("second.avi"));
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     window->OpenMedia(first);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->position() >= 2 * Second; }, 15000));
     std::uint16_t key = VK::Key0 + 3;
     window->keyDown(key, ShiftKey::Ctrl);
     const RefTime marker3 = window->position();
     ASSERT_TRUE(waitFor([&] { return window->position() >= marker3 + Second; }, 15000));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     window->pollPosition();
     const RefTime marker0 = window->position();
     window->OpenMedia(second);
@@ -101,7 +101,7 @@ TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLa
     for (const char *name : {"short1.avi", "short2.avi", "short3.avi"})
         playList->AddFile(media(name));
     window->OpenMedia(media("short1.avi"));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
     EXPECT_EQ(window->graphState(), MediaGraph::Running);
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short3.avi"); }, 20000));
@@ -113,16 +113,16 @@ TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
     playList->AddFile(media("short1.avi"));
     playList->AddFile(media("short2.avi"));
     window->OpenMedia(media("short1.avi"));
-    window->volumeDownAction->Execute();
-    window->muteAction->Execute();
-    window->playPauseAction->Execute();
+    window->volumeDownAction->trigger();
+    window->muteAction->trigger();
+    window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
     EXPECT_EQ(window->graphState(), MediaGraph::Running);
     EXPECT_TRUE(window->muted());
     int centibels = 0;
     ASSERT_TRUE(window->filterGraph().volume(centibels));
     EXPECT_EQ(centibels, -10000) << "the new file plays at full level while muted";
-    window->muteAction->Execute();
+    window->muteAction->trigger();
     EXPECT_EQ(window->GetVolume(), 9500) << "unmuting restores the level saved when muting";
     EXPECT_TRUE(errors.isEmpty());
 }
@@ -136,7 +136,7 @@ TEST_F(PlayerIntegrationTest, FileNotInThePlaylistIsFollowedByTheFirstEntry) {
     std::uint16_t del = VK::Delete;
     playList->fileListKeyDown(del, {});
     ASSERT_EQ(playList->IndexOfFile(outside), -1);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
 }
 
@@ -153,9 +153,9 @@ TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) 
         window->OpenMedia(path);
         EXPECT_EQ(window->currentFile(), path);
         EXPECT_EQ(window->graphState(), MediaGraph::Stopped) << path.toStdString();
-        window->playPauseAction->Execute();
-        window->stepForwardAction->Execute();
-        window->stopAction->Execute();
+        window->playPauseAction->trigger();
+        window->stepForwardAction->trigger();
+        window->stopAction->trigger();
         window->pollPosition();
         // Let late bus messages of the failed render arrive.
         waitFor([] { return false; }, 300);
@@ -169,10 +169,10 @@ TEST_F(PlayerIntegrationTest, PathsWithSpecialCharactersPlay) {
                                 QStringLiteral("-dash.avi")}) {
         const QString path = copy("short1.avi", name);
         window->OpenMedia(path);
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
         EXPECT_TRUE(waitFor([&] { return window->position() > Second / 2; }, 15000))
             << path.toStdString();
-        window->stopAction->Execute();
+        window->stopAction->trigger();
     }
 }
 

@@ -83,11 +83,11 @@ class CommandRowTest : public PlayerFixture, public ::testing::WithParamInterfac
 TEST_P(CommandRowTest, EachKeyInForceReachesItsCommand) {
     const QString id = GetParam();
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute(); // the colour controls are enabled by the first play
+    window->playPauseAction->trigger(); // the colour controls are enabled by the first play
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get())) << "shortcuts need an active window";
     if (id == QLatin1String("leave-full-screen"))
-        window->fullScreenAction->Execute();
+        window->fullScreenAction->trigger();
     QSignalSpy runs(&window->commands().action(id), &Action::triggered);
     for (const KeyBinding &binding : window->commands().keys().keysOf(id)) {
         EXPECT_EQ(window->commands().keys().commandAt(binding.key), id) << text(binding.key);
@@ -247,7 +247,7 @@ TEST_F(KeysSectionTest, TheSectionIsWrittenBackUnchanged) {
     const QByteArray keys = "[Keys]\n; my keys\nplay-pause = K ; Space\nno-such-command=F6\n"
                             "stop=\nmarker-loop=Bogus+R\n\n";
     ASSERT_NO_FATAL_FAILURE(restartWith(keys + "[Video]\nDeinterlace=Off\n"));
-    window->osdAction->Execute();
+    window->osdAction->trigger();
     window.reset(); // writes the main window's section
     QFile file(settingsPath());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));

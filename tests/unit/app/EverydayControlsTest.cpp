@@ -63,8 +63,8 @@ TEST_F(PlayerFixture, SpeedKeysStepThroughTheTableAndStopAtItsEnds) {
 
 TEST_F(PlayerFixture, SpeedHoldsFromFileToFileAndShowsOnTheDisplayWhenNotNormal) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->osdAction->Execute();
-    window->playPauseAction->Execute();
+    window->osdAction->trigger();
+    window->playPauseAction->trigger();
     const int W = window->videoWindow().width();
     const int H = window->videoWindow().height();
     const QRect speedRow(W - 80, H - 50, 80, 20);
@@ -83,7 +83,7 @@ TEST_F(PlayerFixture, SpeedHoldsFromFileToFileAndShowsOnTheDisplayWhenNotNormal)
     openAndPoll(mediaFile(QStringLiteral("b.avi")));
     EXPECT_EQ(window->speed(), 1.25);
     EXPECT_EQ(graph->rate(), 1.25) << "the graph keeps the rate across renders";
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(Second);
     EXPECT_GT(limeIn(speedRow), 5);
 }
@@ -91,7 +91,7 @@ TEST_F(PlayerFixture, SpeedHoldsFromFileToFileAndShowsOnTheDisplayWhenNotNormal)
 // . and , step one frame while paused; the first press while playing pauses.
 TEST_F(PlayerFixture, FrameStepKeysPauseFirstThenStep) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(Second);
     graph->clearCalls();
     pressKey(VK::OemPeriod);
@@ -100,7 +100,7 @@ TEST_F(PlayerFixture, FrameStepKeysPauseFirstThenStep) {
     pressKey(VK::OemPeriod);
     pressKey(VK::OemComma);
     EXPECT_EQ(graph->calls(), (QStringList{QStringLiteral("step +1"), QStringLiteral("step -1")}));
-    window->stopAction->Execute();
+    window->stopAction->trigger();
     graph->clearCalls();
     pressKey(VK::OemPeriod);
     EXPECT_TRUE(graph->calls().isEmpty()) << "stopped: no step";
@@ -120,9 +120,9 @@ TEST_F(PlayerFixture, ScreenshotWritesThePictureUnderTheMediaNameAndTimeWithoutR
     graph->setPicture(picture);
     graph->setDuration(7200 * Second);
     openAndPoll(mediaFile(QStringLiteral("holiday.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(3723 * Second + 4560000);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     for (int shot = 0; shot < 2; ++shot) {
         window->takeScreenshot(pictures);
         ASSERT_TRUE(done.wait(5000));

@@ -26,7 +26,7 @@ TEST_P(KeyTableTest, KeyActsAndIsConsumedAsTheTableSays) {
     const KeyCase &c = GetParam();
     graph->setDuration(600 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(60 * Second);
     graph->clearCalls();
     std::uint16_t key = c.key;
@@ -85,8 +85,8 @@ private:
 
 TEST_F(PlayerFixture, SpaceAndEscActOnTheVideoButStayInsideAPanel) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
-    window->fullScreenAction->Execute();
+    window->playPauseAction->trigger();
+    window->fullScreenAction->trigger();
     ASSERT_TRUE(window->videoWindow().fullScreen());
 
     EditPanel panel(*window);

@@ -43,7 +43,7 @@ TEST_F(LayoutTest, OpenDialogStartsInTheLoadedFilesFolderUntilAFileIsChosenInIt)
         startFolder = dialog.startFolder();
         return std::optional<QString>();
     });
-    window->openAction->Execute();
+    window->openAction->trigger();
     EXPECT_EQ(startFolder, dir.path() + QLatin1Char('/'));
 }
 

@@ -24,7 +24,7 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         graph->setDuration(100 * Second);
-        window->saveMarkersAction->Execute();
+        window->saveMarkersAction->trigger();
         markerList = std::make_unique<MarkerListPanel>(*window, window->markers());
         markerList->setOnRename(
             [this](int index, const QString &name) { window->renameMarker(index, name); });
@@ -55,7 +55,7 @@ protected:
     }
     void playFrom(RefTime position) {
         graph->setPositions(position);
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
         window->pollPosition();
     }
     QList<std::pair<int, RefTime>> markerTable() const {
@@ -100,7 +100,7 @@ TEST_F(MarkerToolsTest, NameEditsReachTheMarkerFileByteForByte) {
         const QString media = mediaFile(QStringLiteral("m%1.avi").arg(round));
         openAndPoll(media);
         setMarkerAt(1, 12 * Second);
-        window->markerListAction->Execute();
+        window->markerListAction->trigger();
         ASSERT_TRUE(markerList->isVisible());
         markerList->lineList->setItemIndex(0);
         ::pressKey(markerList->lineList, Qt::Key_F2);
@@ -131,7 +131,7 @@ TEST_F(MarkerToolsTest, MarkerZeroKeepsItsNameAndTheSeekBarShowsNames) {
     playFrom(30 * Second);
     window->OpenMedia(a); // marker 0 now stands at 30 s
     setMarkerAt(2, 40 * Second);
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     markerList->lineList->setItemIndex(0);
     ASSERT_EQ(window->markers().at(0).number(), 0);
     ::pressKey(markerList->lineList, Qt::Key_F2);
@@ -169,9 +169,9 @@ TEST_F(MarkerToolsTest, LoopRunsBetweenTheMarkersAroundThePosition) {
     EXPECT_EQ(bar->span(), Span(10 * Second, 30 * Second));
 
     // Pause and full screen keep it; a seek inside keeps it, one outside ends it.
-    window->playPauseAction->Execute();
-    window->fullScreenAction->Execute();
-    window->fullScreenAction->Execute();
+    window->playPauseAction->trigger();
+    window->fullScreenAction->trigger();
+    window->fullScreenAction->trigger();
     window->SetPosition(25 * Second);
     EXPECT_TRUE(window->loopAction->checked());
     window->SetPosition(70 * Second);
@@ -204,7 +204,7 @@ TEST_F(MarkerToolsTest, ChaptersShowOnTheBarAndInTheListAndNAndPStepThroughThem)
     EXPECT_EQ(bar->chapterMarks()[2].text, QStringLiteral("Chapter 3"));
     EXPECT_NE(bar->chapterMarks()[0].colour, bar->marks()[0].colour);
 
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     QStringList lines;
     for (int row = 0; row < markerList->lineList->model()->rowCount(); ++row)
         lines << markerList->lineList->model()->index(row, 0).data().toString();

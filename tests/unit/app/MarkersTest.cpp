@@ -17,7 +17,7 @@ protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         graph->setDuration(600 * Second);
-        window->saveMarkersAction->Execute();
+        window->saveMarkersAction->trigger();
         ASSERT_TRUE(window->saveMarkersAction->checked());
     }
     QByteArray markerFile(const QString &name) {
@@ -25,9 +25,9 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
     void playTo(RefTime position) {
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
         playFor(position - graph->position());
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
     }
 };
 
@@ -83,7 +83,7 @@ TEST_F(MarkersTest, SwitchedOffNothingIsReadOrWritten) {
     playTo(30 * Second);
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     ASSERT_EQ(markerFile(QStringLiteral("a.VMA")).size(), 40);
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     window->OpenMedia(a);
     EXPECT_EQ(graph->position(), 0) << "no resume while switched off";
     playTo(50 * Second);
@@ -105,7 +105,7 @@ TEST_F(MarkersTest, ShortMarkerFileAbortsTheOpenSilentlyAfterLoadingCompleteReco
     dialogAnswer = a;
     const QString before = window->openDialog().initialFolder;
     // As from a menu or shortcut: the abort ends the command quietly.
-    EXPECT_FALSE(guarded(errorBox, [&] { window->openAction->Execute(); }));
+    EXPECT_FALSE(guarded(errorBox, [&] { window->openAction->trigger(); }));
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_EQ(window->currentFile(), a);
     EXPECT_EQ(window->markers().count(), 2);

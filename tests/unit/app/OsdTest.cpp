@@ -35,8 +35,8 @@ protected:
 
 TEST_F(OsdTest, StatusBlockShowsFileNameStateAndTimesOnTheColourKey) {
     openAndPoll(mediaFile(QStringLiteral("holiday.avi")));
-    window->osdAction->Execute();
-    window->playPauseAction->Execute();
+    window->osdAction->trigger();
+    window->playPauseAction->trigger();
     playFor(2 * Second);
     EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
     EXPECT_GT(countColour(canvas(), statusRows(), QColor(16, 0, 16)), 20)
@@ -52,9 +52,9 @@ TEST_F(OsdTest, StatusBlockShowsFileNameStateAndTimesOnTheColourKey) {
 
 TEST_F(OsdTest, StatusShownOnceAfterPauseIsWipedAtTheNextTick) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     window->pollPosition();
-    window->playPauseAction->Execute(); // pause, display off
+    window->playPauseAction->trigger(); // pause, display off
     EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
     EXPECT_EQ(window->playPauseAction->caption(), QStringLiteral("Play"));
     window->pollPosition();
@@ -64,10 +64,10 @@ TEST_F(OsdTest, StatusShownOnceAfterPauseIsWipedAtTheNextTick) {
 
 TEST_F(OsdTest, SwitchingTheDisplayOffWipesItAtTheNextTick) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->osdAction->Execute();
+    window->osdAction->trigger();
     window->pollPosition();
     EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
-    window->osdAction->Execute();
+    window->osdAction->trigger();
     EXPECT_TRUE(window->osdDirty());
     window->pollPosition();
     EXPECT_EQ(countColour(canvas(), statusRows(), lime), 0);
@@ -76,7 +76,7 @@ TEST_F(OsdTest, SwitchingTheDisplayOffWipesItAtTheNextTick) {
 TEST_F(OsdTest, TimesBeyondOneDayDoNotRaiseAnErrorAtEveryTick) {
     graph->setDuration(25LL * 3600 * Second);
     openAndPoll(mediaFile(QStringLiteral("long.avi")));
-    window->osdAction->Execute();
+    window->osdAction->trigger();
     window->pollPosition();
     window->pollPosition();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
@@ -139,17 +139,17 @@ TEST_F(OsdTest, NoticeDrawnBeforeAnyFileIsWipedAtTheNextTick) {
 
 TEST_F(OsdTest, FullScreenNeedsAGraphAndFollowsTheWindowFlag) {
     window->show();
-    window->fullScreenAction->Execute();
+    window->fullScreenAction->trigger();
     EXPECT_FALSE(window->videoWindow().fullScreen());
     EXPECT_FALSE(window->fullScreenAction->checked());
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->fullScreenAction->Execute();
+    window->fullScreenAction->trigger();
     EXPECT_TRUE(window->videoWindow().fullScreen());
     EXPECT_TRUE(window->fullScreenAction->checked());
-    window->playPauseAction->Execute();
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
+    window->playPauseAction->trigger();
     EXPECT_TRUE(window->videoWindow().fullScreen()) << "pause and resume keep full screen";
-    window->fullScreenAction->Execute();
+    window->fullScreenAction->trigger();
     EXPECT_FALSE(window->videoWindow().fullScreen());
 }
 

@@ -54,15 +54,15 @@ protected:
 TEST_F(PanelsTest, ColourControlsBecomeAvailableWithTheFirstPlayAndStaySo) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     EXPECT_FALSE(window->colorControlAction->enabled());
-    window->colorControlAction->Execute();
+    window->colorControlAction->trigger();
     EXPECT_FALSE(colorControl->isVisible()) << "a disabled command opened the panel";
 
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     EXPECT_TRUE(window->colorControlAction->enabled());
-    window->stopAction->Execute();
+    window->stopAction->trigger();
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_TRUE(window->colorControlAction->enabled());
-    window->colorControlAction->Execute();
+    window->colorControlAction->trigger();
     EXPECT_TRUE(colorControl->isVisible());
 }
 
@@ -70,7 +70,7 @@ TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
     window->colorControlAction->setEnabled(true);
     for (Action *action :
          {window->colorControlAction, window->gotoPositionAction, window->markerListAction})
-        action->Execute();
+        action->trigger();
     EXPECT_FALSE(colorControl->isVisible());
     EXPECT_FALSE(gotoPosition->isVisible());
     EXPECT_FALSE(markerList->isVisible());
@@ -78,7 +78,7 @@ TEST_F(PanelsTest, WithoutAGraphNoPanelOpens) {
 
 TEST_F(PanelsTest, GotoPositionSeeksTheGraphToTheTypedSecond) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->gotoPositionAction->Execute();
+    window->gotoPositionAction->trigger();
     ASSERT_TRUE(gotoPosition->isVisible());
     EXPECT_EQ(gotoPosition->timeBar->maximum(), 100);
     gotoPosition->timeEdit->setText(QStringLiteral("0:01:15"));
@@ -89,8 +89,8 @@ TEST_F(PanelsTest, GotoPositionSeeksTheGraphToTheTypedSecond) {
 
 TEST_F(PanelsTest, TheColourValuesGoWithEveryFileOpenedLater) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
-    window->colorControlAction->Execute();
+    window->playPauseAction->trigger();
+    window->colorControlAction->trigger();
     colorControl->saturationSlider->setValue(0);
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_EQ(graph->colorBalance().saturation, 0.);
@@ -98,15 +98,15 @@ TEST_F(PanelsTest, TheColourValuesGoWithEveryFileOpenedLater) {
 }
 
 TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     const QString a = mediaFile(QStringLiteral("a.avi"));
     const QString b = mediaFile(QStringLiteral("b.avi"));
     openAndPoll(a);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(3 * Second);
     pressKey(VK::Key0 + 3, ShiftKey::Ctrl);
     pressKey(VK::Key0 + 4, ShiftKey::Ctrl);
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     ASSERT_EQ(markerLines(), QStringList({"3  0:00:03  0:00:03", "4  0:00:03  0:00:03"}));
     markerList->lineList->setItemIndex(1);
 
@@ -120,14 +120,14 @@ TEST_F(PanelsTest, AnOpenMarkerListFollowsWhenTheNextFileReplacesTheMarkers) {
     EXPECT_FALSE(markerList->isVisible());
 
     // Back in the first file its marker file is read: the list shows 3, 4 and 0.
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     window->OpenMedia(a);
     EXPECT_EQ(markerLines().size(), 3);
     EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(PanelsTest, AMarkerOfTheNextFileWithoutATimeTextIsReportedWhileTheListRefills) {
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     const QString b = mediaFile(QStringLiteral("b.avi"));
     QByteArray records(80, '\0');
     for (int i = 0; i < 8; ++i) { // 24 hours, little-endian
@@ -142,7 +142,7 @@ TEST_F(PanelsTest, AMarkerOfTheNextFileWithoutATimeTextIsReportedWhileTheListRef
     file.close();
 
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->markerListAction->Execute();
+    window->markerListAction->trigger();
     window->OpenMedia(b);
     EXPECT_EQ(errors, QStringList{"Ungültiges Argument zum Codieren der Uhrzeit"});
     EXPECT_TRUE(markerLines().isEmpty());

@@ -36,7 +36,7 @@ TEST_F(PlaylistStepTest, CompletionStopsBeforeThePlaylistOpensAndPlaysTheNextEnt
     playList->AddFile(b);
     graph->setDuration(3 * Second);
     openAndPoll(a);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     graph->clearCalls();
     graph->advance(4 * Second);
     EXPECT_EQ(graph->calls(), QStringList({"seek 0", "stop", "clear", "render " + b, "run"}));
@@ -54,7 +54,7 @@ TEST_F(PlaylistStepTest, OpenedFilesJoinThePlaylistOnce) {
 }
 
 TEST_F(PlaylistStepTest, CtrlLShowsThePlaylist) {
-    window->playListAction->Execute();
+    window->playListAction->trigger();
     EXPECT_TRUE(playList->isVisible());
 }
 

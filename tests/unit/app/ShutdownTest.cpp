@@ -11,7 +11,7 @@ constexpr RefTime Second = 10'000'000;
 using ShutdownTest = PlayerFixture;
 
 TEST_F(ShutdownTest, CloseWithoutFileIsQuiet) {
-    window->closeAction->Execute();
+    window->closeAction->trigger();
     EXPECT_EQ(graph->calls(), QStringList({"clear", "deactivate"}));
     EXPECT_EQ(graph->state(), MediaGraph::NoGraph);
     EXPECT_TRUE(errors.isEmpty());
@@ -27,11 +27,11 @@ TEST_F(ShutdownTest, ClosingTheWindowRunsTheCloseSequenceOnce) {
 
 TEST_F(ShutdownTest, CloseSavesMarkersBeforeTearingTheGraphDown) {
     graph->setDuration(60 * Second);
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(7 * Second);
-    window->closeAction->Execute();
+    window->closeAction->trigger();
     QFile f(dir.filePath(QStringLiteral("a.VMA")));
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QByteArray bytes = f.readAll();
@@ -42,7 +42,7 @@ TEST_F(ShutdownTest, CloseSavesMarkersBeforeTearingTheGraphDown) {
 
 TEST_F(ShutdownTest, UnwritableMarkerFileDoesNotStopTheClose) {
     window->show();
-    window->saveMarkersAction->Execute();
+    window->saveMarkersAction->trigger();
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     // A folder where the marker file should go: the save is refused quietly.
     ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("a.VMA")));

@@ -11,10 +11,10 @@ constexpr RefTime Second = 10'000'000;
 using TransportTest = PlayerFixture;
 
 TEST_F(TransportTest, CommandsDoNothingBeforeAFileIsOpened) {
-    window->playPauseAction->Execute();
-    window->stopAction->Execute();
-    window->stepForwardAction->Execute();
-    window->stepBackAction->Execute();
+    window->playPauseAction->trigger();
+    window->stopAction->trigger();
+    window->stepForwardAction->trigger();
+    window->stepBackAction->trigger();
     window->pollPosition();
     EXPECT_EQ(graph->state(), MediaGraph::NoGraph);
     EXPECT_TRUE(graph->calls().isEmpty()) << graph->calls().join(", ").toStdString();
@@ -35,15 +35,15 @@ TEST_P(StateTableTest, CommandMovesGraphToExpectedState) {
     const StateCase &c = GetParam();
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     if (c.from != MediaGraph::Stopped)
-        window->playPauseAction->Execute(); // running
+        window->playPauseAction->trigger(); // running
     if (c.from == MediaGraph::Paused)
-        window->playPauseAction->Execute(); // paused
+        window->playPauseAction->trigger(); // paused
     ASSERT_EQ(graph->state(), c.from);
     const QString command = QLatin1String(c.command);
     if (command == QLatin1String("play"))
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
     else if (command == QLatin1String("stop"))
-        window->stopAction->Execute();
+        window->stopAction->trigger();
     else if (command == QLatin1String("open"))
         window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_EQ(graph->state(), c.to);
@@ -73,7 +73,7 @@ TEST_F(TransportTest, OpenRendersIntoAnActivatedGraphAndLeavesItStopped) {
 
 TEST_F(TransportTest, OpenDialogSetsInitialDirToTheFilesFolder) {
     dialogAnswer = mediaFile(QStringLiteral("a.avi"));
-    window->openAction->Execute();
+    window->openAction->trigger();
     EXPECT_EQ(window->currentFile(), *dialogAnswer);
     EXPECT_EQ(window->openDialog().initialFolder, dir.path() + QLatin1Char('/'));
     EXPECT_EQ(graph->state(), MediaGraph::Stopped);
@@ -81,7 +81,7 @@ TEST_F(TransportTest, OpenDialogSetsInitialDirToTheFilesFolder) {
 
 TEST_F(TransportTest, CancelledOpenDialogChangesNothing) {
     dialogAnswer.reset();
-    window->openAction->Execute();
+    window->openAction->trigger();
     EXPECT_EQ(dialogRuns, 1);
     EXPECT_TRUE(window->currentFile().isEmpty());
     EXPECT_TRUE(graph->calls().isEmpty());
@@ -91,9 +91,9 @@ TEST_F(TransportTest, UnplayableFileIsLoadedQuietly) {
     const QString bad = mediaFile(QStringLiteral("bad.avi"));
     graph->failRenderOf(bad);
     openAndPoll(bad);
-    window->playPauseAction->Execute();
-    window->stopAction->Execute();
-    window->stepForwardAction->Execute();
+    window->playPauseAction->trigger();
+    window->stopAction->trigger();
+    window->stepForwardAction->trigger();
     EXPECT_EQ(window->currentFile(), bad);
     EXPECT_EQ(graph->state(), MediaGraph::Stopped);
     EXPECT_TRUE(errors.isEmpty());
@@ -101,10 +101,10 @@ TEST_F(TransportTest, UnplayableFileIsLoadedQuietly) {
 
 TEST_F(TransportTest, StopSeeksToZeroBeforeStopping) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(2 * Second);
     graph->clearCalls();
-    window->stopAction->Execute();
+    window->stopAction->trigger();
     EXPECT_EQ(graph->calls(), QStringList({"seek 0", "stop"}));
 }
 
@@ -112,7 +112,7 @@ TEST_F(TransportTest, StopOnStoppedGraphDoesNotRewind) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->SetPosition(3 * Second);
     graph->clearCalls();
-    window->stopAction->Execute();
+    window->stopAction->trigger();
     EXPECT_TRUE(graph->calls().isEmpty());
     EXPECT_EQ(graph->position(), 3 * Second);
 }
@@ -120,34 +120,34 @@ TEST_F(TransportTest, StopOnStoppedGraphDoesNotRewind) {
 TEST_F(TransportTest, TwoStepsWithinOnePollLandOnTheSameTarget) {
     graph->setDuration(120 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(10 * Second);
     graph->clearCalls();
-    window->stepForwardAction->Execute();
-    window->stepForwardAction->Execute();
+    window->stepForwardAction->trigger();
+    window->stepForwardAction->trigger();
     EXPECT_EQ(graph->calls(), QStringList({"seek 400000000", "seek 400000000"}));
 }
 
 TEST_F(TransportTest, StepsAreNotClampedByThePlayer) {
     graph->setDuration(20 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(10 * Second);
     graph->clearCalls();
-    window->stepBackAction->Execute();
-    window->stepForwardAction->Execute();
+    window->stepBackAction->trigger();
+    window->stepForwardAction->trigger();
     EXPECT_EQ(graph->calls(), QStringList({"seek -200000000", "seek 400000000"}));
 }
 
 TEST_F(TransportTest, PauseThenPlayResumesAndPlayAfterStopStartsAtZero) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(2 * Second);
-    window->playPauseAction->Execute();
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
+    window->playPauseAction->trigger();
     EXPECT_EQ(graph->position(), 2 * Second);
-    window->stopAction->Execute();
-    window->playPauseAction->Execute();
+    window->stopAction->trigger();
+    window->playPauseAction->trigger();
     EXPECT_EQ(graph->position(), 0);
 }
 
@@ -155,10 +155,10 @@ TEST_F(TransportTest, TimerPollsPositionsInEveryActiveState) {
     graph->setDuration(7 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     EXPECT_EQ(window->stopPosition(), 7 * Second);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(3 * Second);
     EXPECT_EQ(window->position(), 3 * Second);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     window->SetPosition(5 * Second);
     EXPECT_EQ(window->position(), 3 * Second) << "only the poll writes the position";
     window->pollPosition();
@@ -168,7 +168,7 @@ TEST_F(TransportTest, TimerPollsPositionsInEveryActiveState) {
 TEST_F(TransportTest, CompletionStopsAndRewinds) {
     graph->setDuration(2 * Second);
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     graph->clearCalls();
     graph->advance(3 * Second);
     EXPECT_EQ(graph->calls().mid(0, 2), QStringList({"seek 0", "stop"}));
@@ -179,7 +179,7 @@ TEST_F(TransportTest, CompletionStopsAndRewinds) {
 TEST_F(TransportTest, PlayEnablesColourControl) {
     EXPECT_FALSE(window->colorControlAction->enabled());
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     EXPECT_TRUE(window->colorControlAction->enabled());
 }
 
@@ -200,15 +200,15 @@ TEST_P(SeekBarFollowsTest, BarShowsTheGraphsPositionAfterTheCommand) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     auto *bar = window->findChild<SeekBar *>();
     ASSERT_NE(bar, nullptr);
-    window->playPauseAction->Execute();
+    window->playPauseAction->trigger();
     playFor(200 * Second);
     bar->refresh(); // its one-second refresh while running
     ASSERT_EQ(bar->value(), 200);
     const QString command = QLatin1String(c.command);
     if (command == QLatin1String("stop")) {
-        window->stopAction->Execute();
+        window->stopAction->trigger();
     } else if (command == QLatin1String("paused step")) {
-        window->playPauseAction->Execute();
+        window->playPauseAction->trigger();
         pressKey(VK::Right);
     } else if (command == QLatin1String("open")) {
         graph->setDuration(90 * Second);

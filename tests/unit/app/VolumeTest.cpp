@@ -22,16 +22,16 @@ TEST_P(VolumeRulesTest, CommandSetsLevelAndMute) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     if (c.muted) {
         window->ApplyVolume(static_cast<std::uint16_t>(c.saved));
-        window->muteAction->Execute();
+        window->muteAction->trigger();
     }
     graph->setVolume(c.level - 10000);
     const QString command = QLatin1String(c.command);
     if (command == QLatin1String("+"))
-        window->volumeUpAction->Execute();
+        window->volumeUpAction->trigger();
     else if (command == QLatin1String("-"))
-        window->volumeDownAction->Execute();
+        window->volumeDownAction->trigger();
     else
-        window->muteAction->Execute();
+        window->muteAction->trigger();
     EXPECT_EQ(window->GetVolume(), c.expectedLevel);
     EXPECT_EQ(window->muted(), c.expectedMuted);
     EXPECT_TRUE(window->osdDirty());
@@ -53,8 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto &p) { return std::string(p.param.name); });
 
 TEST_F(PlayerFixture, VolumeCommandsDoNothingWithoutGraph) {
-    window->volumeUpAction->Execute();
-    window->muteAction->Execute();
+    window->volumeUpAction->trigger();
+    window->muteAction->trigger();
     EXPECT_FALSE(window->muted());
     EXPECT_FALSE(window->osdDirty());
     EXPECT_TRUE(graph->calls().isEmpty());

@@ -24,7 +24,7 @@ TEST(ActionTest, ClickingACheckedLinkLeavesTheCheckedStateToTheHandler) {
     QWidget window;
     Action action(QStringLiteral("a_OSD"), QStringLiteral("On Screen Display"), &window);
     int runs = 0;
-    action.setOnExecute([&] {
+    action.setOnTrigger([&] {
         ++runs;
         action.setChecked(!action.checked());
     });
@@ -38,14 +38,14 @@ TEST(ActionTest, ClickingACheckedLinkLeavesTheCheckedStateToTheHandler) {
     EXPECT_FALSE(entry->isChecked());
 }
 
-TEST(ActionTest, DisabledActionDoesNotExecute) {
+TEST(ActionTest, DisabledActionDoesNotTrigger) {
     Action action(QStringLiteral("a_ColorControl"), QStringLiteral("Color Control"), nullptr);
     int runs = 0;
-    action.setOnExecute([&] { ++runs; });
+    action.setOnTrigger([&] { ++runs; });
     action.setEnabled(false);
-    EXPECT_FALSE(action.Execute());
+    EXPECT_FALSE(action.trigger());
     action.setEnabled(true);
-    EXPECT_TRUE(action.Execute());
+    EXPECT_TRUE(action.trigger());
     EXPECT_EQ(runs, 1);
 }
 
@@ -56,7 +56,7 @@ TEST(ActionTest, EveryShortcutExecutesAndMenusShowTheFirst) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window)) << "shortcuts need an active window";
     Action action(QStringLiteral("a_fullscreen"), QStringLiteral("Full Screen"), &window);
     int runs = 0;
-    action.setOnExecute([&] { ++runs; });
+    action.setOnTrigger([&] { ++runs; });
     action.setShortcuts(
         {QKeySequence(Qt::ALT | Qt::Key_Return), QKeySequence(Qt::ALT | Qt::Key_Enter)}, &window);
     QTest::keyClick(&window, Qt::Key_Return, Qt::AltModifier);
@@ -74,7 +74,7 @@ TEST(ActionTest, MenusShowTheShownKeyAndExecuteAnnouncesItself) {
     QWidget window;
     Action action(QStringLiteral("marker-loop"), QStringLiteral("Loop between markers"), &window);
     int runs = 0;
-    action.setOnExecute([&] { ++runs; });
+    action.setOnTrigger([&] { ++runs; });
     QSignalSpy triggered(&action, &Action::triggered);
     QAction *entry = action.link(&window);
     action.setShownKey(QKeySequence(Qt::Key_R));
@@ -83,7 +83,7 @@ TEST(ActionTest, MenusShowTheShownKeyAndExecuteAnnouncesItself) {
     entry->trigger();
     EXPECT_EQ(triggered.count(), 1);
     action.setEnabled(false);
-    EXPECT_FALSE(action.Execute());
+    EXPECT_FALSE(action.trigger());
     EXPECT_EQ(triggered.count(), 1);
     EXPECT_EQ(runs, 1);
     action.setShownKey(QKeySequence());
