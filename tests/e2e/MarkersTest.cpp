@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
 #include "e2e/StoredFiles.h"
@@ -18,8 +19,6 @@
 namespace {
 
 using namespace std::chrono_literals;
-
-constexpr std::int64_t Second = 10'000'000;
 
 // Seconds of a time text such as "0:00:02" or "00:00:02"; -1 when it is none.
 int secondsOf(const QString &text) {

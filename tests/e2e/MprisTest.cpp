@@ -11,7 +11,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr qlonglong Second = 1'000'000; // bus positions are microseconds
+constexpr qlonglong MicrosecondsPerSecond = 1'000'000; // bus positions
 const QString service = QStringLiteral("org.mpris.MediaPlayer2.qimsplayer");
 const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
@@ -63,8 +63,8 @@ TEST_F(Mpris, MediaControlsPlayPauseSeekAndDescribeTheOpenedFile) {
     EXPECT_TRUE(PrivateBus::waitUntil([&] {
         const QVariantMap now =
             qdbus_cast<QVariantMap>(property(QStringLiteral("Metadata")).value<QDBusArgument>());
-        return qAbs(now.value(QStringLiteral("mpris:length")).toLongLong() - 5 * Second) <
-               Second / 2;
+        return qAbs(now.value(QStringLiteral("mpris:length")).toLongLong() -
+                    5 * MicrosecondsPerSecond) < MicrosecondsPerSecond / 2;
     }));
 
     call(QStringLiteral("Play"));
@@ -73,11 +73,11 @@ TEST_F(Mpris, MediaControlsPlayPauseSeekAndDescribeTheOpenedFile) {
     call(QStringLiteral("Pause"));
     EXPECT_TRUE(announced(QStringLiteral("Paused")));
     const qlonglong paused = property(QStringLiteral("Position")).toLongLong();
-    EXPECT_GT(paused, Second / 2);
+    EXPECT_GT(paused, MicrosecondsPerSecond / 2);
 
-    call(QStringLiteral("Seek"), {qlonglong(-10 * Second)});
+    call(QStringLiteral("Seek"), {qlonglong(-10 * MicrosecondsPerSecond)});
     EXPECT_TRUE(PrivateBus::waitUntil([&] {
-        return property(QStringLiteral("Position")).toLongLong() < Second / 4;
+        return property(QStringLiteral("Position")).toLongLong() < MicrosecondsPerSecond / 4;
     })) << "a seek back past the start did not land at the start";
 
     call(QStringLiteral("Stop"));

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "e2e/E2eFixture.h"
 #include "e2e/Printers.h"
 #include "e2e/StoredFiles.h"
@@ -11,7 +12,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr std::int64_t Second = 10'000'000;
 constexpr QSize ColourPanelSize{166, 226};
 constexpr QSize GotoPanelSize{164, 112};
 constexpr QSize MarkerPanelSize{318, 292};

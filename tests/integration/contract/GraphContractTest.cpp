@@ -11,17 +11,17 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "fakes/FakeMediaGraph.h"
 #include "gst/GstMediaGraph.h"
 #include "video/FrameMailbox.h"
 
 namespace {
 
-constexpr RefTime kSecond = 10'000'000;
 // The two files are three seconds long; a real file's length and a real seek's
 // landing place are a frame or an encoder delay away from the round figures.
-constexpr RefTime kLength = 3 * kSecond;
-constexpr RefTime kTolerance = kSecond / 10;
+constexpr RefTime kLength = 3 * Second;
+constexpr RefTime kTolerance = Second / 10;
 
 // A graph under test, with two playable three-second files (1 and 2), a file
 // that does not exist (9), and a way to let time pass.
@@ -59,7 +59,7 @@ public:
     }
 
 private:
-    static constexpr RefTime kStep = kSecond / 25;
+    static constexpr RefTime kStep = Second / 25;
     FakeMediaGraph m_graph;
 };
 
@@ -149,7 +149,7 @@ TEST_P(Contract, FollowsTheStateTable) {
     g.clear();
     g.setVolume(-500);
     EXPECT_FALSE(g.renderFile(driver->file(1)));
-    EXPECT_FALSE(g.setPositions(kSecond));
+    EXPECT_FALSE(g.setPositions(Second));
     EXPECT_FALSE(g.currentPosition(position));
     EXPECT_FALSE(g.stopPosition(position));
     EXPECT_FALSE(g.volume(level));
@@ -194,42 +194,42 @@ TEST_P(Contract, ClampsSeeksToTheMedia) {
     struct {
         RefTime target;
         RefTime expected; // -1 for the end
-    } const cases[] = {{-5 * kSecond, 0}, {1000 * kSecond, -1}, {kSecond, kSecond}, {0, 0}};
+    } const cases[] = {{-5 * Second, 0}, {1000 * Second, -1}, {Second, Second}, {0, 0}};
     for (const auto &c : cases) {
         ASSERT_TRUE(graph().setPositions(c.target));
-        driver->let(kSecond / 5);
-        EXPECT_NEAR(position(), c.expected < 0 ? length() : c.expected, kSecond / 20)
+        driver->let(Second / 5);
+        EXPECT_NEAR(position(), c.expected < 0 ? length() : c.expected, Second / 20)
             << "seek to " << c.target;
     }
     graph().pause();
-    ASSERT_TRUE(graph().setPositions(-kSecond));
-    driver->let(kSecond / 5);
+    ASSERT_TRUE(graph().setPositions(-Second));
+    driver->let(Second / 5);
     EXPECT_EQ(position(), 0);
 }
 
 TEST_P(Contract, CompletesOnceAtTheEndStillRunning) {
     renderFirst();
-    ASSERT_TRUE(graph().setPositions(length() - kSecond / 2));
+    ASSERT_TRUE(graph().setPositions(length() - Second / 2));
     graph().run();
     ASSERT_TRUE(driver->until([this] { return completions > 0; }));
     EXPECT_EQ(stateAtCompletion, MediaGraph::Running);
     EXPECT_EQ(graph().state(), MediaGraph::Running);
     EXPECT_EQ(position(), length());
-    driver->let(kSecond / 2);
+    driver->let(Second / 2);
     EXPECT_EQ(completions, 1);
 
     // Run from the end, as after a step forward past it while stopped.
     graph().stop();
-    ASSERT_TRUE(graph().setPositions(1000 * kSecond));
+    ASSERT_TRUE(graph().setPositions(1000 * Second));
     graph().run();
     ASSERT_TRUE(driver->until([this] { return completions > 1; }));
-    driver->let(kSecond / 2);
+    driver->let(Second / 2);
     EXPECT_EQ(completions, 2);
 
     // A seek back before the end is reached again rearms the completion.
-    ASSERT_TRUE(graph().setPositions(length() - kSecond / 4));
+    ASSERT_TRUE(graph().setPositions(length() - Second / 4));
     ASSERT_TRUE(driver->until([this] { return completions > 2; }));
-    driver->let(kSecond / 2);
+    driver->let(Second / 2);
     EXPECT_EQ(completions, 3);
 }
 
@@ -252,11 +252,11 @@ TEST_P(Contract, StopHoldsThePositionAndTheStopPosition) {
     renderFirst();
     const RefTime end = length();
     graph().run();
-    ASSERT_TRUE(driver->until([this] { return position() >= kSecond / 2; }));
+    ASSERT_TRUE(driver->until([this] { return position() >= Second / 2; }));
     graph().stop();
     const RefTime stoppedAt = position();
-    EXPECT_GE(stoppedAt, kSecond / 2);
-    driver->let(kSecond / 2);
+    EXPECT_GE(stoppedAt, Second / 2);
+    driver->let(Second / 2);
     EXPECT_EQ(position(), stoppedAt) << "stop does not rewind";
     EXPECT_EQ(length(), end);
     graph().run();

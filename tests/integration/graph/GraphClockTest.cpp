@@ -92,7 +92,7 @@ protected:
 TEST_F(LostClock, RestartsPlaybackOnTheNewClock) {
     ASSERT_TRUE(graph.renderFile(media("tone.wav")));
     graph.run();
-    ASSERT_TRUE(waitUntil([this] { return position() >= kSecond / 4; }));
+    ASSERT_TRUE(waitUntil([this] { return position() >= Second / 4; }));
     ASSERT_EQ(ClockSink::inUse.load(), first);
 
     ClockSink::provided = second;
@@ -108,7 +108,7 @@ TEST_F(LostClock, RestartsPlaybackOnTheNewClock) {
 TEST_F(LostClock, WhilePausedWaitsForTheNextRun) {
     ASSERT_TRUE(graph.renderFile(media("tone.wav")));
     graph.run();
-    ASSERT_TRUE(waitUntil([this] { return position() >= kSecond / 4; }));
+    ASSERT_TRUE(waitUntil([this] { return position() >= Second / 4; }));
     graph.pause();
     ClockSink::provided = second;
     GstElement *sink = ClockSink::instance;

@@ -185,7 +185,7 @@ TEST(BalanceInTheConversion, ColoursStayWithinTwoLevelsOfVideoBalance) {
 
 TEST_F(GraphColorBalance, ThePausedPictureTakesEveryChangeAndGreyStaysGrey) {
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("clip-mjpeg.avi"))));
-    graph.setPositions(kSecond);
+    graph.setPositions(Second);
     graph.pause();
     ASSERT_TRUE(pictureBecomes([](const Picture &p) { return p.colourSpread > 150; }))
         << "no coloured picture to start from";
@@ -219,7 +219,7 @@ TEST_F(GraphColorBalance, ThePausedPictureTakesEveryChangeAndGreyStaysGrey) {
     }));
     RefTime at = -1;
     ASSERT_TRUE(graph.currentPosition(at));
-    EXPECT_EQ(at, kSecond) << "showing the picture again moved the position";
+    EXPECT_EQ(at, Second) << "showing the picture again moved the position";
     EXPECT_EQ(graph.state(), MediaGraph::Paused);
 }
 
@@ -233,7 +233,7 @@ TEST_F(GraphColorBalance, PlaybackRunsThroughTheBalanceAndTheNextFileKeepsIt) {
         graph.run();
         EXPECT_TRUE(pictureBecomes([](const Picture &p) { return p.luma > 50; }));
         EXPECT_LT(last.colourSpread, 12);
-        ASSERT_TRUE(waitUntil([this] { return position() > kSecond / 2; }));
+        ASSERT_TRUE(waitUntil([this] { return position() > Second / 2; }));
         EXPECT_EQ(completions, 0);
         graph.clear();
     }

@@ -35,7 +35,7 @@ protected:
 TEST_F(GraphFrameStepTest, StepsMoveExactlyOneFrameEachWay) {
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("frames.avi"))));
     graph.pause();
-    ASSERT_TRUE(graph.setPositions(kSecond * 12 / 25 + kSecond / 50)); // inside frame 12
+    ASSERT_TRUE(graph.setPositions(Second * 12 / 25 + Second / 50)); // inside frame 12
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
     spin(500); // the seek's picture settles
     int shown = level(mailbox.latest());
@@ -78,7 +78,7 @@ TEST_F(GraphFrameStepTest, AHeldKeyStepsWithoutABacklog) {
     for (const Case c : {Case{true, 8}, Case{false, 30}}) {
         ASSERT_TRUE(graph.renderFile(media(QStringLiteral("frames.avi"))));
         graph.pause();
-        ASSERT_TRUE(graph.setPositions(c.startFrame * kSecond / 25 + kSecond / 50));
+        ASSERT_TRUE(graph.setPositions(c.startFrame * Second / 25 + Second / 50));
         ASSERT_TRUE(waitUntil([&] {
             return !mailbox.latest().isNull() && frameShown() == c.startFrame;
         })) << "forward "

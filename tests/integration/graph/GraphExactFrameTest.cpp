@@ -11,7 +11,7 @@ namespace {
 
 constexpr int kFramesPerSecond = 25;
 constexpr int kKeyframeInterval = 100;
-constexpr RefTime kFrame = kSecond / kFramesPerSecond;
+constexpr RefTime kFrame = Second / kFramesPerSecond;
 
 // counted.mp4 tells its frame number N in its picture: the left half's luma is
 // 20 + 8 x (N mod 25), the right half's 20 + 8 x (N / 25). Luma comes back as

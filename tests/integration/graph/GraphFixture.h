@@ -8,10 +8,9 @@
 #include <QString>
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "gst/GstMediaGraph.h"
 #include "video/FrameMailbox.h"
-
-constexpr RefTime kSecond = 10'000'000;
 
 // A test's name made of the media file it plays: its letters and digits, '_'
 // for the rest.

@@ -22,7 +22,7 @@ void expectEmpty(GstMediaGraph &graph) {
     EXPECT_EQ(graph.state(), MediaGraph::Stopped);
     RefTime position = 0;
     int level = 0;
-    EXPECT_FALSE(graph.setPositions(kSecond));
+    EXPECT_FALSE(graph.setPositions(Second));
     EXPECT_FALSE(graph.currentPosition(position));
     EXPECT_FALSE(graph.stopPosition(position));
     EXPECT_FALSE(graph.volume(level));
@@ -55,7 +55,7 @@ TEST_F(Inputs, UnplayableFilesLeaveTheGraphEmptyAndReusable) {
     }
     ASSERT_TRUE(graph.renderFile(media("short2.avi")));
     EXPECT_EQ(graph.lastFailure(), GstMediaGraph::Failure::None);
-    EXPECT_NEAR(duration(), 3 * kSecond, kSecond / 10);
+    EXPECT_NEAR(duration(), 3 * Second, Second / 10);
 }
 
 // GStreamer's MIDI parser never finishes a track holding a real-time status byte
@@ -115,7 +115,7 @@ TEST_F(Inputs, AwkwardFileNamesPlay) {
         ASSERT_TRUE(QFile::copy(media("short3.avi"), path));
         ASSERT_TRUE(graph.renderFile(path));
         EXPECT_EQ(graph.videoSize(), QSize(320, 240));
-        EXPECT_NEAR(duration(), 3 * kSecond, kSecond / 10);
+        EXPECT_NEAR(duration(), 3 * Second, Second / 10);
     }
 }
 
@@ -139,7 +139,7 @@ TEST_F(Lifecycle, ClearEmptiesTheGraphAndAnotherFileRenders) {
     ASSERT_TRUE(graph.renderFile(media("tone.mp3")));
     EXPECT_TRUE(graph.videoSize().isEmpty());
     graph.run();
-    EXPECT_TRUE(waitUntil([this] { return position() > kSecond / 4; }));
+    EXPECT_TRUE(waitUntil([this] { return position() > Second / 4; }));
 }
 
 TEST_F(Lifecycle, ReportsEveryStateChange) {

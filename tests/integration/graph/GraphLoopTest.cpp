@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr RefTime kFrame = kSecond / 25; // the clip's frame rate
+constexpr RefTime kFrame = Second / 25; // the clip's frame rate
 
 using GraphLoop = GraphFixture;
 
@@ -16,8 +16,8 @@ using GraphLoop = GraphFixture;
 // than a frame past its end, nor ends the stream; cleared, playback runs to the end.
 TEST_F(GraphLoop, TenPassesNeverRunAFramePastTheEnd) {
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("chapters.mkv"))));
-    const RefTime start = kSecond;
-    const RefTime end = kSecond + 6 * kSecond / 10;
+    const RefTime start = Second;
+    const RefTime end = Second + 6 * Second / 10;
     ASSERT_TRUE(graph.setLoop(start, end));
     graph.run();
 
@@ -31,7 +31,7 @@ TEST_F(GraphLoop, TenPassesNeverRunAFramePastTheEnd) {
         spin(2);
         const RefTime now = position();
         furthest = std::max(furthest, now);
-        if (now < last - kSecond / 4) {
+        if (now < last - Second / 4) {
             ++passes;
             earliest = std::min(earliest, now);
         }
@@ -47,7 +47,7 @@ TEST_F(GraphLoop, TenPassesNeverRunAFramePastTheEnd) {
     EXPECT_EQ(completions, 0);
 
     // A seek inside the span keeps the loop.
-    graph.setPositions(start + kSecond / 2);
+    graph.setPositions(start + Second / 2);
     spin(800);
     EXPECT_LE(position(), end + kFrame);
 
@@ -58,8 +58,8 @@ TEST_F(GraphLoop, TenPassesNeverRunAFramePastTheEnd) {
 
 TEST_F(GraphLoop, LoopSurvivesPauseAndEndsWithTheNextRender) {
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("chapters.mkv"))));
-    ASSERT_TRUE(graph.setLoop(4 * kSecond, 5 * kSecond));
-    EXPECT_FALSE(graph.setLoop(2 * kSecond, 2 * kSecond));
+    ASSERT_TRUE(graph.setLoop(4 * Second, 5 * Second));
+    EXPECT_FALSE(graph.setLoop(2 * Second, 2 * Second));
     graph.run();
     spin(500);
     graph.pause();
@@ -72,11 +72,11 @@ TEST_F(GraphLoop, LoopSurvivesPauseAndEndsWithTheNextRender) {
         spin(5);
         furthest = std::max(furthest, position());
     }
-    EXPECT_LE(furthest, 5 * kSecond + kFrame);
+    EXPECT_LE(furthest, 5 * Second + kFrame);
     EXPECT_EQ(completions, 0);
 
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("chapters.mkv"))));
-    graph.setPositions(5 * kSecond);
+    graph.setPositions(5 * Second);
     graph.run();
     EXPECT_TRUE(waitForCompletion()) << "the loop outlived the render";
 }
@@ -87,8 +87,8 @@ TEST_F(GraphLoop, AMatroskaFilesChaptersAreReadFromItsTableOfContents) {
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("chapters.mkv"))));
     ASSERT_TRUE(waitUntil([this] { return graph.chapters().size() == 3; }, 5000));
     const QList<MediaGraph::Chapter> expected = {{0, QStringLiteral("Opening")},
-                                                 {2 * kSecond, QStringLiteral("Middle")},
-                                                 {4 * kSecond, QStringLiteral("Closing")}};
+                                                 {2 * Second, QStringLiteral("Middle")},
+                                                 {4 * Second, QStringLiteral("Closing")}};
     EXPECT_EQ(graph.chapters(), expected);
     EXPECT_GE(announced, 1);
 

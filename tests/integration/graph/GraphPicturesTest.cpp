@@ -62,7 +62,7 @@ protected:
         EXPECT_TRUE(graph.renderFile(media(GetParam().file)));
         graph.pause(); // shows the first picture at once
         mailbox.reset();
-        EXPECT_TRUE(graph.setPositions(kSecond / 2));
+        EXPECT_TRUE(graph.setPositions(Second / 2));
         return redrawn();
     }
 };
@@ -125,7 +125,7 @@ protected:
         graph.setDeinterlacing(Deinterlacing::Automatic);
         ASSERT_TRUE(graph.renderFile(media(file())));
         graph.pause();
-        ASSERT_FALSE(seekTo(kSecond / 2).isNull());
+        ASSERT_FALSE(seekTo(Second / 2).isNull());
     }
     virtual const char *file() const { return "interlaced.mpg"; }
     // The next picture shown after `change`.
@@ -157,15 +157,15 @@ TEST_F(DeinterlacedPictures, ModeChangesApplyWhereTheFileStands) {
          {Deinterlacing::Off, Deinterlacing::On, Deinterlacing::Off, Deinterlacing::Automatic}) {
         expectShownAs(mode, switchTo(mode));
         EXPECT_EQ(graph.state(), MediaGraph::Paused);
-        EXPECT_NEAR(position(), kSecond / 2, kSecond / 25);
+        EXPECT_NEAR(position(), Second / 2, Second / 25);
     }
 
     for (int i = 0; i < 6; ++i) {
-        graph.setPositions(kSecond / 4 + i * kSecond / 10);
+        graph.setPositions(Second / 4 + i * Second / 10);
         graph.setDeinterlacing(i % 2 ? Deinterlacing::On : Deinterlacing::Off);
     }
-    expectShownAs(Deinterlacing::On, seekTo(kSecond));
-    EXPECT_NEAR(position(), kSecond, kSecond / 25);
+    expectShownAs(Deinterlacing::On, seekTo(Second));
+    EXPECT_NEAR(position(), Second, Second / 25);
 
     ASSERT_TRUE(graph.setPositions(0));
     graph.run();
@@ -188,11 +188,11 @@ TEST_F(DeinterlacedPictures, ModeChangesApplyWhereTheFileStands) {
 TEST_F(DeinterlacedPictures, SeeksShowDeinterlacedPictures) {
     // Copies: the graph reuses the images it posts once they are let go.
     QImage previous = mailbox.latest().copy();
-    for (const RefTime at : {kSecond, RefTime(0), kSecond / 2, kSecond}) {
+    for (const RefTime at : {Second, RefTime(0), Second / 2, Second}) {
         SCOPED_TRACE(testing::Message() << "at " << at);
         const QImage shown = seekTo(at);
         expectShownAs(Deinterlacing::Automatic, shown);
-        EXPECT_NEAR(position(), at, kSecond / 25);
+        EXPECT_NEAR(position(), at, Second / 25);
         EXPECT_NE(shown, previous) << "the bars move";
         previous = shown.copy();
     }
@@ -217,16 +217,16 @@ TEST_F(TurningInterlacedPictures, ChangesThatShowNothingYetWaitForInterlacedPict
     spin(500);
     EXPECT_EQ(pictures, 0);
 
-    ASSERT_TRUE(graph.setPositions(kSecond * 3 / 2));
+    ASSERT_TRUE(graph.setPositions(Second * 3 / 2));
     EXPECT_TRUE(waitUntil([this] { return combing(mailbox.latest()) > 0.002; }));
     EXPECT_EQ(graph.state(), MediaGraph::Paused);
-    EXPECT_NEAR(position(), kSecond * 3 / 2, kSecond / 25);
+    EXPECT_NEAR(position(), Second * 3 / 2, Second / 25);
 
-    ASSERT_FALSE(seekTo(kSecond / 2).isNull());
+    ASSERT_FALSE(seekTo(Second / 2).isNull());
     pictures = 0;
     graph.setDeinterlacing(Deinterlacing::On);
     EXPECT_TRUE(waitUntil([&] { return pictures > 0; }));
-    EXPECT_NEAR(position(), kSecond / 2, kSecond / 25);
+    EXPECT_NEAR(position(), Second / 2, Second / 25);
 }
 
 // Field-coded H.264 in Matroska, whose seeks land exactly (a program stream's

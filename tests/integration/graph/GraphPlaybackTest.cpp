@@ -19,22 +19,22 @@ void PrintTo(const Format &format, std::ostream *os) {
 // How far a reported duration may be from the length the file was made with:
 // MPEG-4 in AVI and MP3 carry an encoder delay or padding of some tens of
 // milliseconds, the program stream ends with its last video frame.
-constexpr RefTime kLengthTolerance = kSecond / 10;
+constexpr RefTime kLengthTolerance = Second / 10;
 
 // Every kind of file the open dialog offers.
 const Format kFormats[] = {
-    {"clip-mjpeg.avi", 5 * kSecond, {320, 240}},
-    {"clip-mpeg4.avi", 5 * kSecond, {320, 240}},
-    {"clip.mpg", 5 * kSecond, {320, 240}},
-    {"tone.mp3", 3 * kSecond, {}},
-    {"tone.wav", 3 * kSecond, {}},
-    {"notes.mid", 2 * kSecond, {}},
+    {"clip-mjpeg.avi", 5 * Second, {320, 240}},
+    {"clip-mpeg4.avi", 5 * Second, {320, 240}},
+    {"clip.mpg", 5 * Second, {320, 240}},
+    {"tone.mp3", 3 * Second, {}},
+    {"tone.wav", 3 * Second, {}},
+    {"notes.mid", 2 * Second, {}},
     // Codecs that GStreamer's AVI demuxer leaves without caps (and one it maps).
-    {"clip-vp9.avi", 2 * kSecond, {320, 240}},
-    {"clip-av1.avi", 2 * kSecond, {320, 240}},
-    {"clip-hevc.avi", 2 * kSecond, {320, 240}},
-    {"clip-hev1.avi", 2 * kSecond, {320, 240}},
-    {"clip-h265.avi", 2 * kSecond, {320, 240}},
+    {"clip-vp9.avi", 2 * Second, {320, 240}},
+    {"clip-av1.avi", 2 * Second, {320, 240}},
+    {"clip-hevc.avi", 2 * Second, {320, 240}},
+    {"clip-hev1.avi", 2 * Second, {320, 240}},
+    {"clip-h265.avi", 2 * Second, {320, 240}},
 };
 
 class EveryFormat : public GraphFixture, public ::testing::WithParamInterface<Format> {};
@@ -53,13 +53,13 @@ TEST_P(EveryFormat, AdvancesWhileRunningAndCompletesAtTheEndStillRunning) {
     ASSERT_TRUE(graph.renderFile(media(GetParam().file)));
     graph.run();
     EXPECT_EQ(graph.state(), MediaGraph::Running);
-    ASSERT_TRUE(waitUntil([this] { return position() >= kSecond / 4; }));
+    ASSERT_TRUE(waitUntil([this] { return position() >= Second / 4; }));
     const RefTime early = position();
     ASSERT_TRUE(waitUntil([&] { return position() > early; }));
     EXPECT_EQ(completions, 0);
 
     // The tail is what matters; skip most of the file.
-    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 2));
+    ASSERT_TRUE(graph.setPositions(duration() - Second / 2));
     ASSERT_TRUE(waitForCompletion());
     EXPECT_EQ(stateAtCompletion, MediaGraph::Running);
     EXPECT_TRUE(completedOnGuiThread);
@@ -72,18 +72,18 @@ TEST_P(EveryFormat, AdvancesWhileRunningAndCompletesAtTheEndStillRunning) {
 
 TEST_P(EveryFormat, ClampsSeeksToTheMedia) {
     ASSERT_TRUE(graph.renderFile(media(GetParam().file)));
-    ASSERT_TRUE(graph.setPositions(2 * kSecond));
-    ASSERT_TRUE(graph.setPositions(-5 * kSecond));
+    ASSERT_TRUE(graph.setPositions(2 * Second));
+    ASSERT_TRUE(graph.setPositions(-5 * Second));
     spin(300);
     EXPECT_EQ(position(), 0);
 
-    ASSERT_TRUE(graph.setPositions(1000 * kSecond));
+    ASSERT_TRUE(graph.setPositions(1000 * Second));
     spin(300);
     EXPECT_EQ(position(), duration());
 
-    ASSERT_TRUE(graph.setPositions(kSecond));
+    ASSERT_TRUE(graph.setPositions(Second));
     spin(300);
-    EXPECT_NEAR(position(), kSecond, kSecond / 20);
+    EXPECT_NEAR(position(), Second, Second / 20);
 }
 
 INSTANTIATE_TEST_SUITE_P(Media, EveryFormat, ::testing::ValuesIn(kFormats),
@@ -96,7 +96,7 @@ using Transport = GraphFixture;
 TEST_F(Transport, PauseHoldsThePosition) {
     ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
     graph.run();
-    ASSERT_TRUE(waitUntil([this] { return position() >= kSecond / 2; }));
+    ASSERT_TRUE(waitUntil([this] { return position() >= Second / 2; }));
     graph.pause();
     EXPECT_EQ(graph.state(), MediaGraph::Paused);
     spin(200);
@@ -112,7 +112,7 @@ TEST_F(Transport, StopKeepsASeekablePositionAndShowsNoPicture) {
     ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
     graph.run();
     ASSERT_TRUE(
-        waitUntil([this] { return position() >= kSecond / 2 && !mailbox.latest().isNull(); }));
+        waitUntil([this] { return position() >= Second / 2 && !mailbox.latest().isNull(); }));
     graph.stop();
     EXPECT_EQ(graph.state(), MediaGraph::Stopped);
     EXPECT_TRUE(mailbox.latest().isNull());
@@ -120,33 +120,33 @@ TEST_F(Transport, StopKeepsASeekablePositionAndShowsNoPicture) {
     spin(300);
     EXPECT_EQ(position(), stoppedAt);
 
-    ASSERT_TRUE(graph.setPositions(3 * kSecond));
+    ASSERT_TRUE(graph.setPositions(3 * Second));
     spin(300);
-    EXPECT_NEAR(position(), 3 * kSecond, kSecond / 20);
+    EXPECT_NEAR(position(), 3 * Second, Second / 20);
     EXPECT_TRUE(mailbox.latest().isNull());
     graph.run();
-    EXPECT_TRUE(waitUntil([this] { return position() > 3 * kSecond; }));
+    EXPECT_TRUE(waitUntil([this] { return position() > 3 * Second; }));
 }
 
 TEST_F(Transport, CompletesAgainAfterRewindingAtTheEnd) {
     ASSERT_TRUE(graph.renderFile(media("short1.avi")));
-    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 4));
+    ASSERT_TRUE(graph.setPositions(duration() - Second / 4));
     graph.run();
     ASSERT_TRUE(waitForCompletion());
-    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 4));
+    ASSERT_TRUE(graph.setPositions(duration() - Second / 4));
     EXPECT_LT(position(), duration());
     EXPECT_TRUE(waitUntil([this] { return completions == 2; }));
 }
 
 TEST_F(Transport, AnEndOvertakenByASeekIsNotReported) {
     ASSERT_TRUE(graph.renderFile(media("short1.avi")));
-    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 5));
+    ASSERT_TRUE(graph.setPositions(duration() - Second / 5));
     spin(300);
     graph.run();
     // The end of the stream reaches the bus while the GUI thread is busy ...
     QThread::msleep(1500);
     // ... and the user seeks back before the event loop gets to it.
-    ASSERT_TRUE(graph.setPositions(kSecond));
+    ASSERT_TRUE(graph.setPositions(Second));
     spin(500);
     EXPECT_EQ(completions, 0);
     EXPECT_LT(position(), duration());
@@ -155,12 +155,12 @@ TEST_F(Transport, AnEndOvertakenByASeekIsNotReported) {
 
 TEST_F(Transport, AnEndOfTheOldSegmentDoesNotCompleteASeekNearTheEnd) {
     ASSERT_TRUE(graph.renderFile(media("short1.avi")));
-    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 5));
+    ASSERT_TRUE(graph.setPositions(duration() - Second / 5));
     spin(300);
     graph.run();
     QThread::msleep(1500);
     // Half a second of the new segment is left when the old end is dispatched.
-    ASSERT_TRUE(graph.setPositions(duration() - kSecond / 2));
+    ASSERT_TRUE(graph.setPositions(duration() - Second / 2));
     spin(150);
     EXPECT_EQ(completions, 0);
     ASSERT_TRUE(waitForCompletion());
@@ -274,7 +274,7 @@ TEST_F(Pictures, WidePixelsAreShownAtTheirDisplayAspect) {
 TEST_F(Pictures, StopWhilePausedShowsNothing) {
     ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
     graph.pause();
-    ASSERT_TRUE(graph.setPositions(kSecond));
+    ASSERT_TRUE(graph.setPositions(Second));
     EXPECT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }))
         << "a paused graph shows the picture it sought to";
     graph.stop();

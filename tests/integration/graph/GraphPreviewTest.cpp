@@ -55,10 +55,10 @@ TEST_F(PreviewFixture, PicturesShowTheKeyFrameAtOrBeforeTheTime) {
         int second; // of the key frame shown
     };
     const Case cases[] = {{0, 0},
-                          {3 * kSecond + kSecond / 5, 3},
-                          {7 * kSecond - kSecond / 10, 6},
-                          {kSecond / 5, 0},   // backwards, in the same pipeline
-                          {10 * kSecond, 9}}; // the end: the last key frame
+                          {3 * Second + Second / 5, 3},
+                          {7 * Second - Second / 10, 6},
+                          {Second / 5, 0},   // backwards, in the same pipeline
+                          {10 * Second, 9}}; // the end: the last key frame
     for (const Case &c : cases) {
         const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), c.position);
         ASSERT_TRUE(answer) << "no answer at " << c.position;
@@ -67,8 +67,8 @@ TEST_F(PreviewFixture, PicturesShowTheKeyFrameAtOrBeforeTheTime) {
         const int grey = qGray(answer->picture.pixel(80, 60));
         EXPECT_NEAR(grey, greyOfSecond(c.second), 6) << "at " << c.position;
         // The picture's own time: every time from there to the one asked for shows it.
-        EXPECT_NEAR(static_cast<double>(answer->shownTime), static_cast<double>(c.second * kSecond),
-                    kSecond / 100.0)
+        EXPECT_NEAR(static_cast<double>(answer->shownTime), static_cast<double>(c.second * Second),
+                    Second / 100.0)
             << "at " << c.position;
     }
 }
@@ -77,7 +77,7 @@ TEST_F(PreviewFixture, PicturesShowTheKeyFrameAtOrBeforeTheTime) {
 // the stripes of the 720p clip (H.264, decoded at full size) and of MPEG-4 Part 2.
 TEST_F(PreviewFixture, PicturesKeepTheirColoursAndAspect) {
     for (const char *file : {"rgb-720p.mp4", "rgb-mpeg4.avi"}) {
-        const std::optional<Answer> answer = ask(QLatin1String(file), kSecond / 2);
+        const std::optional<Answer> answer = ask(QLatin1String(file), Second / 2);
         ASSERT_TRUE(answer) << file;
         const QSize expected =
             QLatin1String(file) == QLatin1String("rgb-720p.mp4") ? QSize(160, 90) : QSize(160, 120);
@@ -91,7 +91,7 @@ TEST_F(PreviewFixture, PicturesKeepTheirColoursAndAspect) {
 TEST_F(PreviewFixture, EveryKindOfStreamGivesAPicture) {
     for (const char *file : {"clip.mpg", "clip-mpeg4.avi", "clip-h265.avi", "clip-vp9.avi",
                              "jumps.mp4", "interlaced-h264.mkv", "rgb10-hevc.mkv"}) {
-        for (const RefTime position : {2 * kSecond, kSecond / 2}) {
+        for (const RefTime position : {2 * Second, Second / 2}) {
             const std::optional<Answer> answer = ask(QLatin1String(file), position);
             ASSERT_TRUE(answer) << file;
             EXPECT_EQ(answer->picture.width(), 160) << file << " at " << position;
@@ -102,11 +102,11 @@ TEST_F(PreviewFixture, EveryKindOfStreamGivesAPicture) {
 // Files without pictures are answered with none, and the source carries on.
 TEST_F(PreviewFixture, FilesWithoutPicturesAnswerNone) {
     for (const char *file : {"tone.mp3", "random.avi", "text.avi", "no such file.avi"}) {
-        const std::optional<Answer> answer = ask(QLatin1String(file), kSecond);
+        const std::optional<Answer> answer = ask(QLatin1String(file), Second);
         ASSERT_TRUE(answer) << file;
         EXPECT_TRUE(answer->picture.isNull()) << file;
     }
-    const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), 2 * kSecond);
+    const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), 2 * Second);
     ASSERT_TRUE(answer);
     EXPECT_NEAR(qGray(answer->picture.pixel(80, 60)), greyOfSecond(2), 6);
 }
@@ -128,11 +128,11 @@ qint64 bytesRead() {
 TEST_F(PreviewFixture, APreviewDoesNotReadTheRestOfTheFile) {
     const QString file = QStringLiteral("bench-720p.avi");
     const qint64 size = QFileInfo(media(file)).size();
-    ASSERT_TRUE(ask(file, 5 * kSecond)); // the pipeline stands
+    ASSERT_TRUE(ask(file, 5 * Second)); // the pipeline stands
     spin(500);
     const qint64 before = bytesRead();
     ASSERT_GE(before, 0);
-    const std::optional<Answer> answer = ask(file, kSecond);
+    const std::optional<Answer> answer = ask(file, Second);
     ASSERT_TRUE(answer);
     ASSERT_FALSE(answer->picture.isNull());
     EXPECT_FALSE(waitUntil([&] { return bytesRead() - before > size / 4; }, 1000))
@@ -140,11 +140,11 @@ TEST_F(PreviewFixture, APreviewDoesNotReadTheRestOfTheFile) {
 }
 
 TEST_F(PreviewFixture, AReleaseDropsTheRequestInFlight) {
-    source.request(media(QStringLiteral("seconds.avi")), 5 * kSecond);
+    source.request(media(QStringLiteral("seconds.avi")), 5 * Second);
     source.release();
     spin(1000);
     EXPECT_TRUE(answers.isEmpty());
-    const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), 5 * kSecond);
+    const std::optional<Answer> answer = ask(QStringLiteral("seconds.avi"), 5 * Second);
     ASSERT_TRUE(answer);
     EXPECT_NEAR(qGray(answer->picture.pixel(80, 60)), greyOfSecond(5), 6);
 }

@@ -26,10 +26,10 @@ TEST_F(ProgramStreamSeeks, ExactSeeksShowThePictureOfTheirTarget) {
     };
     // Late in a second (a late landing shows the next one), backwards, the
     // last half second (beyond the last group's clock), and the very start.
-    const Case cases[] = {{5 * kSecond + 9 * kSecond / 10, 5},
-                          {2 * kSecond + 9 * kSecond / 10, 2},
-                          {9 * kSecond + 6 * kSecond / 10, 9},
-                          {kSecond / 5, 0}};
+    const Case cases[] = {{5 * Second + 9 * Second / 10, 5},
+                          {2 * Second + 9 * Second / 10, 2},
+                          {9 * Second + 6 * Second / 10, 9},
+                          {Second / 5, 0}};
     for (const Case &c : cases) {
         ASSERT_TRUE(graph.setPositions(c.target));
         EXPECT_TRUE(waitUntil(
@@ -38,7 +38,7 @@ TEST_F(ProgramStreamSeeks, ExactSeeksShowThePictureOfTheirTarget) {
             << c.second << "'s is " << greyOfSecond(c.second);
         spin(500);
         EXPECT_NEAR(shownGrey(mailbox), greyOfSecond(c.second), 6) << "settled, at " << c.target;
-        EXPECT_NEAR(double(position()), double(c.target), double(kSecond) / 50);
+        EXPECT_NEAR(double(position()), double(c.target), double(Second) / 50);
     }
 }
 
@@ -48,12 +48,12 @@ TEST_F(ProgramStreamSeeks, PlayingFromASeekStartsAtItsTarget) {
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("seconds.mpg"))));
     graph.pause();
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
-    ASSERT_TRUE(graph.setPositions(4 * kSecond + kSecond / 2));
+    ASSERT_TRUE(graph.setPositions(4 * Second + Second / 2));
     spin(500);
     graph.run();
     EXPECT_TRUE(waitUntil([this] { return shownGrey(mailbox) >= greyOfSecond(5) - 6; }, 1500))
         << "second 5 is half a second of playing away";
-    EXPECT_LT(position(), 6 * kSecond);
+    EXPECT_LT(position(), 6 * Second);
 }
 
 } // namespace

@@ -129,30 +129,30 @@ protected:
 
 TEST_F(HeldStream, ASeekReturnsAtOnceAndReadsItsTargetWhileTheStreamIsHeld) {
     holdWhilePlaying();
-    ASSERT_TRUE(graph.setPositions(2 * kSecond));
-    EXPECT_EQ(position(), 2 * kSecond);
+    ASSERT_TRUE(graph.setPositions(2 * Second));
+    EXPECT_EQ(position(), 2 * Second);
     ASSERT_TRUE(waitForFlush());
-    EXPECT_EQ(position(), 2 * kSecond) << "the seek has not prerolled yet";
+    EXPECT_EQ(position(), 2 * Second) << "the seek has not prerolled yet";
     HeldSink::setHold(false);
     EXPECT_FALSE(HeldSink::read([] { return HeldSink::ranOut; }))
         << "the GUI thread waited for the held streaming thread";
-    EXPECT_TRUE(waitUntil([this] { return position() > 2 * kSecond; }));
+    EXPECT_TRUE(waitUntil([this] { return position() > 2 * Second; }));
     EXPECT_TRUE(waitForCompletion());
 }
 
 TEST_F(HeldStream, OfTheSeeksQueuedBehindAHeldOneOnlyTheLatestIsSent) {
     holdWhilePlaying();
-    ASSERT_TRUE(graph.setPositions(kSecond / 2));
+    ASSERT_TRUE(graph.setPositions(Second / 2));
     ASSERT_TRUE(waitForFlush());
-    ASSERT_TRUE(graph.setPositions(kSecond));
-    ASSERT_TRUE(graph.setPositions(2 * kSecond));
-    EXPECT_EQ(position(), 2 * kSecond);
+    ASSERT_TRUE(graph.setPositions(Second));
+    ASSERT_TRUE(graph.setPositions(2 * Second));
+    EXPECT_EQ(position(), 2 * Second);
     HeldSink::setHold(false);
     ASSERT_TRUE(waitUntil([] {
-        return std::abs(HeldSink::read([] { return HeldSink::segmentStart; }) - 2 * kSecond) <
-               kSecond / 20;
+        return std::abs(HeldSink::read([] { return HeldSink::segmentStart; }) - 2 * Second) <
+               Second / 20;
     }));
-    EXPECT_TRUE(waitUntil([this] { return position() > 2 * kSecond; }));
+    EXPECT_TRUE(waitUntil([this] { return position() > 2 * Second; }));
     EXPECT_EQ(HeldSink::read([] { return HeldSink::flushes; }), 2)
         << "one flush for the seek being sent and one for the latest; none between";
 }
@@ -175,8 +175,8 @@ TEST_P(FarJumpTest, FarJumpsEndExactlyWhereTheLastOneAimed) {
         const char *name;
         std::vector<RefTime> targets;
     };
-    const Series series[] = {{"one jump", {15 * kSecond + kSecond / 4}},
-                             {"held key", {2 * kSecond, 13 * kSecond, 4 * kSecond + kSecond / 2}}};
+    const Series series[] = {{"one jump", {15 * Second + Second / 4}},
+                             {"held key", {2 * Second, 13 * Second, 4 * Second + Second / 2}}};
     for (const Series &s : series) {
         SCOPED_TRACE(s.name);
         for (const RefTime target : s.targets)
@@ -185,7 +185,7 @@ TEST_P(FarJumpTest, FarJumpsEndExactlyWhereTheLastOneAimed) {
         EXPECT_EQ(position(), last);
         // Once the seeks have settled, the pipeline itself stands at the target.
         spin(1500);
-        EXPECT_NEAR(double(position()), double(last), double(kSecond) / 50);
+        EXPECT_NEAR(double(position()), double(last), double(Second) / 50);
         EXPECT_EQ(graph.state(), MediaGraph::Paused);
     }
 }

@@ -133,7 +133,7 @@ protected:
             if (now.isNull())
                 return;
             const bool cue = showsCue(now, ink);
-            played.seen.push_back({double(position()) / kSecond, cue});
+            played.seen.push_back({double(position()) / Second, cue});
             if (cue) {
                 played.lastCue = now.copy(0, now.height() * 2 / 3, now.width(),
                                           now.height() - now.height() * 2 / 3);
@@ -142,7 +142,7 @@ protected:
             }
         });
         graph.run();
-        waitUntil([&] { return double(position()) / kSecond > 2.6 || completions > 0; });
+        waitUntil([&] { return double(position()) / Second > 2.6 || completions > 0; });
         QObject::disconnect(seeing);
         return played;
     }
@@ -191,10 +191,10 @@ TEST_P(CueShown, WhileActiveAndNotOtherwise) {
             graph.setSubtitleTrack(-1);
             break;
         case Change::OneSecondLater:
-            graph.setSubtitleDelay(kSecond);
+            graph.setSubtitleDelay(Second);
             break;
         case Change::EarlierPastTheStart: // the cue would start at -0.2 s
-            graph.setSubtitleDelay(-kSecond * 7 / 10);
+            graph.setSubtitleDelay(-Second * 7 / 10);
             break;
         case Change::LoadAnother:
             ASSERT_TRUE(graph.loadSubtitleFile(media("dropped.srt")));
@@ -269,7 +269,7 @@ TEST_F(GraphSubtitles, AFileLoadedWhilePausedShowsItsCueOnTheStillPicture) {
     subtitles.close();
 
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("caption.mp4"))));
-    graph.setPositions(2 * kSecond); // after the cue of the file beside the clip
+    graph.setPositions(2 * Second); // after the cue of the file beside the clip
     graph.pause();
     ASSERT_TRUE(waitUntil([&] { return !mailbox.latest().isNull(); }));
     EXPECT_FALSE(showsCue(mailbox.latest(), Ink::White));
@@ -323,7 +323,7 @@ TEST_P(CueWhereAJumpLands, ShowsOnTheStillPictureAfterEveryJump) {
     const int shortWidth = cueWidth(mailbox.latest());
     for (int jump = 0; jump < 8; ++jump) {
         const bool nearTheEnd = jump % 2 == 0;
-        graph.setPositions(nearTheEnd ? 22 * kSecond / 10 : 2 * kSecond / 10);
+        graph.setPositions(nearTheEnd ? 22 * Second / 10 : 2 * Second / 10);
         EXPECT_TRUE(waitUntil(
             [&] {
                 const int width = cueWidth(mailbox.latest());
@@ -396,7 +396,7 @@ TEST_F(GraphSubtitles, TextIsDrawnAtTheShownSize) {
     ASSERT_TRUE(graph.renderFile(media(QStringLiteral("tracks.mkv"))));
     graph.run();
     const auto cueAt = [&](double second) {
-        EXPECT_TRUE(waitUntil([&] { return position() > second * kSecond; }));
+        EXPECT_TRUE(waitUntil([&] { return position() > second * Second; }));
         spin(100);
         const QImage now = mailbox.latest();
         EXPECT_TRUE(showsCue(now, Ink::White));

@@ -5,6 +5,7 @@
 
 #include "PlayerFixture.h"
 #include "PrivateBus.h"
+#include "TestTimes.h"
 #include "app/MprisController.h"
 #include "desktop/MprisService.h"
 #include "panels/PanelListBox.h"
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr RefTime Second = 10'000'000;
 constexpr qlonglong MicrosecondsPerSecond = 1'000'000;
 const QString service = QStringLiteral("org.mpris.MediaPlayer2.qimsplayer");
 const QString path = QStringLiteral("/org/mpris/MediaPlayer2");

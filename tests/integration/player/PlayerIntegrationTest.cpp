@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "app/MainWindow.h"
 #include "fakes/ErrorBoxRecorder.h"
 #include "gst/GstMediaGraph.h"
@@ -17,8 +18,6 @@
 #include "widgets/VideoWindow.h"
 
 namespace {
-
-constexpr RefTime Second = 10'000'000;
 
 QString media(const char *name) {
     return QDir(qEnvironmentVariable("QIMS_MEDIA_DIR")).filePath(QLatin1String(name));

@@ -14,12 +14,11 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "TestTimes.h"
 #include "gst/GstMediaGraph.h"
 #include "video/FrameMailbox.h"
 
 namespace {
-
-constexpr RefTime kSecond = 10'000'000;
 
 void serve(int ms) {
     QEventLoop loop;
@@ -52,7 +51,7 @@ int main(int argc, char **argv) {
         fail("no duration", 0);
 
     std::mt19937 random(20240521);
-    std::uniform_int_distribution<RefTime> target(-2 * kSecond, length + 2 * kSecond);
+    std::uniform_int_distribution<RefTime> target(-2 * Second, length + 2 * Second);
     std::uniform_int_distribution<int> pick(0, 3);
     std::uniform_int_distribution<int> pause(0, 15);
     MediaGraph::State expected = MediaGraph::Running;

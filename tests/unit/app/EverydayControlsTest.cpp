@@ -7,6 +7,7 @@
 #include <QTest>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "app/RecentFiles.h"
 #include "app/ScreenshotFile.h"
 #include "panels/KeyHelpPanel.h"
@@ -15,8 +16,6 @@
 #include "widgets/VideoWindow.h"
 
 namespace {
-
-constexpr RefTime Second = 10'000'000;
 
 // The entries of the menu bar's `menu`, or of its submenu `sub`.
 QList<QAction *> menuEntries(MainWindow &w, const QString &menu, const QString &sub = {}) {

@@ -2,13 +2,12 @@
 #include <QTest>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "panels/OverlayPanel.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
 namespace {
-
-constexpr RefTime Second = 10'000'000;
 
 // Each key of the main window's handler, with and without modifiers: consumed or not,
 // and the seek it causes at a polled position of 60 s.

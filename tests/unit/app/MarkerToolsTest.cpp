@@ -3,6 +3,7 @@
 #include <QLineEdit>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "markers/Marker.h"
 #include "markers/MarkerList.h"
 #include "panels/MarkerListPanel.h"
@@ -15,7 +16,6 @@
 
 namespace {
 
-constexpr RefTime Second = 10'000'000;
 using Span = std::pair<std::int64_t, std::int64_t>;
 
 // The main window with its marker list, saving markers, on a 100 s medium.

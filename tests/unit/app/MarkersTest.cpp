@@ -2,6 +2,7 @@
 #include <QFile>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "markers/Marker.h"
 #include "markers/MarkerList.h"
 #include "widgets/Action.h"
@@ -9,8 +10,6 @@
 #include "widgets/SeekBar.h"
 
 namespace {
-
-constexpr RefTime Second = 10'000'000;
 
 class MarkersTest : public PlayerFixture {
 protected:

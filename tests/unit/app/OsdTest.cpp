@@ -1,11 +1,11 @@
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "app/OsdGeometry.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
 namespace {
 
-constexpr RefTime Second = 10'000'000;
 const QColor lime(0, 255, 0);
 const QColor statusColour(164, 164, 255);
 const QColor meterGreen(0, 128, 0);

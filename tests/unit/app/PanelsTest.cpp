@@ -5,6 +5,7 @@
 #include <QSlider>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "markers/MarkerList.h"
 #include "panels/ColorControlPanel.h"
 #include "panels/FlatButton.h"
@@ -16,8 +17,6 @@
 #include "widgets/VideoWindow.h"
 
 namespace {
-
-constexpr RefTime Second = 10'000'000;
 
 // The main window with its three panels over the colour controls, the position
 // and the markers.

@@ -5,13 +5,12 @@
 #include <QUrl>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/Action.h"
 
 namespace {
-
-constexpr RefTime Second = 10'000'000;
 
 class PlaylistStepTest : public PlayerFixture {
 protected:

@@ -3,20 +3,19 @@
 #include <QStyle>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "fakes/FakePreviewSource.h"
 #include "widgets/SeekBar.h"
 #include "widgets/SeekPreviewPopup.h"
 
 namespace {
 
-constexpr RefTime kSecond = 10'000'000;
-
 class SeekPreviewTest : public PlayerFixture {
 protected:
     void SetUp() override {
         PlayerFixture::SetUp();
         window->setPreviewSource(&source);
-        graph->setDuration(100 * kSecond);
+        graph->setDuration(100 * Second);
         bar = window->findChild<SeekBar *>();
         ASSERT_NE(bar, nullptr);
     }
@@ -27,7 +26,7 @@ protected:
         const QPoint at(bar->width() / 4, bar->height() / 2);
         QMouseEvent move(QEvent::MouseMove, at, bar->mapToGlobal(at), Qt::NoButton, {}, {});
         QApplication::sendEvent(bar, &move);
-        return 100 * kSecond *
+        return 100 * Second *
                QStyle::sliderValueFromPosition(0, bar->maximum(), at.x(), bar->width()) /
                bar->maximum();
     }
@@ -42,7 +41,7 @@ TEST_F(SeekPreviewTest, HoveringAVideoShowsItsPictureAndTimeAboveTheBar) {
     const RefTime position = hoverQuarter();
     ASSERT_EQ(source.requests.size(), 1);
     EXPECT_EQ(source.requests.first().second, position);
-    EXPECT_NEAR(static_cast<double>(position), 25.0 * kSecond, 1.0 * kSecond);
+    EXPECT_NEAR(static_cast<double>(position), 25.0 * Second, 1.0 * Second);
 
     QImage picture(160, 120, QImage::Format_ARGB32);
     picture.fill(Qt::blue);

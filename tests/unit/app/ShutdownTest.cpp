@@ -2,11 +2,10 @@
 #include <QFile>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "widgets/Action.h"
 
 namespace {
-
-constexpr RefTime Second = 10'000'000;
 
 using ShutdownTest = PlayerFixture;
 

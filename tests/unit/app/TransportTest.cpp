@@ -1,12 +1,11 @@
 #include <QFileInfo>
 
 #include "PlayerFixture.h"
+#include "TestTimes.h"
 #include "widgets/Action.h"
 #include "widgets/SeekBar.h"
 
 namespace {
-
-constexpr RefTime Second = 10'000'000;
 
 using TransportTest = PlayerFixture;
 

@@ -4,13 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "core/Errors.h"
 #include "core/TimeValues.h"
 #include "unit/core/Printers.h"
 
 namespace {
 
-constexpr RefTime Second = 10'000'000;
 constexpr int Hour = 3600;
 
 const RegionalTimeFormat TwentyFourZero{};

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "core/Errors.h"
 #include "unit/core/Printers.h"
 
 namespace {
 
-constexpr RefTime Second = 10'000'000;
 constexpr RefTime Day = 86'400 * Second;
 
 double timeOfDay(double seconds) {

@@ -4,12 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "markers/Marker.h"
 #include "markers/MarkerList.h"
 
 namespace {
-
-constexpr std::int64_t Second = 10'000'000;
 
 std::unique_ptr<Marker> marker(std::uint8_t number, std::int64_t position, const QString &name) {
     auto made = std::make_unique<Marker>();

@@ -5,13 +5,13 @@
 #include <QScrollBar>
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "fakes/ErrorBoxRecorder.h"
 #include "panels/FlatButton.h"
 #include "unit/panels/FakePanelHost.h"
 
 namespace {
 
-constexpr RefTime Second = 10'000'000;
 const QColor key(16, 0, 16);
 
 // A file of 95.7 s standing at 42.9 s, time texts as "0:00:42".

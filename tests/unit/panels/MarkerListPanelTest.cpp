@@ -3,6 +3,7 @@
 #include <QLabel>
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "fakes/ErrorBoxRecorder.h"
 #include "markers/Marker.h"
 #include "markers/MarkerList.h"
@@ -12,7 +13,6 @@
 
 namespace {
 
-constexpr RefTime Second = 10'000'000;
 const QColor key(16, 0, 16);
 
 class MarkerListPanelTest : public ::testing::Test {

@@ -5,11 +5,10 @@
 #include <QToolTip>
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "widgets/SeekBar.h"
 
 namespace {
-
-constexpr std::int64_t Second = 10'000'000;
 
 // The seek bar, with where its thumb stands for a value of its range.
 class ProbeBar : public SeekBar {

@@ -6,11 +6,11 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include "TestTimes.h"
 #include "fakes/FakePreviewSource.h"
 
 namespace {
 
-constexpr RefTime kSecond = 10'000'000;
 const QString kFile = QStringLiteral("/media/a.avi");
 
 QImage pictureOf(int seconds) {
@@ -53,41 +53,41 @@ protected:
 };
 
 TEST_F(SeekPreviewerTest, OnlyTheNewestHoverWaitsBehindTheRequestInFlight) {
-    previewer.hover(1 * kSecond);
-    previewer.hover(2 * kSecond);
-    previewer.hover(3 * kSecond);
-    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond}));
+    previewer.hover(1 * Second);
+    previewer.hover(2 * Second);
+    previewer.hover(3 * Second);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * Second}));
 
     source.answer(pictureOf(1)); // no longer hovered: kept, not shown
-    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 3 * kSecond}));
+    EXPECT_EQ(requested(), QList<RefTime>({1 * Second, 3 * Second}));
     source.answer(pictureOf(3));
-    EXPECT_EQ(shown, QList<Shown>({{1 * kSecond, {}, false},
-                                   {2 * kSecond, {}, false},
-                                   {3 * kSecond, {}, false},
-                                   {3 * kSecond, pictureOf(3), true}}));
+    EXPECT_EQ(shown, QList<Shown>({{1 * Second, {}, false},
+                                   {2 * Second, {}, false},
+                                   {3 * Second, {}, false},
+                                   {3 * Second, pictureOf(3), true}}));
 
     // While the next one is made, the last picture stays with the new time.
     shown.clear();
-    previewer.hover(4 * kSecond);
-    EXPECT_EQ(shown, QList<Shown>({{4 * kSecond, pictureOf(3), false}}));
+    previewer.hover(4 * Second);
+    EXPECT_EQ(shown, QList<Shown>({{4 * Second, pictureOf(3), false}}));
     // Hovering the place in flight again asks nothing more.
-    previewer.hover(4 * kSecond);
+    previewer.hover(4 * Second);
     source.answer(pictureOf(4));
     EXPECT_EQ(requested().size(), 3);
 }
 
 TEST_F(SeekPreviewerTest, PicturesAreKeptPerFile) {
-    previewer.hover(1 * kSecond);
+    previewer.hover(1 * Second);
     source.answer(pictureOf(1));
-    previewer.hover(5 * kSecond);
+    previewer.hover(5 * Second);
     source.answer(QImage()); // none can be made there: shown as the time alone, and kept
     previewer.leave();
 
     shown.clear();
-    previewer.hover(1 * kSecond);
-    previewer.hover(5 * kSecond);
+    previewer.hover(1 * Second);
+    previewer.hover(5 * Second);
     EXPECT_EQ(shown,
-              QList<Shown>({{1 * kSecond, pictureOf(1), true}, {5 * kSecond, QImage(), true}}));
+              QList<Shown>({{1 * Second, pictureOf(1), true}, {5 * Second, QImage(), true}}));
     EXPECT_EQ(source.requests.size(), 2);
 
     // Another file: its own pictures, and the first file's pipeline let go.
@@ -95,18 +95,18 @@ TEST_F(SeekPreviewerTest, PicturesAreKeptPerFile) {
     previewer.setMedia(other, true);
     EXPECT_FALSE(source.holding);
     shown.clear();
-    previewer.hover(1 * kSecond);
+    previewer.hover(1 * Second);
     ASSERT_EQ(source.requests.size(), 3);
-    EXPECT_EQ(source.requests.last(), qMakePair(other, 1 * kSecond));
-    EXPECT_EQ(shown, QList<Shown>({{1 * kSecond, QImage(), false}}));
+    EXPECT_EQ(source.requests.last(), qMakePair(other, 1 * Second));
+    EXPECT_EQ(shown, QList<Shown>({{1 * Second, QImage(), false}}));
     // A late answer about the first file shows nothing.
-    emit source.pictureReady(kFile, 1 * kSecond, pictureOf(9), 1 * kSecond);
+    emit source.pictureReady(kFile, 1 * Second, pictureOf(9), 1 * Second);
     EXPECT_EQ(shown.size(), 1);
 }
 
 TEST_F(SeekPreviewerTest, NothingIsShownAfterThePointerLeft) {
-    previewer.hover(1 * kSecond);
-    previewer.hover(2 * kSecond);
+    previewer.hover(1 * Second);
+    previewer.hover(2 * Second);
     previewer.leave();
     shown.clear();
     source.answer(pictureOf(1));
@@ -117,21 +117,21 @@ TEST_F(SeekPreviewerTest, NothingIsShownAfterThePointerLeft) {
 // A picture made from the key frame at 5 s for 5.6 s stands for every time in
 // between: those show it without decoding, times outside ask for their own.
 TEST_F(SeekPreviewerTest, APictureStandsForEveryTimeFromItsKeyFrameToTheTimeAsked) {
-    constexpr RefTime k = 5 * kSecond;
-    previewer.hover(k + 6 * kSecond / 10);
-    previewer.hover(k + 2 * kSecond / 10); // waits behind the request in flight
+    constexpr RefTime k = 5 * Second;
+    previewer.hover(k + 6 * Second / 10);
+    previewer.hover(k + 2 * Second / 10); // waits behind the request in flight
     source.answer(pictureOf(5), k);
-    EXPECT_EQ(shown.last(), (Shown{k + 2 * kSecond / 10, pictureOf(5), true}))
+    EXPECT_EQ(shown.last(), (Shown{k + 2 * Second / 10, pictureOf(5), true}))
         << "the waiting time is answered by the picture just made";
-    for (const RefTime inside : {k, k + 3 * kSecond / 10, k + 6 * kSecond / 10}) {
+    for (const RefTime inside : {k, k + 3 * Second / 10, k + 6 * Second / 10}) {
         previewer.hover(inside);
         EXPECT_EQ(shown.last(), (Shown{inside, pictureOf(5), true}));
     }
-    EXPECT_EQ(requested(), QList<RefTime>({k + 6 * kSecond / 10}));
+    EXPECT_EQ(requested(), QList<RefTime>({k + 6 * Second / 10}));
     previewer.hover(k - 1);
-    source.answer(pictureOf(4), 4 * kSecond);
-    previewer.hover(k + 7 * kSecond / 10);
-    EXPECT_EQ(requested(), QList<RefTime>({k + 6 * kSecond / 10, k - 1, k + 7 * kSecond / 10}));
+    source.answer(pictureOf(4), 4 * Second);
+    previewer.hover(k + 7 * Second / 10);
+    EXPECT_EQ(requested(), QList<RefTime>({k + 6 * Second / 10, k - 1, k + 7 * Second / 10}));
 }
 
 // The cache holds at most its bound of pictures, dropping the longest unused.
@@ -140,13 +140,13 @@ TEST_F(SeekPreviewerTest, TheCacheDropsTheLongestUnusedPictureBeyondItsBound) {
     big.fill(Qt::gray);
     ASSERT_EQ(big.sizeInBytes(), SeekPreviewer::kCacheBytes);
     QImage small = pictureOf(1);
-    previewer.hover(1 * kSecond);
+    previewer.hover(1 * Second);
     source.answer(small);
-    previewer.hover(2 * kSecond);
+    previewer.hover(2 * Second);
     source.answer(big);
-    previewer.hover(1 * kSecond);
-    previewer.hover(2 * kSecond);
-    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 2 * kSecond, 1 * kSecond}));
+    previewer.hover(1 * Second);
+    previewer.hover(2 * Second);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * Second, 2 * Second, 1 * Second}));
 }
 
 // While the pointer sweeps, requests go out no closer together than the gap; the
@@ -171,18 +171,18 @@ protected:
 };
 
 TEST_P(SeekPreviewerGapTest, RequestsWaitAndOnlyTheNewestPlaceIsMade) {
-    previewer.hover(1 * kSecond);
+    previewer.hover(1 * Second);
     source.answer(pictureOf(1));
     for (int second = 2; second <= 6; ++second)
-        previewer.hover(second * kSecond);
-    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond})) << "sent at once";
+        previewer.hover(second * Second);
+    EXPECT_EQ(requested(), QList<RefTime>({1 * Second})) << "sent at once";
     waitForRequests(2, 5000);
-    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 6 * kSecond}));
+    EXPECT_EQ(requested(), QList<RefTime>({1 * Second, 6 * Second}));
     source.answer(pictureOf(6));
-    EXPECT_EQ(shown.last(), (Shown{6 * kSecond, pictureOf(6), true}));
+    EXPECT_EQ(shown.last(), (Shown{6 * Second, pictureOf(6), true}));
 
     // Left while the next one waits: nothing more is made.
-    previewer.hover(7 * kSecond);
+    previewer.hover(7 * Second);
     previewer.leave();
     waitForRequests(3, 200);
     EXPECT_EQ(requested().size(), 2);
@@ -209,7 +209,7 @@ protected:
 };
 
 TEST_F(SeekPreviewerIdleTest, TheSourceIsReleasedWhenIdleAndStartsAfreshOnTheNextHover) {
-    previewer.hover(1 * kSecond);
+    previewer.hover(1 * Second);
     QCoreApplication::processEvents();
     EXPECT_TRUE(source.holding) << "released under a request in flight";
 
@@ -217,9 +217,9 @@ TEST_F(SeekPreviewerIdleTest, TheSourceIsReleasedWhenIdleAndStartsAfreshOnTheNex
     QCoreApplication::processEvents();
     EXPECT_FALSE(source.holding);
 
-    previewer.hover(2 * kSecond);
+    previewer.hover(2 * Second);
     EXPECT_TRUE(source.holding);
-    EXPECT_EQ(requested(), QList<RefTime>({1 * kSecond, 2 * kSecond}));
+    EXPECT_EQ(requested(), QList<RefTime>({1 * Second, 2 * Second}));
 }
 
 // Without a picture to make, the time shows alone at once and nothing is decoded.
@@ -242,8 +242,8 @@ TEST(SeekPreviewerTimeOnly, SoundAloneNoSourceOrNoFileShowTheTimeAlone) {
                              shown.append({position, picture, current});
                          });
         previewer.setMedia(c.path, c.hasVideo);
-        previewer.hover(2 * kSecond);
-        EXPECT_EQ(shown, QList<Shown>({{2 * kSecond, QImage(), true}})) << c.name;
+        previewer.hover(2 * Second);
+        EXPECT_EQ(shown, QList<Shown>({{2 * Second, QImage(), true}})) << c.name;
         EXPECT_TRUE(source.requests.isEmpty()) << c.name;
     }
 }

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QScreen>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
@@ -404,11 +405,17 @@ TEST(VideoWindowFullScreen, ReturnsToTheSamePlaceInTheLayout) {
     EXPECT_FALSE(window->fullScreenWindow()->isVisible());
 }
 
-TEST(VideoWindowFullScreen, DestroyingTheWindowInFullScreenIsSafe) {
+// In full screen the video window is a child of its full-screen window, which it owns:
+// deleting it takes that window off the screen with it, and deletes itself only once
+// (the sanitizer run sees a second deletion).
+TEST(VideoWindowFullScreen, DestroyingTheWindowInFullScreenClosesTheFullScreenWindow) {
     auto *window = new VideoWindow;
     window->setFullScreen(true);
+    const QPointer<QWidget> fullScreenWindow = window->fullScreenWindow();
+    ASSERT_TRUE(fullScreenWindow->isVisible());
+
     delete window;
-    SUCCEED();
+    EXPECT_TRUE(fullScreenWindow.isNull());
 }
 
 } // namespace
