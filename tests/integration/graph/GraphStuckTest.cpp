@@ -52,7 +52,7 @@ TEST_F(GraphStuck, APipelineStuckInASeekIsLeftAndTheNextFilePlays) {
     ASSERT_TRUE(graph.renderFile(media("demo.avi")));
     graph.run();
     spin(2500);
-    graph.setPositions(kSecond / 2);
+    graph.setPositions(Second / 2);
     spin(300);
     const int abandonedBefore = GstPipelineStop::abandonedCount();
     graph.clear();
@@ -62,7 +62,7 @@ TEST_F(GraphStuck, APipelineStuckInASeekIsLeftAndTheNextFilePlays) {
     useAudioSink("fakesink");
     ASSERT_TRUE(graph.renderFile(media("short.mp4")));
     graph.run();
-    EXPECT_TRUE(waitUntil([&] { return position() > kSecond / 2; }));
+    EXPECT_TRUE(waitUntil([&] { return position() > Second / 2; }));
 }
 
 // A seek that does not settle opens the file again at its target, in the
@@ -73,7 +73,7 @@ TEST_F(GraphStuck, AStalledSeekReopensTheFileAtItsTarget) {
     ASSERT_TRUE(graph.renderFile(media("demo.avi")));
     graph.run();
     spin(2500);
-    const RefTime target = 3 * kSecond;
+    const RefTime target = 3 * Second;
     graph.setPositions(target);
     ASSERT_TRUE(waitUntil([&] { return recovered.count() > 0; }));
     EXPECT_TRUE(recovered.first().first().toBool());
@@ -88,7 +88,7 @@ TEST_F(GraphStuck, PausingWhileASeekIsStuckReopensTheFilePaused) {
     ASSERT_TRUE(graph.renderFile(media("demo.avi")));
     graph.run();
     spin(2500);
-    const RefTime target = 3 * kSecond;
+    const RefTime target = 3 * Second;
     graph.setPositions(target);
     spin(300);
     graph.pause();
