@@ -20,6 +20,18 @@ protected:
     // A sound output that takes some sound, then stops for good.
     static constexpr const char *kStallingSink = "qimsstall buffers=40 ! fakeaudiosink";
 
+    static constexpr RefTime kTarget = 3 * Second;
+
+    // Plays until the sound output is stuck, then seeks to kTarget: the seek's
+    // flush waits for the stuck thread for ever.
+    void seekWhileTheSoundIsStuck() {
+        useAudioSink(kStallingSink);
+        ASSERT_TRUE(graph.renderFile(media("demo.avi")));
+        graph.run();
+        spin(2500);
+        graph.setPositions(kTarget);
+    }
+
     static QString fixture(const char *name) {
         return QStringLiteral(QIMS_FIXTURES_DIR "/") + QLatin1String(name);
     }
@@ -68,34 +80,24 @@ TEST_F(GraphStuck, APipelineStuckInASeekIsLeftAndTheNextFilePlays) {
 // A seek that does not settle opens the file again at its target, in the
 // state it was in.
 TEST_F(GraphStuck, AStalledSeekReopensTheFileAtItsTarget) {
-    useAudioSink(kStallingSink);
     QSignalSpy recovered(&graph, &MediaGraph::seekRecovered);
-    ASSERT_TRUE(graph.renderFile(media("demo.avi")));
-    graph.run();
-    spin(2500);
-    const RefTime target = 3 * Second;
-    graph.setPositions(target);
+    ASSERT_NO_FATAL_FAILURE(seekWhileTheSoundIsStuck());
     ASSERT_TRUE(waitUntil([&] { return recovered.count() > 0; }));
     EXPECT_TRUE(recovered.first().first().toBool());
     EXPECT_EQ(graph.state(), MediaGraph::Running);
-    EXPECT_GE(position(), target);
+    EXPECT_GE(position(), kTarget);
 }
 
 // Pausing waits for the seek being sent; one that is stuck is not waited for.
 TEST_F(GraphStuck, PausingWhileASeekIsStuckReopensTheFilePaused) {
-    useAudioSink(kStallingSink);
     QSignalSpy recovered(&graph, &MediaGraph::seekRecovered);
-    ASSERT_TRUE(graph.renderFile(media("demo.avi")));
-    graph.run();
-    spin(2500);
-    const RefTime target = 3 * Second;
-    graph.setPositions(target);
+    ASSERT_NO_FATAL_FAILURE(seekWhileTheSoundIsStuck());
     spin(300);
     graph.pause();
     ASSERT_EQ(recovered.count(), 1);
     EXPECT_TRUE(recovered.first().first().toBool());
     EXPECT_EQ(graph.state(), MediaGraph::Paused);
-    EXPECT_GE(position(), target);
+    EXPECT_GE(position(), kTarget);
 }
 
 } // namespace
