@@ -468,9 +468,15 @@ void GstMediaGraph::reopenAt(RefTime position) {
     qCWarning(lcGraph) << "a seek did not settle: opening the file again";
     const State intent = m_intent;
     const RefTime delay = m_subtitleDelay;
+    int centibels = 0;
+    const bool audible = volume(centibels);
     m_requestedSubtitle = m_subtitleUri.isEmpty() ? QString() : QUrl(m_subtitleUri).toLocalFile();
+    // The same file goes on where it was, at the level and with the subtitles
+    // it had; the audio track is the file's first again.
     const bool reopened = renderFile(m_renderedPath);
     if (reopened) {
+        if (audible)
+            setVolume(centibels);
         moveCues(delay);
         setPositions(position);
         if (intent != Stopped)

@@ -21,12 +21,14 @@ protected:
     static constexpr const char *kStallingSink = "qimsstall buffers=40 ! fakeaudiosink";
 
     static constexpr RefTime kTarget = 3 * Second;
+    static constexpr int kQuieter = -2000; // centibels
 
     // Plays until the sound output is stuck, then seeks to kTarget: the seek's
     // flush waits for the stuck thread for ever.
     void seekWhileTheSoundIsStuck() {
         useAudioSink(kStallingSink);
         ASSERT_TRUE(graph.renderFile(media("demo.avi")));
+        graph.setVolume(kQuieter);
         graph.run();
         spin(2500);
         graph.setPositions(kTarget);
@@ -78,7 +80,7 @@ TEST_F(GraphStuck, APipelineStuckInASeekIsLeftAndTheNextFilePlays) {
 }
 
 // A seek that does not settle opens the file again at its target, in the
-// state it was in.
+// state it was in and at the level it had.
 TEST_F(GraphStuck, AStalledSeekReopensTheFileAtItsTarget) {
     QSignalSpy recovered(&graph, &MediaGraph::seekRecovered);
     ASSERT_NO_FATAL_FAILURE(seekWhileTheSoundIsStuck());
@@ -86,6 +88,9 @@ TEST_F(GraphStuck, AStalledSeekReopensTheFileAtItsTarget) {
     EXPECT_TRUE(recovered.first().first().toBool());
     EXPECT_EQ(graph.state(), MediaGraph::Running);
     EXPECT_GE(position(), kTarget);
+    int centibels = 0;
+    EXPECT_TRUE(graph.volume(centibels));
+    EXPECT_EQ(centibels, kQuieter);
 }
 
 // Pausing waits for the seek being sent; one that is stuck is not waited for.
