@@ -44,13 +44,13 @@ GstSeeker::GstSeeker(GstElement *pipeline, GstPassingKeyframe *keyframes, QObjec
 
 GstSeeker::~GstSeeker() {
     {
-        std::unique_lock lock(m_mutex);
+        std::lock_guard lock(m_mutex);
         if (m_queued)
             gst_event_unref(std::exchange(m_queued, nullptr));
-        m_settled.wait(lock, [this] { return !m_sendingNow; });
         m_quit = true;
     }
     m_wake.notify_one();
+    // The thread ends once the seek it sends, if any, has been sent.
     m_thread.join();
     for (const auto &[pad, probe] : m_probes) {
         gst_pad_remove_probe(pad, probe);
@@ -84,10 +84,12 @@ void GstSeeker::queue(GstEvent *seek, bool keyframeFirst) {
 }
 
 bool GstSeeker::cancel(std::chrono::milliseconds bound) {
-    std::unique_lock lock(m_mutex);
-    if (m_queued)
-        gst_event_unref(std::exchange(m_queued, nullptr));
-    return m_settled.wait_for(lock, bound, [this] { return !m_sendingNow; });
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_queued)
+            gst_event_unref(std::exchange(m_queued, nullptr));
+    }
+    return waitSent(bound);
 }
 
 bool GstSeeker::waitSent(std::chrono::milliseconds bound) {
