@@ -94,4 +94,50 @@ GstElement *createSink() {
     return makeNullAudioSink();
 }
 
+GstElement *createFilter() {
+    GstElement *convert = gst_element_factory_make("audioconvert", "convert");
+    GstElement *tempo = gst_element_factory_make("scaletempo", "tempo");
+    if (!convert || !tempo) {
+        qCWarning(lcAudio) << "scaletempo is missing: sound changes pitch with the speed";
+        for (GstElement *element : {convert, tempo})
+            if (element)
+                gst_object_unref(element);
+        return nullptr;
+    }
+    GstElement *bin = gst_bin_new("audio-filter");
+    gst_bin_add_many(GST_BIN(bin), convert, tempo, nullptr);
+    gst_element_link(convert, tempo);
+    GstPad *sink = gst_element_get_static_pad(convert, "sink");
+    gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
+    gst_object_unref(sink);
+    GstPad *src = gst_element_get_static_pad(tempo, "src");
+    gst_element_add_pad(bin, gst_ghost_pad_new("src", src));
+    gst_object_unref(src);
+    return bin;
+}
+
+void renewFilter(GstElement *filter) {
+    GstBin *bin = GST_BIN(filter);
+    GstElement *convert = gst_bin_get_by_name(bin, "convert");
+    GstElement *stale = gst_bin_get_by_name(bin, "tempo");
+    GstElement *fresh =
+        convert && stale ? gst_element_factory_make("scaletempo", nullptr) : nullptr;
+    if (fresh) {
+        gst_element_set_state(stale, GST_STATE_NULL);
+        gst_bin_remove(bin, stale); // unlinks it
+        g_object_set(fresh, "name", "tempo", nullptr);
+        gst_bin_add(bin, fresh);
+        gst_element_link(convert, fresh);
+        GstPad *ghost = gst_element_get_static_pad(filter, "src");
+        GstPad *src = gst_element_get_static_pad(fresh, "src");
+        gst_ghost_pad_set_target(GST_GHOST_PAD(ghost), src);
+        gst_object_unref(src);
+        gst_object_unref(ghost);
+        gst_element_sync_state_with_parent(fresh);
+    }
+    for (GstElement *element : {convert, stale})
+        if (element)
+            gst_object_unref(element);
+}
+
 } // namespace gstaudio

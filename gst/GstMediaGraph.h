@@ -113,8 +113,6 @@ public:
     bool loadSubtitleFile(const QString &path) override;
 
 private:
-    // playbin's audio filter: scaletempo, which keeps the pitch at any rate.
-    static GstElement *createAudioFilter();
     // The subtitle file rendered with `path`: the one asked for, else the one
     // found beside it (GstTracks.cpp).
     void chooseSubtitleFile(const QString &path);

@@ -29,30 +29,6 @@ QImage wholePicture(GstSample *sample, const MediaGraph::ColorBalance &balance) 
 
 } // namespace
 
-// Sound at another rate is stretched in time by scaletempo, so its pitch stays.
-// The converter ahead of it takes the formats scaletempo does not (24-bit, 8-bit).
-GstElement *GstMediaGraph::createAudioFilter() {
-    GstElement *convert = gst_element_factory_make("audioconvert", nullptr);
-    GstElement *tempo = gst_element_factory_make("scaletempo", nullptr);
-    if (!convert || !tempo) {
-        qCWarning(lcGraph) << "scaletempo is missing: sound changes pitch with the speed";
-        for (GstElement *element : {convert, tempo})
-            if (element)
-                gst_object_unref(element);
-        return nullptr;
-    }
-    GstElement *bin = gst_bin_new("audio-filter");
-    gst_bin_add_many(GST_BIN(bin), convert, tempo, nullptr);
-    gst_element_link(convert, tempo);
-    GstPad *sink = gst_element_get_static_pad(convert, "sink");
-    gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
-    gst_object_unref(sink);
-    GstPad *src = gst_element_get_static_pad(tempo, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", src));
-    gst_object_unref(src);
-    return bin;
-}
-
 void GstMediaGraph::setRate(double rate) {
     if (!(rate > 0) || rate == m_rate)
         return;

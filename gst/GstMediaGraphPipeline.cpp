@@ -222,7 +222,7 @@ bool GstMediaGraph::buildPipeline() {
     g_object_set(m_playbin, "audio-sink", audio, nullptr);
     if (GstElement *filter = createVideoFilter())
         g_object_set(m_playbin, "video-filter", filter, nullptr);
-    if (GstElement *filter = createAudioFilter())
+    if (GstElement *filter = gstaudio::createFilter())
         g_object_set(m_playbin, "audio-filter", filter, nullptr);
     g_signal_connect(m_playbin, "deep-element-added", G_CALLBACK(&Callbacks::elementAdded),
                      m_link.get());
@@ -286,8 +286,15 @@ bool GstMediaGraph::stopPipeline(bool toNull) {
     GstPipelineStop stop(m_playbin, toNull ? GST_STATE_NULL : GST_STATE_READY);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
-    if (seekerIdle && stop.waitFor(std::max(left, std::chrono::milliseconds(0))))
+    if (seekerIdle && stop.waitFor(std::max(left, std::chrono::milliseconds(0)))) {
+        GstElement *filter = nullptr;
+        g_object_get(m_playbin, "audio-filter", &filter, nullptr);
+        if (filter) {
+            gstaudio::renewFilter(filter);
+            gst_object_unref(filter);
+        }
         return true;
+    }
     abandonPipeline(stop);
     return false;
 }

@@ -176,3 +176,21 @@ TEST_F(GraphFrameStepTest, GrabIsTheWholePictureWithTheBalance) {
 }
 
 } // namespace
+
+// The speed holds from file to file: stereo sound stretched at 2x, then a file
+// with mono sound at the same speed. The stretcher kept the stereo file's
+// queue across the pipeline's stop and copied it into its new, smaller buffer.
+TEST_F(GraphSpeedTest, SpeedHeldIntoAFileWithOtherSoundPlaysOn) {
+    graph.setRate(2.0);
+    for (int round = 0; round < 3; ++round) {
+        for (const char *file : {"demo.avi", "clip.mpg"}) {
+            ASSERT_TRUE(graph.renderFile(media(QLatin1String(file)))) << file;
+            graph.run();
+            RefTime position = 0;
+            EXPECT_TRUE(waitUntil([&] {
+                return graph.currentPosition(position) && position > Second / 2;
+            })) << file
+                << " plays at 2x";
+        }
+    }
+}
