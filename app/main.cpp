@@ -11,6 +11,8 @@
 #include "app/CommandTable.h"
 #include "app/MainWindow.h"
 #include "app/MprisController.h"
+#include "core/RegionalTimeFormat.h"
+#include "desktop/CommandLine.h"
 #include "desktop/FontRegistry.h"
 #include "desktop/MprisService.h"
 #include "desktop/ProgramPaths.h"
@@ -28,28 +30,59 @@
 
 namespace {
 
-// --list-commands: the commands with the keys in force, without a window or a display.
-bool listCommandsAsked(int argc, char **argv) {
-    for (int i = 1; i < argc; ++i)
-        if (qstrcmp(argv[i], "--list-commands") == 0)
-            return true;
-    return false;
+// Answers what starts no player: help, version, the command list, a wrong
+// option. -1 to start the player. Needs an application object.
+int answerWithoutPlayer(const CommandLine &line) {
+    const auto print = [](const QString &text) {
+        std::fputs(text.toUtf8().constData(), stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    };
+    switch (line.request) {
+    case CommandLine::Request::Play:
+        return -1;
+    case CommandLine::Request::Help:
+        return print(CommandLine::helpText());
+    case CommandLine::Request::Version:
+        return print(CommandLine::versionText());
+    case CommandLine::Request::ListCommands: {
+        // The keys in force, without a window or a display.
+        const QString settingsFile = SettingsFileName(QCoreApplication::applicationFilePath());
+        const QList<CommandRow> &rows = MainWindow::commandTable();
+        return print(commandList(rows, commandKeys(rows, settingsFile)));
+    }
+    case CommandLine::Request::Invalid:
+        std::fprintf(stderr, "qimsplayer: %s\n%s", qPrintable(line.error),
+                     qPrintable(CommandLine::usageHint()));
+        return 2;
+    }
+    return -1;
 }
 
-int listCommands(int argc, char **argv) {
-    QCoreApplication app(argc, argv);
-    const QString settingsFile = SettingsFileName(QCoreApplication::applicationFilePath());
-    const QList<CommandRow> &rows = MainWindow::commandTable();
-    std::fputs(commandList(rows, commandKeys(rows, settingsFile)).toUtf8().constData(), stdout);
-    return std::fflush(stdout) == 0 ? 0 : 1;
+CommandLine readCommandLine(const QStringList &arguments) {
+    return CommandLine::parse(arguments, RegionalTimeFormat::fromLocale());
 }
 
 } // namespace
 
 int main(int argc, char **argv) {
-    if (listCommandsAsked(argc, argv))
-        return listCommands(argc, argv);
+    {
+        // Help, the version and the command list need no display. Qt's own options
+        // (-platform, -display, …) are known only once the application has taken them.
+        QStringList arguments;
+        for (int i = 0; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const CommandLine early = readCommandLine(arguments);
+        if (early.request == CommandLine::Request::Help ||
+            early.request == CommandLine::Request::Version ||
+            early.request == CommandLine::Request::ListCommands) {
+            QCoreApplication app(argc, argv);
+            return answerWithoutPlayer(early);
+        }
+    }
     QApplication app(argc, argv);
+    const CommandLine commandLine = readCommandLine(QCoreApplication::arguments());
+    if (const int answer = answerWithoutPlayer(commandLine); answer >= 0)
+        return answer;
     const QString executable = QCoreApplication::applicationFilePath();
     QApplication::setApplicationName(ApplicationTitle(executable));
     // The launcher the desktop finds the program's name and icon in.

@@ -176,6 +176,42 @@ TEST_F(Settings, EarlierFilesReadBackAndRewriteUnchanged) {
     EXPECT_EQ(read(markers).toHex().toStdString(), markerRecords.toHex().toStdString());
 }
 
+// Help and the version need no display; a wrong option or time is named on stderr
+// and ends the program with 2 before any window opens.
+TEST_F(Settings, CommandLineAnswersHelpVersionAndWrongOptionsWithoutAPlayer) {
+    struct Run {
+        QStringList arguments;
+        bool display;
+        int exitCode;
+        const char *output; // on stdout for 0, on stderr otherwise
+    };
+    const Run runs[] = {
+        {{QStringLiteral("--help")}, false, 0, "Usage: qimsplayer [OPTION]... [--] [FILE]..."},
+        {{QStringLiteral("--version")}, false, 0, "qimsplayer 1."},
+        {{QStringLiteral("--bogus"), clip}, true, 2, "qimsplayer: unknown option '--bogus'"},
+        {{QStringLiteral("--start"), QStringLiteral("soon"), clip},
+         true,
+         2,
+         "qimsplayer: 'soon' is no time for '--start'"},
+    };
+    for (const Run &run : runs) {
+        SCOPED_TRACE(qPrintable(run.arguments.join(QLatin1Char(' '))));
+        QProcess program;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        if (!run.display)
+            for (const char *name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+                environment.remove(QLatin1String(name));
+        program.setProcessEnvironment(environment);
+        program.start(h.folder() + QStringLiteral("/qimsplayer"), run.arguments);
+        ASSERT_TRUE(program.waitForFinished(20000));
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), run.exitCode);
+        const QString output = QString::fromUtf8(
+            run.exitCode == 0 ? program.readAllStandardOutput() : program.readAllStandardError());
+        EXPECT_TRUE(output.contains(QLatin1String(run.output))) << output.toStdString();
+    }
+}
+
 // The settings file's [Keys] binds the play command to K for the real program, which
 // writes the section back unchanged; --list-commands shows the keys in force without a
 // window or a display.
