@@ -17,6 +17,7 @@
 #include "desktop/MprisService.h"
 #include "desktop/ProgramPaths.h"
 #include "desktop/QuitWatchdog.h"
+#include "desktop/SingleInstance.h"
 #include "desktop/TerminationSignals.h"
 #include "gst/GstMediaGraph.h"
 #include "gst/GstPreviewSource.h"
@@ -24,6 +25,7 @@
 #include "panels/GotoPositionPanel.h"
 #include "panels/MarkerListPanel.h"
 #include "panels/PlayListPanel.h"
+#include "settings/ProfileFile.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/VideoWindow.h"
@@ -62,6 +64,35 @@ CommandLine readCommandLine(const QStringList &arguments) {
     return CommandLine::parse(arguments, RegionalTimeFormat::fromLocale());
 }
 
+// --fullscreen and --start, for the file just opened.
+void applyStartOptions(MainWindow &window, bool fullScreen, RefTime start) {
+    if (window.currentFile().isEmpty())
+        return;
+    if (start >= 0)
+        window.SetPosition(start);
+    if (fullScreen && !window.videoWindow().fullScreen())
+        window.executeFullscreen();
+}
+
+// A later start's files, opened as "Open with" opens them: one is played, several
+// join the playlist and the first is played. The window comes to the front.
+void takeHandedRequest(MainWindow &window, const SingleInstance::Request &request) {
+    window.setWindowState(window.windowState() & ~Qt::WindowMinimized);
+    window.raise();
+    window.activateWindow();
+    if (request.files.isEmpty())
+        return;
+    window.addDroppedFiles(request.files);
+    applyStartOptions(window, request.fullScreen, request.start);
+}
+
+// The settings file's [Startup] NewWindow=1: every start is a player of its own.
+bool newWindowEachStart(const QString &settingsFile) {
+    return ProfileFile(settingsFile)
+               .readString(QStringLiteral("Startup"), QStringLiteral("NewWindow"), {}) ==
+           QLatin1String("1");
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -89,6 +120,12 @@ int main(int argc, char **argv) {
     QApplication::setDesktopFileName(QStringLiteral("io.github.qimsplayer.qimsplayer"));
     registerPlatformFonts();
     const QString settingsFile = SettingsFileName(executable);
+    // One player per session: a later start hands its files and options to it and ends.
+    SingleInstance instance(QDBusConnection::sessionBus());
+    const bool ownPlayer = commandLine.newWindow || newWindowEachStart(settingsFile);
+    if (!ownPlayer && !instance.becomePlayer() &&
+        instance.handOver({commandLine.files, commandLine.fullScreen, commandLine.start}))
+        return 0;
 
     // Seek-bar previews about 160 pixels across, from a pipeline apart from playback.
     GstPreviewSource previews(160);
@@ -122,7 +159,13 @@ int main(int argc, char **argv) {
                            MprisController::playerIdentity());
         MprisController mprisController(window, mpris);
 
+        QObject::connect(&instance, &SingleInstance::requested, &window,
+                         [&window](const SingleInstance::Request &request) {
+                             guarded(window.errorBox(),
+                                     [&] { takeHandedRequest(window, request); });
+                         });
         window.show();
+        applyStartOptions(window, commandLine.fullScreen, commandLine.start);
         // The demo start of scripts/run: play what the command line loaded.
         if (qEnvironmentVariable("QIMS_PLAY_AT_START") == QLatin1String("1"))
             QTimer::singleShot(0, &window, [&window] {

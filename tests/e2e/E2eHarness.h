@@ -53,6 +53,8 @@ public:
     void setSessionBus(const QString &address) { m_sessionBus = address; }
     // The player's home folder, where its XDG config and state folders lie.
     QString homePath() const { return folder() + QStringLiteral("/home"); }
+    // The environment the player runs in (display, home, session bus), for more starts.
+    QProcessEnvironment playerEnvironment() const;
 
     // Starts Xvfb on a free display. False (with error()) when it does not come up.
     bool startDisplay();
@@ -169,7 +171,6 @@ private:
     };
     Result run(const QString &program, const QStringList &arguments,
                Duration timeout = Duration(10000)) const;
-    QProcessEnvironment playerEnvironment() const;
     QRect xWindowGeometry(const QString &window) const;
     void keepEvidence();
 

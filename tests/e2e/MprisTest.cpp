@@ -1,6 +1,7 @@
 #include <QDBusArgument>
 #include <QDBusConnectionInterface>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
 
 #include "PrivateBus.h"
@@ -84,6 +85,36 @@ TEST_F(Mpris, MediaControlsPlayPauseSeekAndDescribeTheOpenedFile) {
     EXPECT_TRUE(announced(QStringLiteral("Stopped")));
 
     // Quit closes the program as its close box does.
+    bus.call(service, path, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
+    EXPECT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
+}
+
+// A second start hands its file to the running player and ends with 0 at once;
+// the player plays it. With --new-window the start is a player of its own.
+TEST_F(Mpris, ASecondStartHandsItsFileToTheRunningPlayer) {
+    const QString other = h.copyMedia(QStringLiteral("clip-mpeg4.avi"));
+    ASSERT_FALSE(other.isEmpty());
+    QProcess second;
+    second.setProcessEnvironment(h.playerEnvironment());
+    second.start(h.folder() + QStringLiteral("/qimsplayer"), {other});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0) << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(announced(QStringLiteral("Playing")));
+    EXPECT_TRUE(PrivateBus::waitUntil([&] {
+        const QVariantMap now =
+            qdbus_cast<QVariantMap>(property(QStringLiteral("Metadata")).value<QDBusArgument>());
+        return now.value(QStringLiteral("xesam:url")).toString() ==
+               QStringLiteral("file://") + other;
+    })) << "the player did not open the handed file";
+
+    QProcess own;
+    own.setProcessEnvironment(h.playerEnvironment());
+    own.start(h.folder() + QStringLiteral("/qimsplayer"), {QStringLiteral("--new-window"), other});
+    EXPECT_FALSE(own.waitForFinished(3000)) << "--new-window started no player of its own";
+    own.terminate();
+    EXPECT_TRUE(own.waitForFinished(10000));
+
     bus.call(service, path, QStringLiteral("org.mpris.MediaPlayer2"), QStringLiteral("Quit"));
     EXPECT_EQ(h.waitForExit(), std::optional<int>(0)) << h.error().toStdString();
 }
