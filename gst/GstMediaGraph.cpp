@@ -9,18 +9,14 @@
 #include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaObject>
-#include <QMutexLocker>
 #include <gst/audio/streamvolume.h>
 #include <gst/gst.h>
 
-#include "gst/GstAssScript.h"
-#include "gst/GstAvVideoDecoder.h"
-#include "gst/GstAviCodecMap.h"
 #include "gst/GstFileUri.h"
 #include "gst/GstMidiCheck.h"
-#include "gst/GstPassingKeyframe.h"
 #include "gst/GstSeeker.h"
-#include "gst/GstSubtitleTypes.h"
+#include "gst/elements/GstElements.h"
+#include "gst/watches/GstPassingKeyframe.h"
 
 // Debug messages show only when asked for (QT_LOGGING_RULES="qims.*.debug=true").
 Q_LOGGING_CATEGORY(lcGraph, "qims.graph", QtWarningMsg)
@@ -114,18 +110,9 @@ GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(kSeekStallLimitMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &GstMediaGraph::seekStalled);
-    if (!gst_is_initialized()) {
-        GError *error = nullptr;
-        if (!gst_init_check(nullptr, nullptr, &error))
-            qCWarning(lcGraph) << "GStreamer is unusable:" << (error ? error->message : "");
-        g_clear_error(&error);
-    }
-    if (gst_is_initialized()) {
-        gstavi::registerCodecMap();
-        gstavdec::registerVideoDecoder();
-        gstsubtitle::registerTypeFinders();
-        gstass::registerScriptParser();
-    }
+    connect(&m_frames, &GstFrameSink::inputTurnedInterlaced, this,
+            &GstMediaGraph::applyStaleDeinterlacing, Qt::QueuedConnection);
+    gstelements::registerAll();
 }
 
 GstMediaGraph::~GstMediaGraph() {
@@ -138,10 +125,7 @@ GstMediaGraph::~GstMediaGraph() {
 
 void GstMediaGraph::setVideoOutput(FrameMailbox *mailbox) {
     QObject::disconnect(m_viewConnection);
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        m_mailbox = mailbox;
-    }
+    m_frames.setOutput(mailbox);
     if (mailbox)
         m_viewConnection =
             connect(mailbox, &FrameMailbox::viewChanged, this, &GstMediaGraph::viewChanged);
@@ -156,27 +140,14 @@ MediaGraph::State GstMediaGraph::state() const {
 // Back to an empty graph: no seek left to send, the pipeline in NULL (which
 // also drops every message still on the bus) and no picture.
 void GstMediaGraph::unload() {
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        m_showPicture = false;
-    }
+    m_frames.withhold();
     stopPipeline(true);
     m_stallTimer.stop();
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        m_nativeSize = QSize();
-        m_frameDuration = 0;
-        if (m_shownSample)
-            gst_sample_unref(std::exchange(m_shownSample, nullptr));
-        if (m_mailbox)
-            m_mailbox->reset();
-    }
+    m_frames.unload();
     ++m_generation;
     m_rendered = false;
-    m_interlacedInput = false;
-    applyDeinterlacing();
     m_hasAudio = false;
-    m_chosenAudioTrack = -1;
+    m_tracks.forgetAudioChoice();
     m_intent = Stopped;
     m_atEnd = false;
     m_completionRaised = false;
@@ -216,17 +187,16 @@ bool GstMediaGraph::renderFile(const QString &path) {
         m_failure = Failure::NotMedia;
     } else {
         g_object_set(m_playbin, "uri", uri.constData(), nullptr);
-        chooseSubtitleFile(path);
+        m_tracks.chooseSubtitleFile(path);
         // Each file starts at full level, as a newly built graph does.
         gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,
                                      1.0);
         m_rendered = waitForPreroll();
         // A subtitle file that cannot be read costs only its subtitles.
-        if (!m_rendered && !m_subtitleUri.isEmpty()) {
+        if (!m_rendered && !m_tracks.subtitleFile().isEmpty()) {
             unload();
             m_failure = Failure::None;
-            m_subtitleUri.clear();
-            g_object_set(m_playbin, "suburi", nullptr, nullptr);
+            m_tracks.dropSubtitleFile();
             m_rendered = waitForPreroll();
         }
     }
@@ -249,7 +219,7 @@ bool GstMediaGraph::renderFile(const QString &path) {
     RefTime length = -1;
     if (!stopPosition(length) && m_hasAudio && videoStreams == 0)
         m_duration = estimateDuration(m_playbin, path);
-    chooseFirstSubtitleTrack();
+    m_tracks.chooseFirstSubtitleTrack();
     GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(m_playbin), GST_DEBUG_GRAPH_SHOW_ALL,
                               GST_OBJECT_NAME(m_playbin));
     // The speed holds from file to file; a rate comes only with a seek.
@@ -342,16 +312,7 @@ void GstMediaGraph::enterState(State intent) {
         reopenAt(m_lastPosition);
         return;
     }
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        const bool wasShown = m_showPicture;
-        m_showPicture = intent != Stopped;
-        if (!m_showPicture && m_mailbox)
-            m_mailbox->reset();
-        // A stopped graph that is paused prerolls nothing new: show the picture it holds.
-        if (m_showPicture && !wasShown && m_mailbox && m_shownSample)
-            post(m_shownSample);
-    }
+    m_frames.setShown(intent != Stopped);
     gst_element_set_state(m_playbin, intent == Running ? GST_STATE_PLAYING : GST_STATE_PAUSED);
     m_stepPending = false;
     setIntent(intent);
@@ -454,8 +415,7 @@ void GstMediaGraph::setVolume(int centibels) {
 }
 
 QSize GstMediaGraph::videoSize() const {
-    QMutexLocker lock(&m_sinkMutex);
-    return m_nativeSize;
+    return m_frames.videoSize();
 }
 
 void GstMediaGraph::handleBusMessage(GstMessage *message) {
@@ -498,7 +458,7 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
         // The pipeline posts one of these after each state change or preroll ends.
         if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin)) {
             settleSeek();
-            applyAudioTrack();
+            m_tracks.applyAudioTrack();
         }
         break;
     case GST_MESSAGE_SEGMENT_DONE:

@@ -1,33 +1,34 @@
 #pragma once
 
-#include <atomic>
 #include <chrono>
 #include <memory>
 
 #include <QMetaObject>
-#include <QMutex>
 #include <QSize>
 #include <QTimer>
 
-#include "gst/GstSampledPicture.h"
+#include "gst/GstFrameSink.h"
+#include "gst/GstTracks.h"
 #include "media/MediaGraph.h"
 
-typedef struct _GstCaps GstCaps;
 typedef struct _GstElement GstElement;
 typedef struct _GstMessage GstMessage;
-typedef struct _GstQuery GstQuery;
-typedef struct _GstSample GstSample;
 
 class FrameMailbox;
-class GstPassingKeyframe;
+class GstGraphLink;
 class GstPipelineStop;
 class GstSeeker;
+namespace gstwatch {
+class PassingKeyframe;
+}
 
-// The media graph over GStreamer's playbin. Pictures leave the decoder in its
-// own format and are scaled and converted on the streaming thread to exactly
-// the mailbox's view, then posted to the video output; sound goes to the default audio device, or
-// to a null sink that keeps real time when there is none (the environment variable QIMS_AUDIO_SINK,
-// a gst-launch description such as "fakesink", overrides it).
+// The media graph over GStreamer's playbin: the state and the seeks. Pictures
+// go through the frame sink (GstFrameSink.h) to the video output; sound goes to
+// the default audio device, or to a null sink that keeps real time when there
+// is none (the environment variable QIMS_AUDIO_SINK, a gst-launch description
+// such as "fakesink", overrides it); the tracks are GstTracks.h's. Every element
+// added to the pipeline passes the watches that mend GStreamer's faults
+// (watches/GstWatch.h).
 //
 // "Stopped" is the player's intent: the pipeline then sits paused, so the
 // position stays seekable, and no picture is posted. Bus messages arrive through
@@ -101,7 +102,7 @@ public:
     // The chapters of the last table of contents the pipeline posted.
     QList<Chapter> chapters() const override;
     // Subtitles are drawn into the picture by playbin's subtitle overlay; a
-    // subtitle file beside the media is loaded with it (GstTracks.cpp).
+    // subtitle file beside the media is loaded with it (GstTracks.h).
     QList<Track> audioTracks() const override;
     QList<Track> subtitleTracks() const override;
     int audioTrack() const override;
@@ -109,43 +110,17 @@ public:
     void setAudioTrack(int index) override;
     void setSubtitleTrack(int index) override;
     void setSubtitleDelay(RefTime delay) override;
-    RefTime subtitleDelay() const override { return m_subtitleDelay; }
+    RefTime subtitleDelay() const override { return m_tracks.subtitleDelay(); }
     bool loadSubtitleFile(const QString &path) override;
 
 private:
-    // The subtitle file rendered with `path`: the one asked for, else the one
-    // found beside it (GstTracks.cpp).
-    void chooseSubtitleFile(const QString &path);
-    // The track a newly rendered file starts with: the subtitle file, else the
-    // first track marked default, else none.
-    void chooseFirstSubtitleTrack();
-    // Whether subtitle track `index` comes from the subtitle file.
-    bool isExternalTrack(int index) const;
-    // Switches to the audio track chosen while the pipeline did not play, once it plays.
-    void applyAudioTrack();
-    // Moves the cues the renderers take from now on; the ones they hold stay.
-    void moveCues(RefTime delay);
-    QString m_renderedPath;
-    QString m_requestedSubtitle; // for the next render only
-    QString m_subtitleUri;       // the subtitle file rendered with the media
-    RefTime m_subtitleDelay = 0;
-    // The audio track chosen and not yet switched to; -1 for none.
-    int m_chosenAudioTrack = -1;
-    // The delay as the renderers' pad offset; read on streaming threads.
-    std::atomic<qint64> m_subtitleOffsetNs{0};
-    // Streaming threads: an element was added anywhere in the pipeline.
-    void subtitleElementAdded(GstElement *element);
-    // Sets the deinterlacer's mode; only while no format is negotiated.
-    void applyDeinterlacing();
     // GUI thread, once the input turned interlaced: a mode left unapplied on a
     // progressive stream is applied now.
     void applyStaleDeinterlacing();
     // Gives the loaded file the present mode where it stands.
     void prerollAgainWhereItStands();
-    // The C callbacks GStreamer calls; they forward to the members below
-    // through the pipeline's link.
+    // The C callbacks GStreamer calls.
     struct Callbacks;
-    struct Link;
 
     // A new pipeline in NULL, with its seeker, keyframe watch and bus watch.
     bool buildPipeline();
@@ -180,44 +155,24 @@ private:
     // Ends the target's hold on the position once no seek is left to send and
     // the pipeline has prerolled after the last.
     void settleSeek();
-    GstElement *createVideoSink();
-    // playbin's video filter: a converter for 10-bit pictures, then the deinterlacer.
-    GstElement *createVideoFilter();
     void unload();
     bool waitForPreroll();
     void setIntent(State intent);
     // Runs or pauses the pipeline for `intent`; a stopped graph hands on no picture.
     void enterState(State intent);
-    // Streaming threads.
-    void deliver(GstSample *sample);
-    void setNativeCaps(const GstCaps *caps);
-    // Answers the frame sink's allocation query (GstOverlays.h).
-    void offerOverlays(GstQuery *query);
-    // GUI thread.
+    // The mailbox's view changed.
     void viewChanged();
-    void remakeFrame();
-    // Posts `sample` for the window to convert; m_sinkMutex held.
-    void post(GstSample *sample);
 
     GstElement *m_playbin = nullptr;
     // Exist with m_playbin: the link its callbacks go through, the seek
     // thread, and the watch over far jumps' first pictures, which outlives the
     // pipeline, whose decoders it watches.
-    std::shared_ptr<Link> m_link;
+    std::shared_ptr<GstGraphLink> m_link;
     std::unique_ptr<GstSeeker> m_seeker;
-    std::unique_ptr<GstPassingKeyframe> m_keyframes;
-    GstElement *m_deinterlace = nullptr; // deinterlace, in playbin's video filter
-    GstElement *m_frameSink = nullptr;   // the appsink in our video sink
+    std::unique_ptr<gstwatch::PassingKeyframe> m_keyframes;
     double m_rate = 1;
     // A frame step was sent and its picture has not prerolled yet.
     bool m_stepPending = false;
-    Deinterlacing m_deinterlacing = Deinterlacing::Automatic;
-    // The mode the deinterlacer was given, and whether m_deinterlacing differs
-    // from it without showing (see setDeinterlacing).
-    Deinterlacing m_appliedDeinterlacing = Deinterlacing::Automatic;
-    bool m_deinterlacingStale = false;
-    // The deinterlacer's input is interlaced (set on a streaming thread).
-    std::atomic<bool> m_interlacedInput{false};
     QMetaObject::Connection m_viewConnection;
 
     bool m_rendered = false;
@@ -251,14 +206,6 @@ private:
     RefTime m_loopEnd = 0;
     QList<Chapter> m_chapters; // in stream time, from the table of contents
 
-    // Shared with the streaming threads.
-    mutable QMutex m_sinkMutex;
-    FrameMailbox *m_mailbox = nullptr;
-    bool m_showPicture = false;
-    QSize m_nativeSize;                 // display size of the decoded stream
-    RefTime m_frameDuration = 0;        // of the decoded stream; 0 unknown
-    GstSample *m_shownSample = nullptr; // the newest picture, also while stopped
-    // Converts the posted pictures on the GUI thread; its own lock.
-    const std::shared_ptr<gstvideo::SharedConverter> m_converter =
-        std::make_shared<gstvideo::SharedConverter>();
+    GstFrameSink m_frames;
+    GstTracks m_tracks;
 };

@@ -1,14 +1,10 @@
-// Playback speed, frame steps and the picture grab of the GStreamer graph.
-#include <algorithm>
-#include <memory>
-
+// Playback speed, frame steps, the picture grab and the tracks of the
+// GStreamer graph.
+#include <QFileInfo>
 #include <QLoggingCategory>
-#include <QMutexLocker>
 #include <gst/gst.h>
-#include <gst/video/video.h>
 
 #include "gst/GstMediaGraph.h"
-#include "gst/GstVideoFrames.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcGraph)
 
@@ -16,16 +12,6 @@ namespace {
 
 // Frames of unknown rate step back by 40 ms (25 a second).
 constexpr RefTime kFallbackFrame = 400'000;
-
-// The whole picture of `sample` at its display size, converted on the caller's thread.
-QImage wholePicture(GstSample *sample, const MediaGraph::ColorBalance &balance) {
-    GstVideoInfo info;
-    GstCaps *caps = gst_sample_get_caps(sample);
-    GstBuffer *buffer = gst_sample_get_buffer(sample);
-    if (!caps || !buffer || !gst_video_info_from_caps(&info, caps))
-        return {};
-    return gstvideo::convertWhole(info, buffer, balance, gstvideo::displaySize(caps));
-}
 
 } // namespace
 
@@ -39,23 +25,15 @@ void GstMediaGraph::setRate(double rate) {
 }
 
 bool GstMediaGraph::stepFrame(bool forward) {
-    if (!m_rendered || m_intent != Paused || !m_frameSink)
-        return false;
     RefTime frame = 0;
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        if (!m_shownSample)
-            return false;
-        frame = m_frameDuration > 0 ? m_frameDuration : kFallbackFrame;
-    }
+    if (!m_rendered || m_intent != Paused || !m_frames.heldFrame(kFallbackFrame, frame))
+        return false;
     if (forward) {
         // A step still under way (or a seek) would queue this one behind it.
         if (m_stepPending || m_seekPending || m_atEnd)
             return false;
         m_stepPending = true;
-        // To the frame sink alone: a step of the whole pipeline would step the sound too.
-        return gst_element_send_event(m_frameSink,
-                                      gst_event_new_step(GST_FORMAT_BUFFERS, 1, 1.0, TRUE, FALSE));
+        return m_frames.stepForward();
     }
     // Into the middle of the frame before the one on show, so that rounding of
     // the time stamps cannot land on either neighbour. While an earlier step back
@@ -68,18 +46,77 @@ bool GstMediaGraph::stepFrame(bool forward) {
 }
 
 std::function<QImage()> GstMediaGraph::pictureGrab() const {
-    GstSample *sample = nullptr;
-    MediaGraph::ColorBalance balance;
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        if (m_showPicture && m_shownSample)
-            sample = gst_sample_ref(m_shownSample);
-        // The colour controls are applied in the conversion, so the grab takes them along.
-        QMutexLocker converterLock(&m_converter->mutex);
-        balance = m_converter->converter.balance();
-    }
-    if (!sample)
-        return {};
-    std::shared_ptr<GstSample> held(sample, gst_sample_unref);
-    return [held, balance] { return wholePicture(held.get(), balance); };
+    return m_frames.pictureGrab();
+}
+
+QList<MediaGraph::Track> GstMediaGraph::audioTracks() const {
+    return m_rendered ? m_tracks.audioTracks() : QList<Track>();
+}
+
+QList<MediaGraph::Track> GstMediaGraph::subtitleTracks() const {
+    return m_rendered ? m_tracks.subtitleTracks() : QList<Track>();
+}
+
+int GstMediaGraph::audioTrack() const {
+    return m_rendered ? m_tracks.audioTrack() : -1;
+}
+
+int GstMediaGraph::subtitleTrack() const {
+    return m_rendered ? m_tracks.subtitleTrack() : -1;
+}
+
+void GstMediaGraph::setAudioTrack(int index) {
+    if (m_rendered)
+        m_tracks.setAudioTrack(index);
+}
+
+void GstMediaGraph::setSubtitleTrack(int index) {
+    if (m_rendered)
+        m_tracks.setSubtitleTrack(index);
+}
+
+// The overlay keeps the cue it holds at its old time, so the streams are sent
+// again from the present position. (playbin's text-offset does not move the
+// cues its overlay draws.)
+void GstMediaGraph::setSubtitleDelay(RefTime delay) {
+    m_tracks.moveCues(delay);
+    RefTime position = 0;
+    if (m_rendered && currentPosition(position))
+        setPositions(position);
+}
+
+// playbin takes a subtitle file only with the media, so the file is rendered
+// again with it, at the same position and state and with the same audio track
+// and delay. A file that adds no subtitles leaves the one shown before.
+bool GstMediaGraph::loadSubtitleFile(const QString &path) {
+    if (!m_rendered || !QFileInfo(path).isFile() || !QFileInfo(path).isReadable())
+        return false;
+    RefTime position = 0;
+    currentPosition(position);
+    const State intent = m_intent;
+    const int audio = audioTrack();
+    const RefTime delay = m_tracks.subtitleDelay();
+    const QString media = m_tracks.renderedPath();
+    const QString previous = m_tracks.subtitleFile();
+    const auto renderWith = [&](const QString &subtitles) {
+        m_tracks.requestSubtitleFile(subtitles);
+        if (!renderFile(media))
+            return false;
+        setAudioTrack(audio);
+        // One seek brings the picture back and sends the cues moved.
+        m_tracks.moveCues(delay);
+        if (position > 0 || delay != 0)
+            setPositions(position);
+        if (intent != Stopped)
+            enterState(intent);
+        return true;
+    };
+    if (!renderWith(path))
+        return false;
+    // A file GStreamer takes for something else renders but adds no subtitles.
+    if (m_tracks.showsSubtitleFile())
+        return true;
+    if (!previous.isEmpty())
+        renderWith(previous);
+    return false;
 }

@@ -1,7 +1,6 @@
 // The GStreamer graph's pipeline: making it, stopping it within a bounded wait
 // or leaving it to itself, opening the file again after a stalled seek; the
-// frame sink's side on the streaming threads; the deinterlacer and the colour
-// balance.
+// deinterlace change and the colour balance.
 #include <algorithm>
 #include <chrono>
 #include <utility>
@@ -9,26 +8,15 @@
 #include <QCoreApplication>
 #include <QLoggingCategory>
 #include <QMetaObject>
-#include <QMutexLocker>
-#include <QThread>
-#include <QUrl>
-#include <gst/app/gstappsink.h>
 #include <gst/gst.h>
-#include <gst/video/video.h>
 
 #include "gst/GstAudioOutput.h"
-#include "gst/GstInterlacedPictures.h"
-#include "gst/GstLateQuality.h"
 #include "gst/GstMediaGraph.h"
 #include "gst/GstMediaGraphLink.h"
 #include "gst/GstOverlays.h"
-#include "gst/GstPassingKeyframe.h"
 #include "gst/GstPipelineStop.h"
-#include "gst/GstProgramStreamSeeks.h"
-#include "gst/GstSampledPicture.h"
 #include "gst/GstSeeker.h"
-#include "gst/GstUnseenPictures.h"
-#include "gst/GstVideoFrames.h"
+#include "gst/watches/GstPassingKeyframe.h"
 #include "video/FrameMailbox.h"
 
 Q_DECLARE_LOGGING_CATEGORY(lcGraph)
@@ -46,124 +34,15 @@ constexpr guint kPlayFlagSoftColorBalance = 1u << 10;
 } // namespace
 
 struct GstMediaGraph::Callbacks {
-    static Link &link(gpointer data) { return *static_cast<Link *>(data); }
-
     static gboolean busMessage(GstBus *, GstMessage *message, gpointer self) {
         static_cast<GstMediaGraph *>(self)->handleBusMessage(message);
         return G_SOURCE_CONTINUE;
     }
 
-    static GstFlowReturn newSample(GstAppSink *sink, gpointer data) {
-        if (GstSample *sample = gst_app_sink_pull_sample(sink)) {
-            link(data).withGraph([sample](GstMediaGraph &graph) { graph.deliver(sample); });
-            gst_sample_unref(sample);
-        }
-        return GST_FLOW_OK;
-    }
-
-    static GstFlowReturn newPreroll(GstAppSink *sink, gpointer data) {
-        if (GstSample *sample = gst_app_sink_pull_preroll(sink)) {
-            link(data).withGraph([sample](GstMediaGraph &graph) { graph.deliver(sample); });
-            gst_sample_unref(sample);
-        }
-        return GST_FLOW_OK;
-    }
-
-    // Notes whether the deinterlacer's input is interlaced; see setDeinterlacing().
-    static GstPadProbeReturn deinterlacerInput(GstPad *, GstPadProbeInfo *info, gpointer data) {
-        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
-        if (GST_EVENT_TYPE(event) != GST_EVENT_CAPS)
-            return GST_PAD_PROBE_OK;
-        GstCaps *caps = nullptr;
-        gst_event_parse_caps(event, &caps);
-        GstVideoInfo video;
-        const bool interlaced =
-            caps && gst_video_info_from_caps(&video, caps) && GST_VIDEO_INFO_IS_INTERLACED(&video);
-        link(data).withGraph([interlaced](GstMediaGraph &graph) {
-            graph.m_interlacedInput = interlaced;
-            if (interlaced)
-                QMetaObject::invokeMethod(&graph, &GstMediaGraph::applyStaleDeinterlacing,
-                                          Qt::QueuedConnection);
-        });
-        return GST_PAD_PROBE_OK;
-    }
-
-    static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer data) {
-        gstps::watchSeeks(element);
-        link(data).withGraph([element](GstMediaGraph &graph) {
-            if (gstunseen::isVideoDecoder(element)) {
-                gstunseen::skipUnreferenced(element);
-                graph.m_keyframes->watch(element);
-            }
-            graph.subtitleElementAdded(element);
-        });
-    }
-
-    static GstPadProbeReturn sinkQuery(GstPad *, GstPadProbeInfo *info, gpointer data) {
-        GstQuery *query = GST_PAD_PROBE_INFO_QUERY(info);
-        if (GST_QUERY_TYPE(query) == GST_QUERY_ALLOCATION) {
-            // Every picture is read through gst_video_frame_map.
-            gstvideo::readPlaneLayouts(query);
-            link(data).withGraph([query](GstMediaGraph &graph) { graph.offerOverlays(query); });
-        }
-        return GST_PAD_PROBE_OK;
-    }
-
-    static GstPadProbeReturn converterEvent(GstPad *, GstPadProbeInfo *info, gpointer data) {
-        GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
-        if (GST_EVENT_TYPE(event) == GST_EVENT_CAPS) {
-            GstCaps *caps = nullptr;
-            gst_event_parse_caps(event, &caps);
-            link(data).withGraph([caps](GstMediaGraph &graph) { graph.setNativeCaps(caps); });
-        }
-        return GST_PAD_PROBE_OK;
+    static void elementAdded(GstBin *, GstBin *, GstElement *element, gpointer link) {
+        static_cast<GstGraphLink *>(link)->watch(element);
     }
 };
-
-// The appsink takes the decoders' own formats, so the converter in front of it
-// passes common media through untouched and converts only rare formats (10-bit,
-// packed 4:2:2, ...) to one of them. The appsink paces pictures by the clock
-// like a video sink.
-GstElement *GstMediaGraph::createVideoSink() {
-    GstElement *bin = gst_bin_new("video-sink");
-    GstElement *convert = gst_element_factory_make("videoconvert", nullptr);
-    GstElement *sink = gst_element_factory_make("appsink", nullptr);
-    if (!convert || !sink) {
-        qCWarning(lcGraph) << "videoconvert or appsink is missing";
-        for (GstElement *element : {bin, convert, sink})
-            if (element)
-                gst_object_unref(element);
-        return nullptr;
-    }
-    // Threads shorten the time a big picture spends in conversion, not its cost.
-    g_object_set(convert, "n-threads",
-                 static_cast<guint>(std::clamp(QThread::idealThreadCount(), 1, 4)), nullptr);
-    GstCaps *caps = gstoverlay::withOverlayFeature(gstvideo::sinkCaps());
-    g_object_set(sink, "caps", caps, "sync", TRUE, "qos", TRUE, "max-lateness",
-                 static_cast<gint64>(20 * GST_MSECOND), "enable-last-sample", FALSE, nullptr);
-    gst_caps_unref(caps);
-    GstAppSinkCallbacks callbacks{};
-    callbacks.new_preroll = &Callbacks::newPreroll;
-    callbacks.new_sample = &Callbacks::newSample;
-    gst_app_sink_set_callbacks(GST_APP_SINK(sink), &callbacks, m_link.get(), nullptr);
-    GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
-    gst_pad_add_probe(
-        sinkPad,
-        static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_QUERY_DOWNSTREAM | GST_PAD_PROBE_TYPE_PUSH),
-        &Callbacks::sinkQuery, m_link.get(), nullptr);
-    gstqos::passLateQualityOnly(sinkPad);
-    gst_object_unref(sinkPad);
-
-    gst_bin_add_many(GST_BIN(bin), convert, sink, nullptr);
-    gst_element_link(convert, sink);
-    m_frameSink = sink;
-    GstPad *pad = gst_element_get_static_pad(convert, "sink");
-    gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM, &Callbacks::converterEvent,
-                      m_link.get(), nullptr);
-    gst_element_add_pad(bin, gst_ghost_pad_new("sink", pad));
-    gst_object_unref(pad);
-    return bin;
-}
 
 void GstMediaGraph::setActive(bool active) {
     if (active == this->active())
@@ -179,9 +58,7 @@ void GstMediaGraph::setActive(bool active) {
     releasePipeline();
     {
         // The next graph starts from the picture's own colours, as a new one always has.
-        QMutexLocker lock(&m_sinkMutex);
-        QMutexLocker converterLock(&m_converter->mutex);
-        m_converter->converter.setBalance({});
+        m_frames.setBalance({});
     }
     emit activeChanged(false);
     emit stateChanged(state());
@@ -200,15 +77,18 @@ bool GstMediaGraph::buildPipeline() {
         return false;
     }
     gst_object_ref_sink(m_playbin);
-    m_link = std::make_shared<Link>(this);
+    m_link = std::make_shared<GstGraphLink>(
+        &m_frames, gstwatch::Context{nullptr, &m_tracks.cuesFromFile(), &m_tracks.cueShiftNs()});
+    m_keyframes = std::make_unique<gstwatch::PassingKeyframe>([link = m_link](GstSample *sample) {
+        link->withFrames([sample](GstFrameSink &frames) { frames.deliver(sample); });
+    });
+    m_link->setKeyframes(m_keyframes.get());
     // The link lives as long as the pipeline, whose callbacks hold it.
     g_object_set_data_full(
-        G_OBJECT(m_playbin), "qims-link", new std::shared_ptr<Link>(m_link),
-        [](gpointer link) { delete static_cast<std::shared_ptr<Link> *>(link); });
-    m_keyframes = std::make_unique<GstPassingKeyframe>([link = m_link](GstSample *sample) {
-        link->withGraph([sample](GstMediaGraph &graph) { graph.deliver(sample); });
-    });
-    GstElement *video = createVideoSink();
+        G_OBJECT(m_playbin), "qims-link", new std::shared_ptr<GstGraphLink>(m_link),
+        [](gpointer link) { delete static_cast<std::shared_ptr<GstGraphLink> *>(link); });
+    m_tracks.setPipeline(m_playbin);
+    GstElement *video = m_frames.createVideoSink(m_link.get());
     // Without our sink, playbin would open a window of its own.
     if (!video)
         video = gst_element_factory_make("fakesink", "video-sink");
@@ -220,7 +100,7 @@ bool GstMediaGraph::buildPipeline() {
                  "WINDOWS-1252", nullptr);
     GstElement *audio = gstaudio::createSink();
     g_object_set(m_playbin, "audio-sink", audio, nullptr);
-    if (GstElement *filter = createVideoFilter())
+    if (GstElement *filter = m_frames.createVideoFilter(m_link.get()))
         g_object_set(m_playbin, "video-filter", filter, nullptr);
     if (GstElement *filter = gstaudio::createFilter())
         g_object_set(m_playbin, "audio-filter", filter, nullptr);
@@ -248,8 +128,8 @@ void GstMediaGraph::releasePipeline() {
     // After the pipeline, whose decoders it watches.
     m_keyframes.reset();
     m_link.reset();
-    m_deinterlace = nullptr;
-    m_frameSink = nullptr;
+    m_frames.forgetElements();
+    m_tracks.setPipeline(nullptr);
 }
 
 // The pipeline would not stop: it is left to `stop`'s thread with the seeker
@@ -264,7 +144,7 @@ void GstMediaGraph::abandonPipeline(GstPipelineStop &stop) {
     m_seeker->disconnect(this);
     // The seeker waits for the seek it sends, so it goes first.
     auto leftovers = std::make_shared<
-        std::pair<std::unique_ptr<GstSeeker>, std::unique_ptr<GstPassingKeyframe>>>(
+        std::pair<std::unique_ptr<GstSeeker>, std::unique_ptr<gstwatch::PassingKeyframe>>>(
         std::move(m_seeker), std::move(m_keyframes));
     stop.abandon([leftovers] {
         leftovers->first.reset();
@@ -272,8 +152,8 @@ void GstMediaGraph::abandonPipeline(GstPipelineStop &stop) {
     });
     gst_object_unref(std::exchange(m_playbin, nullptr));
     m_link.reset();
-    m_deinterlace = nullptr;
-    m_frameSink = nullptr;
+    m_frames.forgetElements();
+    m_tracks.setPipeline(nullptr);
     buildPipeline();
 }
 
@@ -299,127 +179,22 @@ bool GstMediaGraph::stopPipeline(bool toNull) {
     return false;
 }
 
-void GstMediaGraph::deliver(GstSample *sample) {
-    QMutexLocker lock(&m_sinkMutex);
-    gst_sample_ref(sample);
-    if (m_shownSample)
-        gst_sample_unref(m_shownSample);
-    m_shownSample = sample;
-    if (m_mailbox && m_showPicture)
-        post(sample);
-}
-
 // Subtitle renderers draw for the new size from their next picture on; the
 // picture on show is remade at once with the overlays it carries, scaled.
 void GstMediaGraph::viewChanged() {
     if (m_playbin)
         gstoverlay::askForRenderSize(m_playbin);
-    remakeFrame();
+    m_frames.remakeFrame();
 }
 
-void GstMediaGraph::offerOverlays(GstQuery *query) {
-    GstCaps *caps = nullptr;
-    gst_query_parse_allocation(query, &caps, nullptr);
-    QMutexLocker lock(&m_sinkMutex);
-    const FrameMailbox::View view = m_mailbox ? m_mailbox->view() : FrameMailbox::View();
-    gstoverlay::offerOverlays(query, wholeShownSize(caps ? gstvideo::displaySize(caps) : QSize(),
-                                                    view.source, view.size));
-}
-
-void GstMediaGraph::remakeFrame() {
-    QMutexLocker lock(&m_sinkMutex);
-    if (m_mailbox && m_showPicture && m_shownSample)
-        post(m_shownSample);
-}
-
-void GstMediaGraph::post(GstSample *sample) {
-    m_mailbox->post(std::make_shared<gstvideo::SampledPicture>(sample, m_converter));
-}
-
-void GstMediaGraph::setNativeCaps(const GstCaps *caps) {
-    GstVideoInfo info;
-    const bool known = gst_video_info_from_caps(&info, caps) && info.fps_n > 0 && info.fps_d > 0;
-    QMutexLocker lock(&m_sinkMutex);
-    m_nativeSize = gstvideo::displaySize(caps);
-    m_frameDuration =
-        known ? gst_util_uint64_scale_int(GST_SECOND, info.fps_d, info.fps_n) / kNsPerRefTime : 0;
-}
-
-// Sits between the decoder and our sink, so the deinterlacer works on the
-// decoded picture in its own format and passes progressive pictures through.
-// It does not work on 10-bit formats, so a converter ahead of it turns such
-// pictures to 8 bits when they are interlaced, and passes everything through
-// otherwise (see gstinterlace::watchInterlacing). The colour controls need no
-// element: the frame sink's conversion applies them.
-GstElement *GstMediaGraph::createVideoFilter() {
-    m_deinterlace = gst_element_factory_make("deinterlace", nullptr);
-    if (m_deinterlace) {
-        // Motion-adaptive: still areas keep both fields' detail, moving ones are
-        // made from one field. greedyl costs a sixth of yadif and a tenth of
-        // greedyh for every field (instructions, 576i MPEG-2). One picture a frame
-        // (25 a second from 25i): a picture of every field cost 0.73 of the decode
-        // floor more than woven pictures on this machine, one a frame 0.15.
-        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "method", "greedyl");
-        gst_util_set_object_arg(G_OBJECT(m_deinterlace), "fields", "top");
-        applyDeinterlacing();
-        if (GstPad *pad = gst_element_get_static_pad(m_deinterlace, "sink")) {
-            gst_pad_add_probe(pad, GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM,
-                              &Callbacks::deinterlacerInput, m_link.get(), nullptr);
-            gst_object_unref(pad);
-        }
-    } else {
-        qCWarning(lcGraph) << "deinterlace is missing: interlaced pictures show both fields";
-    }
-    GstElement *bin = gst_bin_new("video-filter");
-    GstElement *depthFilter =
-        m_deinterlace ? gst_element_factory_make("capsfilter", nullptr) : nullptr;
-    GstElement *previous = nullptr;
-    for (GstElement *element :
-         {gst_element_factory_make("videoconvert", nullptr), depthFilter, m_deinterlace}) {
-        if (!element)
-            continue;
-        gst_bin_add(GST_BIN(bin), element);
-        if (previous) {
-            gst_element_link(previous, element);
-        } else {
-            GstPad *sink = gst_element_get_static_pad(element, "sink");
-            if (m_deinterlace && depthFilter)
-                gstinterlace::watchInterlacing(sink, depthFilter, m_deinterlace);
-            gst_element_add_pad(bin, gst_ghost_pad_new("sink", sink));
-            gst_object_unref(sink);
-        }
-        previous = element;
-    }
-    if (!previous) {
-        gst_object_unref(bin);
-        return nullptr;
-    }
-    GstPad *src = gst_element_get_static_pad(previous, "src");
-    gst_element_add_pad(bin, gst_ghost_pad_new("src", src));
-    gst_object_unref(src);
-    return bin;
-}
-
-// Automatic and Off both pass progressive pictures through untouched, so
-// between them a progressive file needs no new preroll: the deinterlacer keeps
-// its mode until the file is unloaded, or until its input turns interlaced
-// (applyStaleDeinterlacing).
+// See GstFrameSink::chooseDeinterlacing for when a change needs a new preroll.
 void GstMediaGraph::setDeinterlacing(Deinterlacing mode) {
-    if (mode == m_deinterlacing)
-        return;
-    m_deinterlacing = mode;
-    const auto passesProgressive = [](Deinterlacing m) { return m != Deinterlacing::On; };
-    if (!m_rendered)
-        applyDeinterlacing();
-    else if (!m_interlacedInput && passesProgressive(mode) &&
-             passesProgressive(m_appliedDeinterlacing))
-        m_deinterlacingStale = mode != m_appliedDeinterlacing;
-    else
+    if (m_frames.chooseDeinterlacing(mode, m_rendered))
         prerollAgainWhereItStands();
 }
 
 void GstMediaGraph::applyStaleDeinterlacing() {
-    if (m_deinterlacingStale && m_rendered && m_interlacedInput)
+    if (m_rendered && m_frames.deinterlacingStale())
         prerollAgainWhereItStands();
 }
 
@@ -435,15 +210,12 @@ void GstMediaGraph::prerollAgainWhereItStands() {
     RefTime position = 0;
     currentPosition(position);
     const Resume resume{position, m_atEnd, m_completionRaised};
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        m_showPicture = false;
-    }
+    m_frames.withhold();
     if (!stopPipeline(false)) {
         reopenAt(position);
         return;
     }
-    applyDeinterlacing();
+    m_frames.applyDeinterlacing();
     m_resume = resume;
     m_lastPosition = position;
     markSeekPending();
@@ -474,33 +246,22 @@ void GstMediaGraph::seekStalled() {
 void GstMediaGraph::reopenAt(RefTime position) {
     qCWarning(lcGraph) << "a seek did not settle: opening the file again";
     const State intent = m_intent;
-    const RefTime delay = m_subtitleDelay;
+    const RefTime delay = m_tracks.subtitleDelay();
     int centibels = 0;
     const bool audible = volume(centibels);
-    m_requestedSubtitle = m_subtitleUri.isEmpty() ? QString() : QUrl(m_subtitleUri).toLocalFile();
+    m_tracks.requestSubtitleFile(m_tracks.subtitleFile());
     // The same file goes on where it was, at the level and with the subtitles
     // it had; the audio track is the file's first again.
-    const bool reopened = renderFile(m_renderedPath);
+    const bool reopened = renderFile(m_tracks.renderedPath());
     if (reopened) {
         if (audible)
             setVolume(centibels);
-        moveCues(delay);
+        m_tracks.moveCues(delay);
         setPositions(position);
         if (intent != Stopped)
             enterState(intent);
     }
     emit seekRecovered(reopened);
-}
-
-void GstMediaGraph::applyDeinterlacing() {
-    m_appliedDeinterlacing = m_deinterlacing;
-    m_deinterlacingStale = false;
-    if (!m_deinterlace)
-        return;
-    const char *name = m_deinterlacing == Deinterlacing::On    ? "interlaced"
-                       : m_deinterlacing == Deinterlacing::Off ? "disabled"
-                                                               : "auto";
-    gst_util_set_object_arg(G_OBJECT(m_deinterlace), "mode", name);
 }
 
 void GstMediaGraph::setColorBalance(const ColorBalance &balance) {
@@ -509,12 +270,8 @@ void GstMediaGraph::setColorBalance(const ColorBalance &balance) {
     const ColorBalance clamped{
         std::clamp(balance.brightness, -1., 1.), std::clamp(balance.contrast, 0., 2.),
         std::clamp(balance.hue, -1., 1.), std::clamp(balance.saturation, 0., 2.)};
-    {
-        QMutexLocker lock(&m_sinkMutex);
-        QMutexLocker converterLock(&m_converter->mutex);
-        m_converter->converter.setBalance(clamped);
-    }
+    m_frames.setBalance(clamped);
     // A paused pipeline passes no new picture on: the one it holds is converted again.
     if (m_rendered && m_intent == Paused)
-        remakeFrame();
+        m_frames.remakeFrame();
 }

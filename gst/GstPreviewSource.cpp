@@ -15,10 +15,9 @@
 #include <gst/video/gstvideodecoder.h>
 #include <gst/video/video.h>
 
-#include "gst/GstAvVideoDecoder.h"
-#include "gst/GstAviCodecMap.h"
 #include "gst/GstFileUri.h"
-#include "gst/GstProgramStreamSeeks.h"
+#include "gst/elements/GstElements.h"
+#include "gst/watches/GstProgramStreamSeeks.h"
 
 Q_LOGGING_CATEGORY(lcPreview, "qims.graph.preview", QtWarningMsg)
 
@@ -96,7 +95,7 @@ gboolean decodeVideoOnly(GstElement *, GstPad *, GstCaps *caps, gpointer) {
 // Every element playbin makes: sound left undecoded, a short read-ahead (each seek
 // throws it away), one thread per decoder, and reduced decoding.
 void setUpElement(GstElement *, GstElement *element, gpointer data) {
-    gstps::watchSeeks(element);
+    gstwatch::mendProgramStreamSeeks(element, {});
     GObjectClass *type = G_OBJECT_GET_CLASS(element);
     if (g_signal_lookup("autoplug-continue", G_OBJECT_TYPE(element)))
         g_signal_connect(element, "autoplug-continue", G_CALLBACK(&decodeVideoOnly), nullptr);
@@ -392,12 +391,7 @@ private:
 
 GstPreviewSource::GstPreviewSource(int width, QObject *parent)
     : PreviewSource(parent), m_width(width) {
-    if (!gst_is_initialized())
-        gst_init_check(nullptr, nullptr, nullptr);
-    if (gst_is_initialized()) {
-        gstavi::registerCodecMap();
-        gstavdec::registerVideoDecoder();
-    }
+    gstelements::registerAll();
 }
 
 GstPreviewSource::~GstPreviewSource() {

@@ -2,7 +2,7 @@
 
 #include <gst/gst.h>
 
-#include "gst/GstPassingKeyframe.h"
+#include "gst/watches/GstPassingKeyframe.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ struct GstSeeker::SinkStamp {
     static void destroy(gpointer data) { delete static_cast<SinkStamp *>(data); }
 };
 
-GstSeeker::GstSeeker(GstElement *pipeline, GstPassingKeyframe *keyframes, QObject *parent)
+GstSeeker::GstSeeker(GstElement *pipeline, gstwatch::PassingKeyframe *keyframes, QObject *parent)
     : QObject(parent), m_pipeline(GST_ELEMENT(gst_object_ref(pipeline))), m_keyframes(keyframes),
       m_sending(GST_SEQNUM_INVALID), m_thread([this] { serve(); }) {}
 

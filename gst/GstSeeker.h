@@ -27,14 +27,17 @@ typedef struct _GstPad GstPad;
 // number, and a bin's end carries one sink's number), so each watched sink pad
 // stamps an end with the number of the seek whose flush last went through it:
 // whatever follows a flush was made after that seek.
-class GstPassingKeyframe;
+namespace gstwatch {
+class PassingKeyframe;
+}
 
 class GstSeeker : public QObject {
     Q_OBJECT
 public:
     // Keeps a reference to `pipeline`; `keyframes` (not owned) watches its video
     // decoders and must outlive the seeker.
-    GstSeeker(GstElement *pipeline, GstPassingKeyframe *keyframes, QObject *parent = nullptr);
+    GstSeeker(GstElement *pipeline, gstwatch::PassingKeyframe *keyframes,
+              QObject *parent = nullptr);
     // Drops the queued seek and waits, with no bound, for the one being sent:
     // delete a seeker on the GUI thread only once cancel() returned true.
     ~GstSeeker() override;
@@ -70,7 +73,7 @@ private:
     void awaitFirstPicture(quint32 seqnum);
 
     GstElement *m_pipeline;
-    GstPassingKeyframe *m_keyframes;
+    gstwatch::PassingKeyframe *m_keyframes;
     // The seek being sent or last sent; a flush takes its number.
     std::atomic<quint32> m_sending;
     std::vector<std::pair<GstPad *, unsigned long>> m_probes;

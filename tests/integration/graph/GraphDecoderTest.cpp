@@ -14,8 +14,8 @@
 #include <gtest/gtest.h>
 
 #include "GraphFixture.h"
-#include "gst/GstAvVideoDecoder.h"
 #include "gst/GstVideoFrames.h"
+#include "gst/elements/GstElements.h"
 
 namespace {
 
@@ -134,7 +134,7 @@ class DecoderTest : public ::testing::TestWithParam<Clip> {
 protected:
     static void SetUpTestSuite() {
         gst_init(nullptr, nullptr);
-        gstavdec::registerVideoDecoder();
+        gstelements::registerAll();
     }
 };
 

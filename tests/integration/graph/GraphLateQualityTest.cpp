@@ -6,7 +6,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
-#include "gst/GstLateQuality.h"
+#include "gst/watches/GstLateQuality.h"
 
 namespace {
 
@@ -40,7 +40,7 @@ TEST(LateQuality, OnlyLatenessAndItsEndTravelUpstream) {
     GstElement *slow = gst_bin_get_by_name(GST_BIN(pipeline), "slow");
     GstElement *sink = gst_bin_get_by_name(GST_BIN(pipeline), "sink");
     GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
-    gstqos::passLateQualityOnly(sinkPad);
+    gstwatch::passLateQualityOnly(sink, {});
     QualitySeen seen;
     GstPad *sourcePad = gst_element_get_static_pad(source, "src");
     gst_pad_add_probe(sourcePad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &QualitySeen::note, &seen,

@@ -18,7 +18,7 @@
 #include <gst/gst.h>
 
 #include "GraphFixture.h"
-#include "gst/GstAssScript.h"
+#include "gst/elements/GstAssScript.h"
 
 namespace {
 

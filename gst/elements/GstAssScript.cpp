@@ -1,4 +1,4 @@
-#include "gst/GstAssScript.h"
+#include "gst/elements/GstAssScript.h"
 
 #include <algorithm>
 #include <utility>
@@ -280,18 +280,15 @@ void findScript(GstTypeFind *find, gpointer) {
 
 } // namespace
 
-void registerScriptParser() {
-    static const bool registered = [] {
-        const GType type = g_type_register_static_simple(
-            GST_TYPE_ELEMENT, "QimsAssScriptParser", sizeof(GstElementClass), &initClass,
-            sizeof(Parser), &initInstance, GTypeFlags{});
-        // Ahead of GStreamer's own finder, which names such files for elements
-        // that cannot take them whole.
-        return gst_element_register(nullptr, "qimsassscriptparse", GST_RANK_PRIMARY, type) &&
-               gst_type_find_register(nullptr, "qims-ass-script", GST_RANK_PRIMARY + 1, &findScript,
-                                      "ass,ssa", nullptr, nullptr, nullptr);
-    }();
-    Q_UNUSED(registered);
+bool registerScriptParser() {
+    const GType type = g_type_register_static_simple(GST_TYPE_ELEMENT, "QimsAssScriptParser",
+                                                     sizeof(GstElementClass), &initClass,
+                                                     sizeof(Parser), &initInstance, GTypeFlags{});
+    // Ahead of GStreamer's own finder, which names such files for elements
+    // that cannot take them whole.
+    return gst_element_register(nullptr, "qimsassscriptparse", GST_RANK_PRIMARY, type) &&
+           gst_type_find_register(nullptr, "qims-ass-script", GST_RANK_PRIMARY + 1, &findScript,
+                                  "ass,ssa", nullptr, nullptr, nullptr);
 }
 
 } // namespace gstass

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <atomic>
-
-typedef struct _GstElement GstElement;
+#include "gst/watches/GstWatch.h"
 
 // Two faults in how the cues of a subtitle file beside the media reach a text
 // renderer (textoverlay, assrender) after a jump, mended on the renderer's pads
-// while `fromFile` holds (the file's track is the one shown). Streaming threads.
+// while the context's `cuesFromFile` holds (the file's track is the one shown). Streaming threads.
 //
 // The picture does not wait for its cue: playbin's overlay sets the renderer
 // not to, as an embedded track may send nothing for long and the end of a
@@ -25,10 +23,10 @@ typedef struct _GstElement GstElement;
 // jump sets, the jump is made again on the subtitle stream alone, which the
 // parser then starts with the right segment; what came before that is no
 // answer to the waiting picture.
-namespace gstfilecues {
+namespace gstwatch {
 
 constexpr int kCueWaitMs = 500;
 
-void mendFileCues(GstElement *renderer, const std::atomic<bool> &fromFile);
+void mendFileCues(GstElement *renderer, const Context &context);
 
-} // namespace gstfilecues
+} // namespace gstwatch

@@ -6,7 +6,8 @@
 
 #include <glib.h>
 
-typedef struct _GstElement GstElement;
+#include "gst/watches/GstWatch.h"
+
 typedef struct _GstSample GstSample;
 
 // Shows the picture an exact seek's decoding starts from, as it passes.
@@ -20,11 +21,13 @@ typedef struct _GstSample GstSample;
 // target stop at the decoder's output, as the decoder would have done itself.
 // A far jump thus shows the keyframe's picture after one decoded picture, and
 // its exact frame after a single pass of decoding.
-class GstPassingKeyframe {
+namespace gstwatch {
+
+class PassingKeyframe {
 public:
     // `show` is called on a streaming thread with the picture (the sample is
     // the caller's; `show` takes its own reference).
-    explicit GstPassingKeyframe(std::function<void(GstSample *)> show);
+    explicit PassingKeyframe(std::function<void(GstSample *)> show);
 
     // Watches the video decoder `decoder` from now on. Call when it is added to
     // the pipeline, before it streams.
@@ -48,3 +51,8 @@ private:
     guint32 m_expected;  // GST_SEQNUM_INVALID: none
     guint32 m_lastShown; // the seek whose first picture was shown last
 };
+
+// Has the context's keyframe watch watch `element` when it decodes video.
+void passKeyframes(GstElement *element, const Context &context);
+
+} // namespace gstwatch

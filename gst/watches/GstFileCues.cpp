@@ -1,4 +1,4 @@
-#include "gst/GstFileCues.h"
+#include "gst/watches/GstFileCues.h"
 
 #include <chrono>
 #include <condition_variable>
@@ -8,7 +8,9 @@
 
 #include <gst/gst.h>
 
-namespace gstfilecues {
+#include "gst/watches/GstCueShift.h"
+
+namespace gstwatch {
 namespace {
 
 // A flushing jump in time, as the renderer passed it up to the parser.
@@ -230,8 +232,10 @@ void addProbe(GstElement *renderer, const char *padName, GstPadProbeType types,
 
 } // namespace
 
-void mendFileCues(GstElement *renderer, const std::atomic<bool> &fromFile) {
-    auto *cues = new FileCues(renderer, fromFile);
+void mendFileCues(GstElement *renderer, const Context &context) {
+    if (!context.cuesFromFile || !drawsText(renderer))
+        return;
+    auto *cues = new FileCues(renderer, *context.cuesFromFile);
     g_object_set_data_full(G_OBJECT(renderer), "qims-file-cues", cues,
                            [](gpointer data) { delete static_cast<FileCues *>(data); });
     const auto flowing = static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
@@ -244,4 +248,4 @@ void mendFileCues(GstElement *renderer, const std::atomic<bool> &fromFile) {
     addProbe(renderer, "src", GST_PAD_PROBE_TYPE_BUFFER, &onDrawn, cues);
 }
 
-} // namespace gstfilecues
+} // namespace gstwatch

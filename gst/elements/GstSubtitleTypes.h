@@ -9,7 +9,7 @@ namespace gstsubtitle {
 
 // Whether `text` starts as a SubRip file does: a cue number, then its times.
 bool looksLikeSubRip(QByteArrayView text);
-// Registers the finder once per process; GStreamer must be initialised.
-void registerTypeFinders();
+// Registers the finder; gstelements::registerAll() calls it.
+bool registerTypeFinders();
 
 } // namespace gstsubtitle

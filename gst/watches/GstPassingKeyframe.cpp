@@ -1,10 +1,11 @@
-#include "gst/GstPassingKeyframe.h"
+#include "gst/watches/GstPassingKeyframe.h"
 
 #include <chrono>
 #include <utility>
 
 #include <gst/gst.h>
 
+namespace gstwatch {
 namespace {
 
 // Subtitle pictures have decoders of their own; their pictures are no frames.
@@ -21,10 +22,10 @@ bool decodesSubtitles(GstPad *pad) {
 
 // One watched decoder. Its sink and source pads may stream on threads of their
 // own (decoders with an output thread), hence the lock.
-struct GstPassingKeyframe::Decoder {
-    explicit Decoder(GstPassingKeyframe &watch) : owner(watch) {}
+struct PassingKeyframe::Decoder {
+    explicit Decoder(PassingKeyframe &watch) : owner(watch) {}
 
-    GstPassingKeyframe &owner;
+    PassingKeyframe &owner;
     std::mutex mutex;
     bool passing = false; // pictures before the real segment's start are on their way
     bool shown = false;
@@ -117,10 +118,10 @@ struct GstPassingKeyframe::Decoder {
     static void destroy(gpointer data) { delete static_cast<Decoder *>(data); }
 };
 
-GstPassingKeyframe::GstPassingKeyframe(std::function<void(GstSample *)> show)
+PassingKeyframe::PassingKeyframe(std::function<void(GstSample *)> show)
     : m_show(std::move(show)), m_expected(GST_SEQNUM_INVALID), m_lastShown(GST_SEQNUM_INVALID) {}
 
-void GstPassingKeyframe::watch(GstElement *decoder) {
+void PassingKeyframe::watch(GstElement *decoder) {
     GstPad *sink = gst_element_get_static_pad(decoder, "sink");
     GstPad *source = gst_element_get_static_pad(decoder, "src");
     if (sink && source) {
@@ -141,26 +142,33 @@ void GstPassingKeyframe::watch(GstElement *decoder) {
         gst_object_unref(source);
 }
 
-void GstPassingKeyframe::expect(guint32 seqnum) {
+void PassingKeyframe::expect(guint32 seqnum) {
     std::lock_guard lock(m_mutex);
     m_expected = seqnum;
 }
 
-bool GstPassingKeyframe::waitShown(guint32 seqnum, gint64 timeoutUs) {
+bool PassingKeyframe::waitShown(guint32 seqnum, gint64 timeoutUs) {
     std::unique_lock lock(m_mutex);
     return m_shown.wait_for(lock, std::chrono::microseconds(timeoutUs),
                             [&] { return m_lastShown == seqnum; });
 }
 
-bool GstPassingKeyframe::isExpected(guint32 seqnum) {
+bool PassingKeyframe::isExpected(guint32 seqnum) {
     std::lock_guard lock(m_mutex);
     return seqnum != GST_SEQNUM_INVALID && seqnum == m_expected;
 }
 
-void GstPassingKeyframe::markShown(guint32 seqnum) {
+void PassingKeyframe::markShown(guint32 seqnum) {
     {
         std::lock_guard lock(m_mutex);
         m_lastShown = seqnum;
     }
     m_shown.notify_all();
 }
+
+void passKeyframes(GstElement *element, const Context &context) {
+    if (context.keyframes && isVideoDecoder(element))
+        context.keyframes->watch(element);
+}
+
+} // namespace gstwatch

@@ -1,9 +1,9 @@
-#include "gst/GstProgramStreamSeeks.h"
+#include "gst/watches/GstProgramStreamSeeks.h"
 
 #include <algorithm>
 #include <mutex>
 
-namespace gstps {
+namespace gstwatch {
 
 namespace {
 
@@ -102,9 +102,8 @@ void padAdded(GstElement *demuxer, GstPad *pad, gpointer) {
 
 } // namespace
 
-void watchSeeks(GstElement *element) {
-    GstElementFactory *factory = gst_element_get_factory(element);
-    if (!factory || g_strcmp0(GST_OBJECT_NAME(factory), "mpegpsdemux") != 0)
+void mendProgramStreamSeeks(GstElement *element, const Context &) {
+    if (g_strcmp0(factoryName(element), "mpegpsdemux") != 0)
         return;
     // Every source pad shares the demuxer's last seek, which lives as long as it.
     g_object_set_data_full(G_OBJECT(element), "qims-last-seek", new LastSeek,
@@ -112,4 +111,4 @@ void watchSeeks(GstElement *element) {
     g_signal_connect(element, "pad-added", G_CALLBACK(&padAdded), nullptr);
 }
 
-} // namespace gstps
+} // namespace gstwatch

@@ -8,8 +8,7 @@
 // passes the data on untouched; decodebin auto-plugs it like any parser.
 namespace gstavi {
 
-// Registers the mapping element with GStreamer (once per process; later calls do
-// nothing). Call after GStreamer is initialised. False when registration failed.
+// Registers the mapping element; gstelements::registerAll() calls it.
 bool registerCodecMap();
 
 } // namespace gstavi

@@ -1,7 +1,6 @@
-#include "gst/GstAviCodecMap.h"
+#include "gst/elements/GstAviCodecMap.h"
 
 #include <array>
-#include <mutex>
 
 #include <gst/base/gstbasetransform.h>
 #include <gst/gst.h>
@@ -130,15 +129,10 @@ gboolean registerElements(GstPlugin *plugin) {
 namespace gstavi {
 
 bool registerCodecMap() {
-    static bool registered = false;
-    static std::once_flag once;
-    std::call_once(once, [] {
-        registered = gst_plugin_register_static(
-            GST_VERSION_MAJOR, GST_VERSION_MINOR, "qimsavi",
-            "Maps AVI codec codes that the AVI demuxer leaves unknown", &registerElements, "1.0",
-            "LGPL", "qimsplayer", "qimsplayer", "qimsplayer");
-    });
-    return registered;
+    return gst_plugin_register_static(GST_VERSION_MAJOR, GST_VERSION_MINOR, "qimsavi",
+                                      "Maps AVI codec codes that the AVI demuxer leaves unknown",
+                                      &registerElements, "1.0", "LGPL", "qimsplayer", "qimsplayer",
+                                      "qimsplayer");
 }
 
 } // namespace gstavi

@@ -1,11 +1,8 @@
 #pragma once
 
-typedef struct _GstElement GstElement;
+#include "gst/watches/GstWatch.h"
 
-namespace gstunseen {
-
-// Whether `element` decodes video (subtitle pictures count as video).
-bool isVideoDecoder(GstElement *element);
+namespace gstwatch {
 
 // An exact seek decodes from the keyframe before its target, and the pictures
 // before the target are decoded only for the ones that refer to them. H.264
@@ -13,6 +10,6 @@ bool isVideoDecoder(GstElement *element);
 // segment's start are dropped before the video decoder `decoder` decodes them:
 // what comes out is unchanged, and a jump's decoding shrinks by as many pictures
 // (half of them in common encodings). Other formats pass untouched.
-void skipUnreferenced(GstElement *decoder);
+void skipUnseenPictures(GstElement *decoder, const Context &context);
 
-} // namespace gstunseen
+} // namespace gstwatch

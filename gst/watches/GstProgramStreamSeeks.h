@@ -1,8 +1,8 @@
 #pragma once
 
-#include <gst/gst.h>
+#include "gst/watches/GstWatch.h"
 
-namespace gstps {
+namespace gstwatch {
 
 // GStreamer's MPEG program stream demuxer seeks by the pack clock, and the
 // pictures stored at a given clock are stamped up to the mux delay later, so
@@ -12,6 +12,6 @@ namespace gstps {
 // and for seeks that aim exactly it moves the start of the segment that
 // follows back onto the target, so the decoders decode the lead without
 // showing or playing it. Keyframe seeks keep the segment the demuxer gives.
-void watchSeeks(GstElement *element);
+void mendProgramStreamSeeks(GstElement *element, const Context &context);
 
-} // namespace gstps
+} // namespace gstwatch

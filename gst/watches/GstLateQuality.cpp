@@ -1,10 +1,11 @@
-#include "gst/GstLateQuality.h"
+#include "gst/watches/GstLateQuality.h"
 
 #include <atomic>
 
+#include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 
-namespace gstqos {
+namespace gstwatch {
 namespace {
 
 // `data`: whether the last quality event that went upstream was late.
@@ -21,10 +22,16 @@ GstPadProbeReturn passLateOnly(GstPad *, GstPadProbeInfo *info, gpointer data) {
 
 } // namespace
 
-void passLateQualityOnly(GstPad *sinkPad) {
+void passLateQualityOnly(GstElement *sink, const Context &) {
+    if (!GST_IS_BASE_SINK(sink) || !gst_base_sink_is_qos_enabled(GST_BASE_SINK(sink)))
+        return;
+    GstPad *sinkPad = gst_element_get_static_pad(sink, "sink");
+    if (!sinkPad)
+        return;
     gst_pad_add_probe(
         sinkPad, GST_PAD_PROBE_TYPE_EVENT_UPSTREAM, &passLateOnly, new std::atomic<bool>(false),
         [](gpointer lateBefore) { delete static_cast<std::atomic<bool> *>(lateBefore); });
+    gst_object_unref(sinkPad);
 }
 
-} // namespace gstqos
+} // namespace gstwatch

@@ -1,4 +1,4 @@
-#include "gst/GstAvVideoDecoder.h"
+#include "gst/elements/GstAvVideoDecoder.h"
 
 #include <algorithm>
 #include <array>
@@ -519,14 +519,12 @@ void initClass(gpointer klass, gpointer) {
 
 } // namespace
 
-void registerVideoDecoder() {
-    [[maybe_unused]] static const bool registered = [] {
-        const GType type = g_type_register_static_simple(
-            GST_TYPE_VIDEO_DECODER, "QimsAvVideoDecoder", sizeof(DecoderClass), &initClass,
-            sizeof(Decoder), &initInstance, GTypeFlags{});
-        // Ahead of GStreamer's libav decoders (primary).
-        return gst_element_register(nullptr, "qimsavvideodec", GST_RANK_PRIMARY + 1, type);
-    }();
+bool registerVideoDecoder() {
+    const GType type = g_type_register_static_simple(GST_TYPE_VIDEO_DECODER, "QimsAvVideoDecoder",
+                                                     sizeof(DecoderClass), &initClass,
+                                                     sizeof(Decoder), &initInstance, GTypeFlags{});
+    // Ahead of GStreamer's libav decoders (primary).
+    return gst_element_register(nullptr, "qimsavvideodec", GST_RANK_PRIMARY + 1, type);
 }
 
 } // namespace gstavdec

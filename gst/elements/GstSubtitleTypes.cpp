@@ -1,4 +1,4 @@
-#include "gst/GstSubtitleTypes.h"
+#include "gst/elements/GstSubtitleTypes.h"
 
 #include <QRegularExpression>
 #include <gst/gst.h>
@@ -35,10 +35,9 @@ bool looksLikeSubRip(QByteArrayView text) {
         .hasMatch();
 }
 
-void registerTypeFinders() {
-    static const bool registered = gst_type_find_register(
-        nullptr, "qims-subrip", GST_RANK_MARGINAL, &findSubRip, "srt", nullptr, nullptr, nullptr);
-    Q_UNUSED(registered);
+bool registerTypeFinders() {
+    return gst_type_find_register(nullptr, "qims-subrip", GST_RANK_MARGINAL, &findSubRip, "srt",
+                                  nullptr, nullptr, nullptr);
 }
 
 } // namespace gstsubtitle

@@ -25,8 +25,7 @@ struct Script {
 // The header and the events of an SSA/ASS file's text; no events for text
 // without an [Events] section.
 Script parseScript(const QByteArray &text);
-// Registers the type finder and the element once per process; GStreamer must be
-// initialised.
-void registerScriptParser();
+// Registers the type finder and the element; gstelements::registerAll() calls it.
+bool registerScriptParser();
 
 } // namespace gstass

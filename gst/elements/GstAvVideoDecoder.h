@@ -15,8 +15,8 @@
 // for; other streams of these codecs go to GStreamer's decoders.
 namespace gstavdec {
 
-// Registers the element, ranked ahead of GStreamer's libav decoders, once per
-// process; GStreamer must be initialised.
-void registerVideoDecoder();
+// Registers the element, ranked ahead of GStreamer's libav decoders;
+// gstelements::registerAll() calls it.
+bool registerVideoDecoder();
 
 } // namespace gstavdec

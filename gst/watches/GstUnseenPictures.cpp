@@ -1,10 +1,10 @@
-#include "gst/GstUnseenPictures.h"
+#include "gst/watches/GstUnseenPictures.h"
 
 #include <cstring>
 
 #include <gst/gst.h>
 
-namespace gstunseen {
+namespace gstwatch {
 namespace {
 
 // What the decoder's input is, from its format and segment. Events and buffers
@@ -142,15 +142,9 @@ GstPadProbeReturn probe(GstPad *, GstPadProbeInfo *info, gpointer data) {
 
 } // namespace
 
-bool isVideoDecoder(GstElement *element) {
-    GstElementFactory *factory = gst_element_get_factory(element);
-    if (!factory)
-        return false;
-    const gchar *klass = gst_element_factory_get_metadata(factory, GST_ELEMENT_METADATA_KLASS);
-    return klass && std::strstr(klass, "Decoder") && std::strstr(klass, "Video");
-}
-
-void skipUnreferenced(GstElement *decoder) {
+void skipUnseenPictures(GstElement *decoder, const Context &) {
+    if (!isVideoDecoder(decoder))
+        return;
     GstPad *pad = gst_element_get_static_pad(decoder, "sink");
     if (!pad)
         return;
@@ -161,4 +155,4 @@ void skipUnreferenced(GstElement *decoder) {
     gst_object_unref(pad);
 }
 
-} // namespace gstunseen
+} // namespace gstwatch

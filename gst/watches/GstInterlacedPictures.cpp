@@ -1,10 +1,10 @@
-#include "gst/GstInterlacedPictures.h"
+#include "gst/watches/GstInterlacedPictures.h"
 
 #include <cstring>
 
 #include <gst/video/video.h>
 
-namespace gstinterlace {
+namespace gstwatch {
 namespace {
 
 // The deinterlacer's modes, as its "mode" property numbers them.
@@ -14,7 +14,7 @@ constexpr gint kDisabled = 2;
 // What the watch knows of the stream, taken from each format as it arrives (the
 // deinterlacer's mode changes only while no format is set), so that a picture
 // costs it a flag test.
-struct Watch {
+struct FieldWatch {
     GstElement *depthFilter;
     GstElement *deinterlace;
     bool asksForEightBits = false;
@@ -23,7 +23,7 @@ struct Watch {
 };
 
 // Called in the streaming thread as the format reaches the chain.
-void followFormat(Watch &watch, const GstCaps *caps) {
+void followFormat(FieldWatch &watch, const GstCaps *caps) {
     const gchar *interlacing =
         gst_structure_get_string(gst_caps_get_structure(caps, 0), "interlace-mode");
     watch.progressive = !interlacing || std::strcmp(interlacing, "progressive") == 0;
@@ -46,7 +46,7 @@ void followFormat(Watch &watch, const GstCaps *caps) {
     gst_caps_unref(filter);
 }
 
-void announceMixed(GstPad *pad, GstBuffer *picture, Watch &watch) {
+void announceMixed(GstPad *pad, GstBuffer *picture, FieldWatch &watch) {
     if (!GST_BUFFER_FLAG_IS_SET(picture, GST_VIDEO_BUFFER_FLAG_INTERLACED) || !watch.progressive ||
         !watch.decidesByItself)
         return;
@@ -63,7 +63,7 @@ void announceMixed(GstPad *pad, GstBuffer *picture, Watch &watch) {
 }
 
 GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data) {
-    Watch &watch = *static_cast<Watch *>(data);
+    FieldWatch &watch = *static_cast<FieldWatch *>(data);
     if (info->type & GST_PAD_PROBE_TYPE_BUFFER) {
         announceMixed(pad, GST_PAD_PROBE_INFO_BUFFER(info), watch);
     } else if (GstEvent *event = GST_PAD_PROBE_INFO_EVENT(info);
@@ -75,15 +75,38 @@ GstPadProbeReturn onData(GstPad *pad, GstPadProbeInfo *info, gpointer data) {
     return GST_PAD_PROBE_OK;
 }
 
-} // namespace
-
-void watchInterlacing(GstPad *entry, GstElement *depthFilter, GstElement *deinterlace) {
-    // The elements live as long as the chain the pad belongs to.
-    gst_pad_add_probe(entry,
-                      static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
-                                                   GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
-                      onData, new Watch{depthFilter, deinterlace},
-                      [](gpointer data) { delete static_cast<Watch *>(data); });
+// The element linked ahead of `element`'s sink pad, referenced; null for none.
+GstElement *upstreamOf(GstElement *element) {
+    GstPad *sink = gst_element_get_static_pad(element, "sink");
+    GstPad *peer = sink ? gst_pad_get_peer(sink) : nullptr;
+    GstElement *upstream = peer ? gst_pad_get_parent_element(peer) : nullptr;
+    for (GstPad *pad : {sink, peer})
+        if (pad)
+            gst_object_unref(pad);
+    return upstream;
 }
 
-} // namespace gstinterlace
+} // namespace
+
+void mendInterlacedPictures(GstElement *deinterlace, const Context &) {
+    if (g_strcmp0(factoryName(deinterlace), "deinterlace") != 0)
+        return;
+    GstElement *depthFilter = upstreamOf(deinterlace);
+    GstElement *converter = depthFilter && g_strcmp0(factoryName(depthFilter), "capsfilter") == 0
+                                ? upstreamOf(depthFilter)
+                                : nullptr;
+    if (GstPad *entry = converter ? gst_element_get_static_pad(converter, "sink") : nullptr) {
+        // The elements live as long as the chain the pad belongs to.
+        gst_pad_add_probe(entry,
+                          static_cast<GstPadProbeType>(GST_PAD_PROBE_TYPE_BUFFER |
+                                                       GST_PAD_PROBE_TYPE_EVENT_DOWNSTREAM),
+                          onData, new FieldWatch{depthFilter, deinterlace},
+                          [](gpointer data) { delete static_cast<FieldWatch *>(data); });
+        gst_object_unref(entry);
+    }
+    for (GstElement *element : {depthFilter, converter})
+        if (element)
+            gst_object_unref(element);
+}
+
+} // namespace gstwatch
