@@ -1,4 +1,5 @@
 // qimsplayer: creates the window set in its fixed order and runs the event loop.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <memory>
@@ -6,6 +7,7 @@
 #include <QApplication>
 #include <QDBusConnection>
 #include <QScopeGuard>
+#include <QScreen>
 #include <QTimer>
 
 #include "app/CommandTable.h"
@@ -118,7 +120,10 @@ int main(int argc, char **argv) {
     QApplication::setApplicationName(ApplicationTitle(executable));
     // The launcher the desktop finds the program's name and icon in.
     QApplication::setDesktopFileName(QStringLiteral("io.github.qimsplayer.qimsplayer"));
-    registerPlatformFonts();
+    qreal devicePixelRatio = 1;
+    for (const QScreen *screen : QGuiApplication::screens())
+        devicePixelRatio = std::max(devicePixelRatio, screen->devicePixelRatio());
+    registerPlatformFonts(devicePixelRatio);
     const QString settingsFile = SettingsFileName(executable);
     // One player per session: a later start hands its files and options to it and ends.
     SingleInstance instance(QDBusConnection::sessionBus());

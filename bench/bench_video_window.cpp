@@ -102,7 +102,7 @@ int main(int argc, char **argv) {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    registerPlatformFonts();
+    registerPlatformFonts(1.0);
     benchmark::Initialize(&argc, argv);
     auto fixture = std::make_unique<Fixture>();
     theFixture = fixture.get();

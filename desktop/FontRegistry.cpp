@@ -18,13 +18,15 @@ bool registerFile(const QString &fileName) {
 
 } // namespace
 
-void registerPlatformFonts() {
+void registerPlatformFonts(qreal devicePixelRatio) {
     const bool tahoma = registerFile(QStringLiteral("tahoma.ttf"));
     registerFile(QStringLiteral("tahomabd.ttf"));
-    const bool msSansSerif = registerFile(QStringLiteral("ms_sans_serif.ttf"));
+    const bool msSansSerif =
+        devicePixelRatio == 1.0 && registerFile(QStringLiteral("ms_sans_serif.ttf"));
     if (!tahoma)
         QFont::insertSubstitution(QStringLiteral("Tahoma"), fallbackFace);
     if (!msSansSerif)
-        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"), fallbackFace);
+        QFont::insertSubstitution(QStringLiteral("MS Sans Serif"),
+                                  tahoma ? QStringLiteral("Tahoma") : fallbackFace);
     QFont::insertSubstitution(QStringLiteral("Verdana"), fallbackFace);
 }

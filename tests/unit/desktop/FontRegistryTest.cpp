@@ -8,7 +8,7 @@
 namespace {
 
 TEST(FontRegistry, MakesTheWineFacesAvailableWhenInstalled) {
-    registerPlatformFonts();
+    registerPlatformFonts(1.0);
     if (!QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
         GTEST_SKIP() << "fonts-wine is not installed";
     const QStringList families = QFontDatabase::families();
