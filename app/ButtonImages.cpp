@@ -19,8 +19,11 @@ void triangleLeft(QPainter &p, int x) {
     p.drawPolygon(QPolygon({{x + 5, 3}, {x, 7}, {x + 5, 11}}));
 }
 
-QImage picture(int index) {
-    QImage img(W, H, QImage::Format_ARGB32_Premultiplied);
+// The picture drawn for a screen of `scale` device pixels per pixel, so that a HiDPI
+// screen shows it sharp rather than enlarged.
+QImage picture(int index, qreal scale) {
+    QImage img(qRound(W * scale), qRound(H * scale), QImage::Format_ARGB32_Premultiplied);
+    img.setDevicePixelRatio(scale);
     img.fill(Qt::transparent);
     QPainter p(&img);
     p.setPen(Qt::black);
@@ -106,7 +109,11 @@ QImage picture(int index) {
 QIcon icon(int index) {
     if (index < 0 || index >= Count)
         return {};
-    return QIcon(QPixmap::fromImage(picture(index)));
+    QIcon icon;
+    // The common desktop scales; Qt takes the nearest for others.
+    for (const qreal scale : {1.0, 1.25, 1.5, 2.0, 3.0})
+        icon.addPixmap(QPixmap::fromImage(picture(index, scale)));
+    return icon;
 }
 
 QImage volumeMeter(int index, const QColor &background) {

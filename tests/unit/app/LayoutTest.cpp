@@ -3,6 +3,7 @@
 #include <QToolBar>
 
 #include "PlayerFixture.h"
+#include "app/ButtonImages.h"
 #include "app/WindowPlacement.h"
 #include "widgets/Action.h"
 #include "widgets/SeekBar.h"
@@ -104,5 +105,19 @@ INSTANTIATE_TEST_SUITE_P(
                       PlacementCase{"SecondScreen", {1280, 32, 1024, 568}, {1284, 118, 848, 478}},
                       PlacementCase{"SmallerThanTheDesign", {0, 0, 800, 480}, {4, 30, 792, 446}}),
     [](const auto &p) { return std::string(p.param.name); });
+
+// On a screen of two device pixels per pixel the button pictures are drawn at that
+// size (32 x 30), not handed out at 16 x 15 for the tool bar to enlarge.
+TEST(ButtonPictures, AreDrawnForTheScreensScale) {
+    const QImage stop = ButtonImages::icon(4).pixmap(QSize(16, 15), 2.0).toImage();
+    ASSERT_EQ(stop.size(), QSize(32, 30));
+    // The square covers 4..11 x 3..10 at scale 1, so 8..23 x 6..21 at scale 2.
+    EXPECT_EQ(qAlpha(stop.pixel(7, 12)), 0);
+    EXPECT_EQ(stop.pixel(8, 12), qRgb(0, 0, 0));
+    EXPECT_EQ(stop.pixel(23, 21), qRgb(0, 0, 0));
+    EXPECT_EQ(qAlpha(stop.pixel(24, 21)), 0);
+    const QImage plain = ButtonImages::icon(4).pixmap(QSize(16, 15), 1.0).toImage();
+    EXPECT_EQ(plain.size(), QSize(16, 15));
+}
 
 } // namespace
