@@ -72,6 +72,12 @@ void restoreHome(QWidget *widget, const HomePlace &home) {
     }
 }
 
+// A size in device pixels: on a HiDPI screen pictures are made for those, so
+// they are not scaled down and up again.
+QSize devicePixels(QSize size, qreal ratio) {
+    return {qRound(size.width() * ratio), qRound(size.height() * ratio)};
+}
+
 // Draws `frame` so that the picture part `source` (in pixels of the `video`-sized
 // picture) fills `target`. A frame made for exactly that is copied 1:1; one made
 // for an earlier view (until the producer catches up with a resize or a zoom) is
@@ -79,8 +85,11 @@ void restoreHome(QWidget *widget, const HomePlace &home) {
 void drawFrame(QPainter &painter, const QRect &target, const QRect &source, QSize video,
                const FrameMailbox::Frame &frame) {
     const QRect shows = frame.source.isEmpty() ? QRect(QPoint(0, 0), video) : frame.source;
-    if (shows == source && frame.image.size() == target.size()) {
-        painter.drawImage(target.topLeft(), frame.image);
+    const qreal ratio = painter.device()->devicePixelRatioF();
+    if (shows == source && frame.image.size() == devicePixels(target.size(), ratio)) {
+        QImage image = frame.image; // shares the pixels
+        image.setDevicePixelRatio(ratio);
+        painter.drawImage(target.topLeft(), image);
         return;
     }
     if (!shows.contains(source))
@@ -94,20 +103,24 @@ void drawFrame(QPainter &painter, const QRect &target, const QRect &source, QSiz
 }
 
 // The pixels `painter` paints at `rect` of its widget, as an image over them:
-// the window's buffer itself, when it is an image at one device pixel per pixel
-// in a format conversions write. Null otherwise.
+// the window's buffer itself, when it is an image in a format conversions write
+// and the painter only moves (and scales by the buffer's device pixel ratio). Null
+// otherwise.
 QImage pixelsUnder(QPainter &painter, const QRect &rect) {
     QPaintEngine *engine = painter.paintEngine();
     QPaintDevice *device = engine ? engine->paintDevice() : nullptr;
-    if (!device || device->devType() != QInternal::Image ||
-        painter.deviceTransform().type() > QTransform::TxTranslate)
+    if (!device || device->devType() != QInternal::Image)
         return {};
     auto *buffer = static_cast<QImage *>(device);
-    if ((buffer->format() != QImage::Format_RGB32 &&
-         buffer->format() != QImage::Format_ARGB32_Premultiplied) ||
-        buffer->devicePixelRatio() != 1.0)
+    const QTransform &transform = painter.deviceTransform();
+    const qreal ratio = buffer->devicePixelRatio();
+    if (transform.type() > QTransform::TxScale || transform.m11() != ratio ||
+        transform.m22() != ratio)
         return {};
-    const QRect place = painter.deviceTransform().mapRect(rect);
+    if (buffer->format() != QImage::Format_RGB32 &&
+        buffer->format() != QImage::Format_ARGB32_Premultiplied)
+        return {};
+    const QRect place = transform.mapRect(rect);
     if (!buffer->rect().contains(place))
         return {};
     // The very pixels the painter writes to: no detach, which would copy them.
@@ -345,17 +358,20 @@ void VideoWindow::drawPicture(QPainter &painter, const QRegion &region, const QR
             return;
     }
     auto &converted = d->converted;
+    const qreal ratio = devicePixelRatioF();
+    const QSize size = devicePixels(video.size(), ratio);
     const bool same = !converted.picture.owner_before(picture) &&
                       !picture.owner_before(converted.picture) && converted.source == source &&
-                      converted.image.size() == video.size();
+                      converted.image.size() == size;
     if (!same) {
         converted.picture = picture;
         converted.source = source;
-        if (converted.image.size() != video.size() || !converted.image.isDetached())
-            converted.image = QImage(video.size(), QImage::Format_RGB32);
+        if (converted.image.size() != size || !converted.image.isDetached())
+            converted.image = QImage(size, QImage::Format_RGB32);
         if (!picture->convertInto(source, converted.image))
             converted.image.fill(Qt::black);
     }
+    converted.image.setDevicePixelRatio(ratio);
     painter.drawImage(video.topLeft(), converted.image);
 }
 
@@ -449,7 +465,8 @@ void VideoWindow::refreshOverlay(bool forceRepaint) {
     const bool moved = shown != d->shown || placement != d->placement;
     d->shown = shown;
     d->placement = placement;
-    m_frames.setView({placement.source, placement.target.size()});
+    m_frames.setView(
+        {placement.source, devicePixels(placement.target.size(), devicePixelRatioF())});
     d->inhibitor.setInhibited(d->noScreenSaver && shown && playing);
     if (moved || forceRepaint)
         repaintNow();

@@ -292,6 +292,31 @@ TEST_F(VideoWindowTest, AnUnconvertedPictureIsConvertedIntoTheWindowOnceForEachR
     EXPECT_GT(count(image, QRect(100, 100, 150, 130), lime), 20) << "the text floats over it";
 }
 
+// On a screen of two device pixels per pixel (run with QT_SCALE_FACTOR=2) the picture
+// is made for the device pixels, straight into the window's buffer, not for the
+// logical size and then enlarged.
+TEST_F(VideoWindowTest, OnAHiDpiScreenThePictureIsConvertedAtDevicePixels) {
+    if (window.devicePixelRatioF() != 2.0)
+        GTEST_SKIP() << "runs with QT_SCALE_FACTOR=2";
+    play();
+    EXPECT_EQ(window.frames().view().size, picture.size() * 2);
+    const auto pattern = std::make_shared<PatternPicture>();
+    window.frames().post(pattern);
+    ASSERT_TRUE(waitFor([&] { return pattern->conversions > 0; }));
+    const auto *buffer = dynamic_cast<QImage *>(window.backingStore()->paintDevice());
+    ASSERT_NE(buffer, nullptr);
+    ASSERT_EQ(buffer->devicePixelRatio(), 2.0);
+    const uchar *pixels = buffer->constBits();
+    EXPECT_TRUE(pattern->written >= pixels && pattern->written < pixels + buffer->sizeInBytes());
+    // Neighbouring device pixels show neighbouring picture pixels (800 device pixels
+    // across for 320), which an enlarged picture would show in pairs.
+    const QPoint origin = picture.topLeft() * 2;
+    for (const QPoint &p : {QPoint(0, 0), QPoint(799, 599), QPoint(401, 75), QPoint(26, 501)})
+        EXPECT_EQ(buffer->pixel(origin + p),
+                  PatternPicture::at(p.x() * 320 / 800, p.y() * 240 / 600))
+            << p.x() << "," << p.y();
+}
+
 TEST_F(VideoWindowTest, WheelNotchesAndDoubleClickAreReported) {
     int down = 0;
     int up = 0;
