@@ -17,6 +17,7 @@
 #include "app/CommandTable.h"
 #include "app/RecentFiles.h"
 #include "app/WindowPlacement.h"
+#include "core/Errors.h"
 #include "core/RegionalTimeFormat.h"
 #include "markers/MarkerList.h"
 #include "panels/KeyHelpPanel.h"
@@ -123,6 +124,17 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     connectGuarded(m_videoWindow, &VideoWindow::wheelDown, this, [this] { zoomIn(); });
     connectGuarded(m_videoWindow, &VideoWindow::wheelUp, this, [this] { zoomOut(); });
     connectGuarded(m_graph.get(), &MediaGraph::graphCompleted, this, [this] { onGraphComplete(); });
+    connectGuarded(m_graph.get(), &MediaGraph::rendered, this, [this](bool ok) {
+        if (ok)
+            m_recentFiles->add(m_currentFile);
+    });
+    connectGuarded(m_graph.get(), &MediaGraph::subtitleFileLoaded, this,
+                   [this](const QString &path, bool shown) {
+                       if (!shown)
+                           throw Exception(
+                               QStringLiteral("Cannot show the subtitles of \"%1\".").arg(path));
+                       chooseSubtitleTrack(m_graph->subtitleTrack());
+                   });
     // The file stopped answering a seek and was opened again (or could not be).
     connectGuarded(m_graph.get(), &MediaGraph::seekRecovered, this, [this](bool reopened) {
         drawCentreNotice(reopened ? QStringLiteral("Not responding: opened again")

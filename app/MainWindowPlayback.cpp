@@ -24,8 +24,8 @@ void MainWindow::OpenMedia(const QString &path) {
     m_currentFile = path;
     // Until a file has been chosen in it, the open dialog starts in this file's folder.
     m_openDialog.fallbackFolder = ExtractFilePath(m_currentFile);
-    if (m_graph->renderFile(m_currentFile))
-        m_recentFiles->add(m_currentFile);
+    // The recent files take it once it plays (see the graph's rendered()).
+    m_graph->renderFile(m_currentFile);
     // Each file starts at its own level; a mute that is on silences it (level 0).
     if (m_muted)
         m_graph->setVolume(-10000);

@@ -143,9 +143,9 @@ void MainWindow::openSubtitleFile() {
 void MainWindow::loadSubtitleFile(const QString &path) {
     if (m_currentFile.isEmpty())
         return;
+    // The graph's answer shows the track (see subtitleFileLoaded()).
     if (!m_graph->loadSubtitleFile(path))
         throw Exception(QStringLiteral("Cannot show the subtitles of \"%1\".").arg(path));
-    chooseSubtitleTrack(m_graph->subtitleTrack());
 }
 
 bool MainWindow::dropSubtitleFile(const QStringList &paths) {

@@ -5,16 +5,13 @@
 #include <utility>
 
 #include <QCoreApplication>
-#include <QFile>
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <QMetaObject>
 #include <gst/audio/streamvolume.h>
 #include <gst/gst.h>
 
-#include "gst/GstFileUri.h"
-#include "gst/GstMidiCheck.h"
 #include "gst/GstSeeker.h"
+#include "gst/GstStateThread.h"
 #include "gst/elements/GstElements.h"
 #include "gst/watches/GstPassingKeyframe.h"
 
@@ -23,7 +20,6 @@ Q_LOGGING_CATEGORY(lcGraph, "qims.graph", QtWarningMsg)
 
 namespace {
 
-constexpr gint64 kPrerollWaitUs = 5 * G_USEC_PER_SEC;
 constexpr int kSilence = -10000;
 // Jumps at least this far show the keyframe before the target while the exact
 // frame is decoded; nearer, that keyframe may lie behind the present picture.
@@ -75,41 +71,27 @@ GstMediaGraph::Failure takeError(GstMessage *message) {
     return failure;
 }
 
-// For streams that carry no length (MP3 without a Xing header) until enough of
-// them has been parsed: the file's size at the audio stream's bit rate.
-RefTime estimateDuration(GstElement *playbin, const QString &path) {
-    GstTagList *tags = nullptr;
-    g_signal_emit_by_name(playbin, "get-audio-tags", 0, &tags);
-    if (!tags)
-        return -1;
-    guint bitrate = 0;
-    if (!gst_tag_list_get_uint(tags, GST_TAG_BITRATE, &bitrate))
-        gst_tag_list_get_uint(tags, GST_TAG_NOMINAL_BITRATE, &bitrate);
-    gst_tag_list_unref(tags);
-    const qint64 bytes = QFileInfo(path).size();
-    if (bitrate == 0 || bytes <= 0)
-        return -1;
-    return static_cast<RefTime>(gst_util_uint64_scale(static_cast<guint64>(bytes),
-                                                      8 * GST_SECOND / kNsPerRefTime, bitrate));
-}
-
-// A file GStreamer's MIDI parser would never finish with (see GstMidiCheck.h).
-bool midiParserWouldSpin(const QString &path) {
-    constexpr qint64 kLargestMidiFile = 16 * 1024 * 1024;
-    if (!QFileInfo(path).isFile())
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly) || file.size() > kLargestMidiFile || file.peek(4) != "MThd")
-        return false;
-    return !gstmidi::tracksArePlayable(file.readAll());
-}
-
 } // namespace
 
 GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
     m_stallTimer.setSingleShot(true);
     m_stallTimer.setInterval(kSeekStallLimitMs);
     connect(&m_stallTimer, &QTimer::timeout, this, &GstMediaGraph::seekStalled);
+    m_prerollTimer.setSingleShot(true);
+    m_prerollTimer.setInterval(kPrerollLimitMs);
+    connect(&m_prerollTimer, &QTimer::timeout, this, [this] {
+        if (m_failure == Failure::None)
+            m_failure = Failure::TimedOut;
+        failLoad();
+    });
+    m_readyTimer.setSingleShot(true);
+    m_readyTimer.setInterval(kStopBound);
+    connect(&m_readyTimer, &QTimer::timeout, this, [this] {
+        qCWarning(lcGraph) << "a pipeline did not stop in time and was left to itself";
+        abandonPipeline(*m_readying);
+        m_readying.reset();
+        reopenAt(m_readyResume.position);
+    });
     connect(&m_frames, &GstFrameSink::inputTurnedInterlaced, this,
             &GstMediaGraph::applyStaleDeinterlacing, Qt::QueuedConnection);
     gstelements::registerAll();
@@ -117,6 +99,8 @@ GstMediaGraph::GstMediaGraph(QObject *parent) : MediaGraph(parent) {
 
 GstMediaGraph::~GstMediaGraph() {
     QObject::disconnect(m_viewConnection);
+    m_load.reset();
+    m_held.clear();
     if (!m_playbin)
         return;
     unload();
@@ -141,7 +125,21 @@ MediaGraph::State GstMediaGraph::state() const {
 // also drops every message still on the bus) and no picture.
 void GstMediaGraph::unload() {
     m_frames.withhold();
-    stopPipeline(true);
+    // A thread still changing the pipeline's state keeps it: one going up (a
+    // pipe with no writer yet) is left to it, one going down for a deinterlace
+    // change is waited for within the bound, as a stop is.
+    if (m_starting && !m_starting->waitFor(std::chrono::milliseconds(0))) {
+        qCDebug(lcGraph) << "a render was dropped while its file opened";
+        abandonPipeline(*m_starting);
+    } else if (m_readying && !m_readying->waitFor(kStopBound)) {
+        qCWarning(lcGraph) << "a pipeline did not stop in time and was left to itself";
+        abandonPipeline(*m_readying);
+    } else {
+        stopPipeline(true);
+    }
+    m_starting.reset();
+    m_readying.reset();
+    m_readyTimer.stop();
     m_stallTimer.stop();
     m_frames.unload();
     ++m_generation;
@@ -167,104 +165,12 @@ void GstMediaGraph::unload() {
 void GstMediaGraph::clear() {
     if (!m_playbin)
         return;
+    cancelLoad();
     const State before = state();
     unload();
     if (state() != before)
         emit stateChanged(state());
     emit chaptersChanged();
-}
-
-bool GstMediaGraph::renderFile(const QString &path) {
-    if (!m_playbin)
-        return false;
-    const State before = state();
-    unload();
-    m_failure = Failure::None;
-    const QByteArray uri = gsturi::fromPath(path).toUtf8();
-    if (uri.isEmpty()) {
-        m_failure = Failure::NotFound;
-    } else if (midiParserWouldSpin(path)) {
-        m_failure = Failure::NotMedia;
-    } else {
-        g_object_set(m_playbin, "uri", uri.constData(), nullptr);
-        m_tracks.chooseSubtitleFile(path);
-        // Each file starts at full level, as a newly built graph does.
-        gst_stream_volume_set_volume(GST_STREAM_VOLUME(m_playbin), GST_STREAM_VOLUME_FORMAT_LINEAR,
-                                     1.0);
-        m_rendered = waitForPreroll();
-        // A subtitle file that cannot be read costs only its subtitles.
-        if (!m_rendered && !m_tracks.subtitleFile().isEmpty()) {
-            unload();
-            m_failure = Failure::None;
-            m_tracks.dropSubtitleFile();
-            m_rendered = waitForPreroll();
-        }
-    }
-    if (!m_rendered) {
-        qCDebug(lcGraph) << "cannot render" << path;
-        unload();
-        if (state() != before)
-            emit stateChanged(state());
-        return false;
-    }
-    // Program streams start at their first time stamp (half a second, say);
-    // positions count from the start of the media.
-    gint64 start = 0;
-    if (gst_element_query_position(m_playbin, GST_FORMAT_TIME, &start) && start > 0)
-        m_streamStart = start / kNsPerRefTime;
-    gint audioStreams = 0;
-    gint videoStreams = 0;
-    g_object_get(m_playbin, "n-audio", &audioStreams, "n-video", &videoStreams, nullptr);
-    m_hasAudio = audioStreams > 0;
-    RefTime length = -1;
-    if (!stopPosition(length) && m_hasAudio && videoStreams == 0)
-        m_duration = estimateDuration(m_playbin, path);
-    m_tracks.chooseFirstSubtitleTrack();
-    GST_DEBUG_BIN_TO_DOT_FILE(GST_BIN(m_playbin), GST_DEBUG_GRAPH_SHOW_ALL,
-                              GST_OBJECT_NAME(m_playbin));
-    // The speed holds from file to file; a rate comes only with a seek.
-    if (m_rate != 1.0)
-        setPositions(0);
-    emit stateChanged(state());
-    const QSize size = videoSize();
-    if (!size.isEmpty())
-        emit videoRendered(size);
-    emit chaptersChanged();
-    return true;
-}
-
-// Pauses the pipeline and waits, at most kPrerollWaitUs, for it to preroll or
-// fail. Errors are taken off the bus here (the watch never sees them), so that a
-// file nobody can play costs no more than its first error.
-bool GstMediaGraph::waitForPreroll() {
-    const GstStateChangeReturn change = gst_element_set_state(m_playbin, GST_STATE_PAUSED);
-    if (change == GST_STATE_CHANGE_SUCCESS || change == GST_STATE_CHANGE_NO_PREROLL)
-        return true;
-    GstBus *bus = gst_element_get_bus(m_playbin);
-    const gint64 deadline = g_get_monotonic_time() + kPrerollWaitUs;
-    bool prerolled = false;
-    while (!prerolled && m_failure == Failure::None) {
-        const gint64 left = change == GST_STATE_CHANGE_FAILURE
-                                ? 0
-                                : std::max<gint64>(0, deadline - g_get_monotonic_time());
-        GstMessage *message = gst_bus_timed_pop_filtered(
-            bus, static_cast<GstClockTime>(left) * 1000,
-            static_cast<GstMessageType>(GST_MESSAGE_ERROR | GST_MESSAGE_ASYNC_DONE |
-                                        GST_MESSAGE_TOC));
-        if (!message) {
-            m_failure = change == GST_STATE_CHANGE_FAILURE ? Failure::Other : Failure::TimedOut;
-            break;
-        }
-        if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_ERROR)
-            m_failure = takeError(message);
-        else if (GST_MESSAGE_TYPE(message) == GST_MESSAGE_TOC)
-            takeChapters(message); // the wait drops what it does not take
-        else if (GST_MESSAGE_SRC(message) == GST_OBJECT(m_playbin))
-            prerolled = true;
-        gst_message_unref(message);
-    }
-    gst_object_unref(bus);
-    return prerolled && m_failure == Failure::None;
 }
 
 void GstMediaGraph::setIntent(State intent) {
@@ -275,7 +181,7 @@ void GstMediaGraph::setIntent(State intent) {
 }
 
 void GstMediaGraph::run() {
-    if (!m_rendered)
+    if (hold([this] { run(); }) || !m_rendered)
         return;
     enterState(Running);
     if (m_completionOnRun) {
@@ -293,14 +199,14 @@ void GstMediaGraph::run() {
 }
 
 void GstMediaGraph::pause() {
-    if (m_rendered)
+    if (!hold([this] { pause(); }) && m_rendered)
         enterState(Paused);
 }
 
 // Stopped is intent: the pipeline stays paused so the position can still be
 // sought, but no picture is handed on.
 void GstMediaGraph::stop() {
-    if (m_rendered)
+    if (!hold([this] { stop(); }) && m_rendered)
         enterState(Stopped);
 }
 
@@ -309,7 +215,7 @@ void GstMediaGraph::enterState(State intent) {
     // state lock. One that does not finish in time is stuck.
     if (!m_seeker->waitSent(kStopBound)) {
         setIntent(intent);
-        reopenAt(m_lastPosition);
+        reopenAt(m_lastPosition, true);
         return;
     }
     m_frames.setShown(intent != Stopped);
@@ -321,6 +227,8 @@ void GstMediaGraph::enterState(State intent) {
 // Returns once the seek is queued: a flushing seek waits for the streaming
 // threads, which the seek thread does instead of the GUI thread.
 bool GstMediaGraph::setPositions(RefTime current) {
+    if (hold([this, current] { setPositions(current); }))
+        return true;
     if (!m_rendered)
         return false;
     RefTime end = -1;
@@ -371,8 +279,8 @@ bool GstMediaGraph::currentPosition(RefTime &position) const {
     gint64 ns = -1;
     if (m_atEnd && end >= 0)
         m_lastPosition = end;
-    else if (!m_seekPending && gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) &&
-             ns >= 0)
+    else if (!m_seekPending && !m_readying &&
+             gst_element_query_position(m_playbin, GST_FORMAT_TIME, &ns) && ns >= 0)
         m_lastPosition = ns / kNsPerRefTime - m_streamStart;
     position = std::max<RefTime>(m_lastPosition, 0);
     if (end >= 0)
@@ -403,7 +311,7 @@ bool GstMediaGraph::volume(int &centibels) const {
 }
 
 void GstMediaGraph::setVolume(int centibels) {
-    if (!m_rendered || !m_hasAudio)
+    if (hold([this, centibels] { setVolume(centibels); }) || !m_rendered || !m_hasAudio)
         return;
     centibels = std::clamp(centibels, kSilence, 0);
     if (centibels == kSilence)
@@ -419,6 +327,8 @@ QSize GstMediaGraph::videoSize() const {
 }
 
 void GstMediaGraph::handleBusMessage(GstMessage *message) {
+    if (m_load && takeLoadMessage(message))
+        return;
     switch (GST_MESSAGE_TYPE(message)) {
     case GST_MESSAGE_EOS:
         // An end stamped with another number ended a segment a later seek replaced.
@@ -430,6 +340,13 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
         break;
     case GST_MESSAGE_ERROR: {
         const Failure failure = takeError(message);
+        if (m_load) {
+            // The render's first error is its failure.
+            if (m_failure == Failure::None)
+                m_failure = failure;
+            advanceLoad();
+            break;
+        }
         if (!m_rendered)
             break;
         if (m_failure == Failure::None)
@@ -466,6 +383,10 @@ void GstMediaGraph::handleBusMessage(GstMessage *message) {
         break;
     case GST_MESSAGE_TOC:
         takeChapters(message);
+        break;
+    case GST_MESSAGE_APPLICATION:
+        if (m_readying && gst_message_has_name(message, kReadiedMessage))
+            readied();
         break;
     case GST_MESSAGE_CLOCK_LOST:
         // The element that provided the clock lost it (a sound device went away,
@@ -507,7 +428,7 @@ void GstMediaGraph::finishSeek(quint32 seqnum, bool accepted) {
 // posts ASYNC_DONE or STATE_CHANGED after each preroll or state change ends, so
 // checking at those and at the seeker's report misses no end after the last seek.
 void GstMediaGraph::settleSeek() {
-    if (!m_seekPending || !m_seeker->idle())
+    if (!m_seekPending || m_readying || !m_seeker->idle())
         return;
     if (gst_element_get_state(m_playbin, nullptr, nullptr, 0) != GST_STATE_CHANGE_ASYNC) {
         m_seekPending = false;

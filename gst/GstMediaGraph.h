@@ -1,7 +1,10 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 #include <QMetaObject>
 #include <QSize>
@@ -16,7 +19,7 @@ typedef struct _GstMessage GstMessage;
 
 class FrameMailbox;
 class GstGraphLink;
-class GstPipelineStop;
+class GstStateThread;
 class GstSeeker;
 namespace gstwatch {
 class PassingKeyframe;
@@ -54,6 +57,8 @@ public:
     static constexpr std::chrono::milliseconds kStopBound{500};
     // A seek that has not settled after this long is stuck (see seekStalled).
     static constexpr int kSeekStallLimitMs = 5000;
+    // How long a render may take to preroll.
+    static constexpr int kPrerollLimitMs = 5000;
 
     explicit GstMediaGraph(QObject *parent = nullptr);
     ~GstMediaGraph() override;
@@ -70,9 +75,10 @@ public:
     bool active() const override { return m_playbin != nullptr; }
     void setActive(bool active) override;
     void clear() override;
-    // Blocks for at most five seconds while the file prerolls, so that on success
-    // the duration and the video size are known.
-    bool renderFile(const QString &path) override;
+    // The file's checks and the state change to PAUSED run on a thread of their
+    // own (GstStateThread), the bus watch takes the preroll's end or its error;
+    // a preroll that has not ended within kPrerollLimitMs fails (TimedOut).
+    void renderFile(const QString &path) override;
     void run() override;
     void pause() override;
     void stop() override;
@@ -86,8 +92,8 @@ public:
     // Folded into the frame sink's conversion to RGB; the neutral balance costs nothing.
     void setColorBalance(const ColorBalance &balance) override;
     // A deinterlace ahead of the frame sink; passthrough for progressive pictures. A
-    // loaded file is prerolled again where it stands in the new mode; the call
-    // waits at most kStopBound for the pipeline to go to READY, not for the preroll.
+    // loaded file is prerolled again where it stands in the new mode; it goes
+    // down to READY on a thread, calls being held meanwhile, for at most kStopBound.
     void setDeinterlacing(Deinterlacing mode) override;
     // A seek at the present position with the new rate; scaletempo keeps the pitch.
     void setRate(double rate) override;
@@ -126,11 +132,15 @@ private:
     bool buildPipeline();
     // Frees the pipeline, which is in NULL with no seek being sent.
     void releasePipeline();
-    // Leaves a pipeline that would not stop to `stop`'s thread, and builds a new one.
-    void abandonPipeline(GstPipelineStop &stop);
+    // Leaves a pipeline that would not change its state to `change`'s thread,
+    // and builds a new one.
+    void abandonPipeline(GstStateThread &change);
     // Takes the pipeline down to READY (or NULL with `toNull`) within a bounded
     // wait; false when it was abandoned instead (a new pipeline is in NULL).
     bool stopPipeline(bool toNull);
+    // Gives the audio filter a fresh scaletempo; the pipeline is in READY or NULL
+    // (gstaudio::renewFilter).
+    void renewAudioFilter();
     // What a preroll after a deinterlace change goes back to once it is done.
     struct Resume {
         RefTime position = -1; // -1: nothing to go back to
@@ -141,8 +151,45 @@ private:
     // A seek is queued from now on; the stall timer runs until it settles.
     void markSeekPending();
     void seekStalled();
-    // Renders the file again and seeks it to `position` in the same state.
-    void reopenAt(RefTime position);
+    // Renders the file again and seeks it to `position` in the same state. With
+    // `seekStuck` the seek being sent holds the pipeline, which is left to it at once.
+    void reopenAt(RefTime position, bool seekStuck = false);
+
+    // Renders (GstMediaGraphRender.cpp). A render under way: the file is
+    // checked and the pipeline goes to PAUSED on a thread, which posts what it
+    // found on the bus; the bus watch takes that, the preroll's end and errors.
+    struct Load {
+        unsigned id = 0;
+        QString path;
+        State before = Stopped;         // the reported state when it was asked for
+        bool userAsked = false;         // answered with rendered(); else internal
+        std::function<void(bool)> then; // takes the answer
+        bool retried = false;           // without the subtitle file
+        bool started = false;           // the thread's report arrived
+        int change = 0;                 // its GstStateChangeReturn
+        bool prerolled = false;         // the pipeline posted ASYNC_DONE
+        qint64 bytes = -1;              // the file's size
+    };
+    // Unloads and starts rendering `path`; `then` takes the answer.
+    void requestRender(const QString &path, bool userAsked, std::function<void(bool)> then);
+    void startPreroll();
+    // The bus message belongs to the render under way and was taken.
+    bool takeLoadMessage(GstMessage *message);
+    void advanceLoad();
+    void failLoad();
+    void finishLoad(bool ok);
+    // Drops the render under way (answering false when the user asked for it)
+    // and the calls held behind it.
+    void cancelLoad();
+    // A render or a deinterlace change's stop is under way.
+    bool busy() const { return m_load.has_value() || m_readying != nullptr; }
+    // While busy, keeps `call` to run once not; true when kept.
+    bool hold(std::function<void()> call);
+    void releaseHeld();
+    // The deinterlace change's stop to READY returned (see
+    // prerollAgainWhereItStands), as this message on the bus said.
+    static constexpr const char *kReadiedMessage = "qims-readied";
+    void readied();
 
     void handleBusMessage(GstMessage *message);
     // Loops and chapters (GstMediaGraphLoop.cpp).
@@ -156,7 +203,6 @@ private:
     // the pipeline has prerolled after the last.
     void settleSeek();
     void unload();
-    bool waitForPreroll();
     void setIntent(State intent);
     // Runs or pauses the pipeline for `intent`; a stopped graph hands on no picture.
     void enterState(State intent);
@@ -193,6 +239,17 @@ private:
     // Runs while a seek is pending; at its end the seek counts as stuck.
     QTimer m_stallTimer;
     Resume m_resume;
+    std::optional<Load> m_load;
+    unsigned m_loads = 0;
+    // The thread taking the pipeline up for the render under way.
+    std::unique_ptr<GstStateThread> m_starting;
+    QTimer m_prerollTimer;
+    // The thread taking the pipeline down for a deinterlace change, where the
+    // file stood, and the bound.
+    std::unique_ptr<GstStateThread> m_readying;
+    Resume m_readyResume;
+    QTimer m_readyTimer;
+    std::vector<std::function<void()>> m_held;
     // Counts unloads, so that work queued for one file never touches the next.
     unsigned m_generation = 0;
     RefTime m_streamStart = 0;

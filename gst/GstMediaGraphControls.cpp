@@ -1,6 +1,5 @@
 // Playback speed, frame steps, the picture grab and the tracks of the
 // GStreamer graph.
-#include <QFileInfo>
 #include <QLoggingCategory>
 #include <gst/gst.h>
 
@@ -16,7 +15,7 @@ constexpr RefTime kFallbackFrame = 400'000;
 } // namespace
 
 void GstMediaGraph::setRate(double rate) {
-    if (!(rate > 0) || rate == m_rate)
+    if (hold([this, rate] { setRate(rate); }) || !(rate > 0) || rate == m_rate)
         return;
     m_rate = rate;
     RefTime position = 0;
@@ -25,6 +24,8 @@ void GstMediaGraph::setRate(double rate) {
 }
 
 bool GstMediaGraph::stepFrame(bool forward) {
+    if (hold([this, forward] { stepFrame(forward); }))
+        return true;
     RefTime frame = 0;
     if (!m_rendered || m_intent != Paused || !m_frames.heldFrame(kFallbackFrame, frame))
         return false;
@@ -66,12 +67,12 @@ int GstMediaGraph::subtitleTrack() const {
 }
 
 void GstMediaGraph::setAudioTrack(int index) {
-    if (m_rendered)
+    if (!hold([this, index] { setAudioTrack(index); }) && m_rendered)
         m_tracks.setAudioTrack(index);
 }
 
 void GstMediaGraph::setSubtitleTrack(int index) {
-    if (m_rendered)
+    if (!hold([this, index] { setSubtitleTrack(index); }) && m_rendered)
         m_tracks.setSubtitleTrack(index);
 }
 
@@ -79,44 +80,10 @@ void GstMediaGraph::setSubtitleTrack(int index) {
 // again from the present position. (playbin's text-offset does not move the
 // cues its overlay draws.)
 void GstMediaGraph::setSubtitleDelay(RefTime delay) {
+    if (hold([this, delay] { setSubtitleDelay(delay); }))
+        return;
     m_tracks.moveCues(delay);
     RefTime position = 0;
     if (m_rendered && currentPosition(position))
         setPositions(position);
-}
-
-// playbin takes a subtitle file only with the media, so the file is rendered
-// again with it, at the same position and state and with the same audio track
-// and delay. A file that adds no subtitles leaves the one shown before.
-bool GstMediaGraph::loadSubtitleFile(const QString &path) {
-    if (!m_rendered || !QFileInfo(path).isFile() || !QFileInfo(path).isReadable())
-        return false;
-    RefTime position = 0;
-    currentPosition(position);
-    const State intent = m_intent;
-    const int audio = audioTrack();
-    const RefTime delay = m_tracks.subtitleDelay();
-    const QString media = m_tracks.renderedPath();
-    const QString previous = m_tracks.subtitleFile();
-    const auto renderWith = [&](const QString &subtitles) {
-        m_tracks.requestSubtitleFile(subtitles);
-        if (!renderFile(media))
-            return false;
-        setAudioTrack(audio);
-        // One seek brings the picture back and sends the cues moved.
-        m_tracks.moveCues(delay);
-        if (position > 0 || delay != 0)
-            setPositions(position);
-        if (intent != Stopped)
-            enterState(intent);
-        return true;
-    };
-    if (!renderWith(path))
-        return false;
-    // A file GStreamer takes for something else renders but adds no subtitles.
-    if (m_tracks.showsSubtitleFile())
-        return true;
-    if (!previous.isEmpty())
-        renderWith(previous);
-    return false;
 }

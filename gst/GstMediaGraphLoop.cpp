@@ -42,6 +42,8 @@ QList<MediaGraph::Chapter> GstMediaGraph::chapters() const {
 }
 
 bool GstMediaGraph::setLoop(RefTime start, RefTime end) {
+    if (hold([this, start, end] { setLoop(start, end); }))
+        return true;
     if (!m_rendered || start >= end)
         return false;
     m_looping = true;
@@ -55,7 +57,7 @@ bool GstMediaGraph::setLoop(RefTime start, RefTime end) {
 }
 
 void GstMediaGraph::clearLoop() {
-    if (!m_looping)
+    if (hold([this] { clearLoop(); }) || !m_looping)
         return;
     m_looping = false;
     // A plain seek to where playback stands clears the segment's stop.

@@ -14,8 +14,8 @@
 #include "gst/GstMediaGraph.h"
 #include "gst/GstMediaGraphLink.h"
 #include "gst/GstOverlays.h"
-#include "gst/GstPipelineStop.h"
 #include "gst/GstSeeker.h"
+#include "gst/GstStateThread.h"
 #include "gst/watches/GstPassingKeyframe.h"
 #include "video/FrameMailbox.h"
 
@@ -54,6 +54,7 @@ void GstMediaGraph::setActive(bool active) {
         emit stateChanged(state());
         return;
     }
+    cancelLoad();
     unload();
     releasePipeline();
     {
@@ -132,11 +133,10 @@ void GstMediaGraph::releasePipeline() {
     m_tracks.setPipeline(nullptr);
 }
 
-// The pipeline would not stop: it is left to `stop`'s thread with the seeker
-// and the watch that belong to it, and a new one takes its place, so the
-// program goes on whatever that pipeline's threads do.
-void GstMediaGraph::abandonPipeline(GstPipelineStop &stop) {
-    qCWarning(lcGraph) << "a pipeline did not stop in time and was left to itself";
+// The pipeline would not stop (or is still going up): it is left to
+// `change`'s thread with the seeker and the watch that belong to it, and a new
+// one takes its place, so the program goes on whatever that pipeline's threads do.
+void GstMediaGraph::abandonPipeline(GstStateThread &change) {
     m_link->cut();
     GstBus *bus = gst_element_get_bus(m_playbin);
     gst_bus_remove_watch(bus);
@@ -146,7 +146,7 @@ void GstMediaGraph::abandonPipeline(GstPipelineStop &stop) {
     auto leftovers = std::make_shared<
         std::pair<std::unique_ptr<GstSeeker>, std::unique_ptr<gstwatch::PassingKeyframe>>>(
         std::move(m_seeker), std::move(m_keyframes));
-    stop.abandon([leftovers] {
+    change.abandon([leftovers] {
         leftovers->first.reset();
         leftovers->second.reset();
     });
@@ -163,18 +163,14 @@ void GstMediaGraph::abandonPipeline(GstPipelineStop &stop) {
 bool GstMediaGraph::stopPipeline(bool toNull) {
     const auto deadline = std::chrono::steady_clock::now() + kStopBound;
     const bool seekerIdle = m_seeker->cancel(kStopBound);
-    GstPipelineStop stop(m_playbin, toNull ? GST_STATE_NULL : GST_STATE_READY);
+    GstStateThread stop(m_playbin, toNull ? GST_STATE_NULL : GST_STATE_READY);
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
         deadline - std::chrono::steady_clock::now());
     if (seekerIdle && stop.waitFor(std::max(left, std::chrono::milliseconds(0)))) {
-        GstElement *filter = nullptr;
-        g_object_get(m_playbin, "audio-filter", &filter, nullptr);
-        if (filter) {
-            gstaudio::renewFilter(filter);
-            gst_object_unref(filter);
-        }
+        renewAudioFilter();
         return true;
     }
+    qCWarning(lcGraph) << "a pipeline did not stop in time and was left to itself";
     abandonPipeline(stop);
     return false;
 }
@@ -189,7 +185,8 @@ void GstMediaGraph::viewChanged() {
 
 // See GstFrameSink::chooseDeinterlacing for when a change needs a new preroll.
 void GstMediaGraph::setDeinterlacing(Deinterlacing mode) {
-    if (m_frames.chooseDeinterlacing(mode, m_rendered))
+    if (!hold([this, mode] { setDeinterlacing(mode); }) &&
+        m_frames.chooseDeinterlacing(mode, m_rendered))
         prerollAgainWhereItStands();
 }
 
@@ -203,23 +200,49 @@ void GstMediaGraph::applyStaleDeinterlacing() {
 // picture at all, or the old mode). So a loaded file goes back to READY, which
 // drops every negotiated format, takes the mode, prerolls afresh and, once
 // prerolled (resumeAfterPreroll), is sought back to where it stood: the same
-// negotiation as a file rendered in that mode. Nothing here waits for the
-// preroll; one that never ends counts as a stalled seek. The picture on show
-// stays until the one at the position replaces it.
+// negotiation as a file rendered in that mode. The stop to READY runs on a
+// thread, the calls made meanwhile held; one that takes longer than kStopBound
+// is stuck, and the file is opened again. Nothing waits for the preroll; one
+// that never ends counts as a stalled seek. The picture on show stays until the
+// one at the position replaces it.
 void GstMediaGraph::prerollAgainWhereItStands() {
     RefTime position = 0;
     currentPosition(position);
-    const Resume resume{position, m_atEnd, m_completionRaised};
+    m_readyResume = Resume{position, m_atEnd, m_completionRaised};
     m_frames.withhold();
-    if (!stopPipeline(false)) {
-        reopenAt(position);
-        return;
-    }
-    m_frames.applyDeinterlacing();
-    m_resume = resume;
     m_lastPosition = position;
     markSeekPending();
+    if (!m_seeker->cancel(kStopBound)) {
+        reopenAt(position, true);
+        return;
+    }
+    GstElement *playbin = m_playbin;
+    m_readying = std::make_unique<GstStateThread>(
+        m_playbin, GST_STATE_READY, std::function<bool()>(), [playbin](GstStateChangeReturn) {
+            gst_element_post_message(
+                playbin, gst_message_new_application(GST_OBJECT(playbin),
+                                                     gst_structure_new_empty(kReadiedMessage)));
+        });
+    m_readyTimer.start();
+}
+
+void GstMediaGraph::renewAudioFilter() {
+    GstElement *filter = nullptr;
+    g_object_get(m_playbin, "audio-filter", &filter, nullptr);
+    if (filter) {
+        gstaudio::renewFilter(filter);
+        gst_object_unref(filter);
+    }
+}
+
+void GstMediaGraph::readied() {
+    m_readyTimer.stop();
+    m_readying.reset();
+    renewAudioFilter();
+    m_frames.applyDeinterlacing();
+    m_resume = m_readyResume;
     gst_element_set_state(m_playbin, GST_STATE_PAUSED);
+    releaseHeld();
 }
 
 void GstMediaGraph::resumeAfterPreroll() {
@@ -241,27 +264,6 @@ void GstMediaGraph::markSeekPending() {
 void GstMediaGraph::seekStalled() {
     if (m_rendered && m_seekPending)
         reopenAt(m_lastPosition);
-}
-
-void GstMediaGraph::reopenAt(RefTime position) {
-    qCWarning(lcGraph) << "a seek did not settle: opening the file again";
-    const State intent = m_intent;
-    const RefTime delay = m_tracks.subtitleDelay();
-    int centibels = 0;
-    const bool audible = volume(centibels);
-    m_tracks.requestSubtitleFile(m_tracks.subtitleFile());
-    // The same file goes on where it was, at the level and with the subtitles
-    // it had; the audio track is the file's first again.
-    const bool reopened = renderFile(m_tracks.renderedPath());
-    if (reopened) {
-        if (audible)
-            setVolume(centibels);
-        m_tracks.moveCues(delay);
-        setPositions(position);
-        if (intent != Stopped)
-            enterState(intent);
-    }
-    emit seekRecovered(reopened);
 }
 
 void GstMediaGraph::setColorBalance(const ColorBalance &balance) {

@@ -7,7 +7,6 @@
 #include <QUrl>
 #include <gst/gst.h>
 
-#include "core/SubtitleFiles.h"
 #include "gst/GstFileUri.h"
 #include "gst/watches/GstCueShift.h"
 
@@ -83,13 +82,8 @@ bool streamFromUri(GstElement *playbin, int index, const QString &uri) {
 
 } // namespace
 
-void GstTracks::chooseSubtitleFile(const QString &path) {
-    const QString file = m_requestedSubtitle.isEmpty()
-                             ? companionSubtitleFile(path, userLanguages())
-                             : std::exchange(m_requestedSubtitle, QString());
-    m_subtitleUri = file.isEmpty() ? QString() : gsturi::fromPath(file);
-    const QByteArray uri = m_subtitleUri.toUtf8();
-    g_object_set(m_playbin, "suburi", m_subtitleUri.isEmpty() ? nullptr : uri.constData(), nullptr);
+void GstTracks::beginRender(const QString &path) {
+    m_subtitleUri.clear();
     m_renderedPath = path;
     m_subtitleDelay = 0;
     m_cueShiftNs = 0;
@@ -98,6 +92,14 @@ void GstTracks::chooseSubtitleFile(const QString &path) {
     guint flags = 0;
     g_object_get(m_playbin, "flags", &flags, nullptr);
     g_object_set(m_playbin, "flags", flags | kPlayFlagText, nullptr);
+}
+
+QString GstTracks::takeRequestedSubtitle() {
+    return std::exchange(m_requestedSubtitle, QString());
+}
+
+void GstTracks::takeSubtitleFile(const QString &file) {
+    m_subtitleUri = file.isEmpty() ? QString() : gsturi::fromPath(file);
 }
 
 bool GstTracks::isExternalTrack(int index) const {
@@ -195,9 +197,4 @@ void GstTracks::moveCues(RefTime delay) {
 
 QString GstTracks::subtitleFile() const {
     return m_subtitleUri.isEmpty() ? QString() : QUrl(m_subtitleUri).toLocalFile();
-}
-
-void GstTracks::dropSubtitleFile() {
-    m_subtitleUri.clear();
-    g_object_set(m_playbin, "suburi", nullptr, nullptr);
 }

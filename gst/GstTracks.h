@@ -21,14 +21,15 @@ public:
     // The pipeline asked about; null for none.
     void setPipeline(GstElement *playbin) { m_playbin = playbin; }
 
-    // The subtitle file rendered with `path`: the one asked for with
-    // requestSubtitleFile, else the one found beside it. Resets the delay.
-    void chooseSubtitleFile(const QString &path);
+    // A render of `path` begins: no subtitle file yet, no delay.
+    void beginRender(const QString &path);
+    // The subtitle file to render the next file with instead of the one beside it.
     void requestSubtitleFile(const QString &path) { m_requestedSubtitle = path; }
+    QString takeRequestedSubtitle();
+    // The subtitle file the render took (see GstMediaGraph::startPreroll); empty for none.
+    void takeSubtitleFile(const QString &file);
     // The subtitle file rendered with the media (a local path); empty for none.
     QString subtitleFile() const;
-    // Renders without the subtitle file from now on.
-    void dropSubtitleFile();
     QString renderedPath() const { return m_renderedPath; }
     // The track shown is the subtitle file's.
     bool showsSubtitleFile() const;

@@ -12,8 +12,22 @@
 
 // The media graph the player drives: one media file at a time, rendered into a
 // video surface and the default audio output. Every method is called on the GUI
-// thread and returns at once; nothing here blocks on the pipeline. Results of
-// operations that can fail are reported but the player's rules ignore them.
+// thread and returns at once; nothing here blocks on the pipeline or the file.
+// Results of operations that can fail are reported but the player's rules
+// ignore them.
+//
+// A render is a request: renderFile() returns at once and the answer,
+// rendered(), follows on the GUI thread. Every other call that changes the
+// graph (run, pause, stop, setPositions, setVolume, setRate, setDeinterlacing,
+// the steps, loops, tracks, delay and subtitle files) made before the answer is
+// held and takes effect after it, in order, as if the render had returned its
+// answer at once; one that returns a result then returns true ("taken"). Until
+// the answer the graph reads as empty: Stopped, no position, no tracks. After a
+// failed render the held calls do what they do on an empty graph. clear(),
+// another render and deactivating drop a render under way (it is answered
+// false) and the calls held behind it. The graph holds calls in the same way
+// while it opens the file again on its own (seekRecovered), while it renders a
+// subtitle file in, and while a deinterlace change takes the pipeline down.
 class MediaGraph : public QObject {
     Q_OBJECT
 public:
@@ -31,10 +45,11 @@ public:
     virtual void setActive(bool active) = 0;
     // Stops and removes everything rendered; stays active. Nothing happens when inactive.
     virtual void clear() = 0;
-    // Builds playback for the file at `path` (any local path). Returns false when the
-    // file cannot be played; the graph then stays active and empty (state 1).
-    // Nothing happens when inactive.
-    virtual bool renderFile(const QString &path) = 0;
+    // Asks for playback of the file at `path` (any local path); rendered() answers.
+    // On success the duration, the video size and the tracks are known by then;
+    // when the file cannot be played the graph stays active and empty (state 1).
+    // Answered false when inactive.
+    virtual void renderFile(const QString &path) = 0;
     virtual void run() = 0;
     virtual void pause() = 0;
     // Stopped keeps a seekable position; a stopped graph shows no picture.
@@ -130,14 +145,20 @@ public:
     virtual void setSubtitleDelay(RefTime delay) = 0;
     virtual RefTime subtitleDelay() const = 0;
     // Adds a subtitle file to the rendered file at the same position and state,
-    // and shows it. False when nothing is rendered or the file cannot be read;
-    // playback then goes on as before.
+    // and shows it; subtitleFileLoaded() answers. False at once when nothing is
+    // rendered or the file cannot be read; playback then goes on as before.
     virtual bool loadSubtitleFile(const QString &path) = 0;
 
     // The media framework's name and version, for the About box.
     virtual QString frameworkName() const = 0;
 
 signals:
+    // The answer to renderFile(): whether the file plays. Raised on the GUI thread
+    // after stateChanged(), videoRendered() and chaptersChanged() of the render.
+    void rendered(bool ok);
+    // The answer to a loadSubtitleFile() that returned true: whether the file's
+    // subtitles are shown now. A file that adds none leaves the ones shown before.
+    void subtitleFileLoaded(const QString &path, bool shown);
     // The media has played to its end (every stream ended). Raised on the GUI
     // thread; the graph is still running when it arrives.
     void graphCompleted();

@@ -12,6 +12,7 @@ void FakeMediaGraph::setActive(bool active) {
     m_calls << (active ? QStringLiteral("activate") : QStringLiteral("deactivate"));
     if (m_active == active)
         return;
+    dropPendingRender();
     m_active = active;
     m_rendered = false;
     m_runState = Stopped;
@@ -24,6 +25,7 @@ void FakeMediaGraph::clear() {
     m_calls << QStringLiteral("clear");
     if (!m_active)
         return;
+    dropPendingRender();
     const State before = state();
     m_rendered = false;
     m_position = 0;
@@ -34,10 +36,41 @@ void FakeMediaGraph::clear() {
     emit chaptersChanged();
 }
 
-bool FakeMediaGraph::renderFile(const QString &path) {
+void FakeMediaGraph::renderFile(const QString &path) {
     m_calls << QStringLiteral("render ") + path;
-    if (!m_active || m_unplayable.contains(path))
+    dropPendingRender();
+    if (m_answerLater && m_active)
+        m_pendingRender = path;
+    else
+        finishRender(path);
+}
+
+void FakeMediaGraph::answerRender() {
+    if (!m_pendingRender)
+        return;
+    finishRender(*std::exchange(m_pendingRender, std::nullopt));
+    while (!m_pendingRender && !m_held.isEmpty())
+        m_held.takeFirst()();
+}
+
+void FakeMediaGraph::dropPendingRender() {
+    m_held.clear();
+    if (std::exchange(m_pendingRender, std::nullopt))
+        emit rendered(false);
+}
+
+bool FakeMediaGraph::hold(std::function<void()> call) {
+    if (!m_pendingRender)
         return false;
+    m_held << std::move(call);
+    return true;
+}
+
+void FakeMediaGraph::finishRender(const QString &path) {
+    if (!m_active || m_unplayable.contains(path)) {
+        emit rendered(false);
+        return;
+    }
     m_rendered = true;
     m_position = 0;
     m_runState = Stopped;
@@ -53,22 +86,28 @@ bool FakeMediaGraph::renderFile(const QString &path) {
     if (!m_scriptedVideoSize.isEmpty())
         emit videoRendered(m_scriptedVideoSize);
     emit chaptersChanged();
-    return true;
+    emit rendered(true);
 }
 
 void FakeMediaGraph::run() {
+    if (hold([this] { run(); }))
+        return;
     m_calls << QStringLiteral("run");
     if (m_active)
         setRunState(Running);
 }
 
 void FakeMediaGraph::pause() {
+    if (hold([this] { pause(); }))
+        return;
     m_calls << QStringLiteral("pause");
     if (m_active)
         setRunState(Paused);
 }
 
 void FakeMediaGraph::stop() {
+    if (hold([this] { stop(); }))
+        return;
     m_calls << QStringLiteral("stop");
     if (m_active)
         setRunState(Stopped);
@@ -82,6 +121,8 @@ void FakeMediaGraph::setRunState(State runState) {
 }
 
 bool FakeMediaGraph::setPositions(RefTime current) {
+    if (hold([this, current] { setPositions(current); }))
+        return true;
     m_calls << QStringLiteral("seek %1").arg(current);
     if (!m_active || !m_rendered || m_refuseSeeks)
         return false;
@@ -112,6 +153,8 @@ bool FakeMediaGraph::volume(int &centibels) const {
 }
 
 void FakeMediaGraph::setVolume(int centibels) {
+    if (hold([this, centibels] { setVolume(centibels); }))
+        return;
     m_calls << QStringLiteral("volume %1").arg(centibels);
     if (m_active && m_rendered && m_scriptedAudio)
         m_volume = std::clamp(centibels, -10000, 0);
@@ -124,6 +167,8 @@ void FakeMediaGraph::setColorBalance(const ColorBalance &balance) {
 }
 
 bool FakeMediaGraph::setLoop(RefTime start, RefTime end) {
+    if (hold([this, start, end] { setLoop(start, end); }))
+        return true;
     m_calls << QStringLiteral("loop %1 %2").arg(start).arg(end);
     if (!m_active || !m_rendered || start >= end)
         return false;
@@ -134,6 +179,8 @@ bool FakeMediaGraph::setLoop(RefTime start, RefTime end) {
 }
 
 void FakeMediaGraph::clearLoop() {
+    if (hold([this] { clearLoop(); }))
+        return;
     m_calls << QStringLiteral("loop off");
     m_loop = {0, 0};
 }
@@ -156,6 +203,8 @@ void FakeMediaGraph::advance(RefTime by) {
 }
 
 bool FakeMediaGraph::stepFrame(bool forward) {
+    if (hold([this, forward] { stepFrame(forward); }))
+        return true;
     m_calls << (forward ? QStringLiteral("step +1") : QStringLiteral("step -1"));
     return m_active && m_rendered && m_runState == Paused;
 }
@@ -183,20 +232,45 @@ QList<MediaGraph::Track> FakeMediaGraph::subtitleTracks() const {
 }
 
 void FakeMediaGraph::setAudioTrack(int index) {
+    if (hold([this, index] { setAudioTrack(index); }))
+        return;
     if (m_rendered && index >= 0 && index < m_audioTracks.size())
         m_audioTrack = index;
 }
 
 void FakeMediaGraph::setSubtitleTrack(int index) {
+    if (hold([this, index] { setSubtitleTrack(index); }))
+        return;
     if (m_rendered && index >= -1 && index < m_subtitleTracks.size())
         m_subtitleTrack = index;
 }
 
 bool FakeMediaGraph::loadSubtitleFile(const QString &path) {
+    if (hold([this, path] {
+            if (!loadSubtitleFile(path))
+                emit subtitleFileLoaded(path, false);
+        }))
+        return true;
     m_calls << QStringLiteral("load subtitles ") + path;
     if (!m_rendered || m_unplayable.contains(path))
         return false;
     m_subtitleTracks.append({{}, path.section(u'/', -1)});
     m_subtitleTrack = static_cast<int>(m_subtitleTracks.size() - 1);
+    emit subtitleFileLoaded(path, true);
     return true;
+}
+
+void FakeMediaGraph::setDeinterlacing(Deinterlacing mode) {
+    if (!hold([this, mode] { setDeinterlacing(mode); }))
+        m_deinterlacing = mode;
+}
+
+void FakeMediaGraph::setRate(double rate) {
+    if (!hold([this, rate] { setRate(rate); }))
+        m_rate = rate;
+}
+
+void FakeMediaGraph::setSubtitleDelay(RefTime delay) {
+    if (!hold([this, delay] { setSubtitleDelay(delay); }))
+        m_subtitleDelay = delay;
 }

@@ -1,7 +1,10 @@
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <utility>
 
+#include <QList>
 #include <QSet>
 #include <QStringList>
 
@@ -11,7 +14,10 @@
 // when the test calls advance(); reaching the duration while running (or running
 // on from it) raises graphCompleted once until the next seek or render (the
 // graph stays running, as a real one does). Each render starts at full volume. Every call is
-// recorded in order in calls(), e.g. "render /a.avi", "run", "seek 300000000".
+// recorded in order in calls(), e.g. "render /a.avi", "run", "seek 300000000", as it takes
+// effect. A render is answered (rendered()) before renderFile() returns, or, after
+// setAnswerLater(true), at answerRender(): the calls made meanwhile are held and take effect
+// then, in order, as the real graph does; clear(), another render or deactivating drop them.
 class FakeMediaGraph : public MediaGraph {
     Q_OBJECT
 public:
@@ -24,6 +30,10 @@ public:
     // Paths that fail to render (the graph stays active and empty).
     void failRenderOf(const QString &path) { m_unplayable.insert(path); }
     void setRefuseSeeks(bool refuse) { m_refuseSeeks = refuse; }
+    void setAnswerLater(bool later) { m_answerLater = later; }
+    // Answers the render asked for, then runs the calls held behind it.
+    void answerRender();
+    bool renderPending() const { return m_pendingRender.has_value(); }
     // Moves the clock while running; raises graphCompleted on reaching the end.
     void advance(RefTime by);
     QStringList calls() const { return m_calls; }
@@ -46,7 +56,7 @@ public:
     bool active() const override { return m_active; }
     void setActive(bool active) override;
     void clear() override;
-    bool renderFile(const QString &path) override;
+    void renderFile(const QString &path) override;
     void run() override;
     void pause() override;
     void stop() override;
@@ -57,8 +67,8 @@ public:
     void setVolume(int centibels) override;
     QSize videoSize() const override { return m_rendered ? m_scriptedVideoSize : QSize(); }
     void setColorBalance(const ColorBalance &balance) override;
-    void setDeinterlacing(Deinterlacing mode) override { m_deinterlacing = mode; }
-    void setRate(double rate) override { m_rate = rate; }
+    void setDeinterlacing(Deinterlacing mode) override;
+    void setRate(double rate) override;
     // Recorded as "step +1" or "step -1"; done only while paused.
     bool stepFrame(bool forward) override;
     std::function<QImage()> pictureGrab() const override;
@@ -80,7 +90,7 @@ public:
     int subtitleTrack() const override { return m_rendered ? m_subtitleTrack : -1; }
     void setAudioTrack(int index) override;
     void setSubtitleTrack(int index) override;
-    void setSubtitleDelay(RefTime delay) override { m_subtitleDelay = delay; }
+    void setSubtitleDelay(RefTime delay) override;
     RefTime subtitleDelay() const override { return m_subtitleDelay; }
     bool loadSubtitleFile(const QString &path) override;
     // No framework: the About box names none.
@@ -88,6 +98,11 @@ public:
 
 private:
     void setRunState(State state);
+    void finishRender(const QString &path);
+    // Answers a render still asked for false, and drops the calls held behind it.
+    void dropPendingRender();
+    // While a render is asked for, keeps `call` for its answer; true when kept.
+    bool hold(std::function<void()> call);
 
     bool m_active = false;
     bool m_rendered = false;
@@ -115,4 +130,7 @@ private:
     int m_subtitleTrack = -1;
     RefTime m_subtitleDelay = 0;
     QStringList m_calls;
+    bool m_answerLater = false;
+    std::optional<QString> m_pendingRender;
+    QList<std::function<void()>> m_held;
 };

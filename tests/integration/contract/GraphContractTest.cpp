@@ -11,6 +11,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "TestTimes.h"
 #include "fakes/FakeMediaGraph.h"
 #include "gst/GstMediaGraph.h"
@@ -129,7 +130,7 @@ protected:
     }
     void renderFirst() {
         graph().setActive(true);
-        ASSERT_TRUE(graph().renderFile(driver->file(1)));
+        ASSERT_TRUE(renderAndWait(graph(), driver->file(1)));
     }
 
     std::unique_ptr<GraphDriver> driver;
@@ -148,7 +149,7 @@ TEST_P(Contract, FollowsTheStateTable) {
     g.stop();
     g.clear();
     g.setVolume(-500);
-    EXPECT_FALSE(g.renderFile(driver->file(1)));
+    EXPECT_FALSE(renderAndWait(g, driver->file(1)));
     EXPECT_FALSE(g.setPositions(Second));
     EXPECT_FALSE(g.currentPosition(position));
     EXPECT_FALSE(g.stopPosition(position));
@@ -160,7 +161,7 @@ TEST_P(Contract, FollowsTheStateTable) {
     EXPECT_EQ(g.state(), MediaGraph::Stopped);
     g.run();
     EXPECT_EQ(g.state(), MediaGraph::Stopped) << "nothing rendered runs nothing";
-    ASSERT_TRUE(g.renderFile(driver->file(1)));
+    ASSERT_TRUE(renderAndWait(g, driver->file(1)));
     EXPECT_EQ(g.state(), MediaGraph::Stopped);
     struct {
         void (MediaGraph::*command)();
@@ -176,9 +177,9 @@ TEST_P(Contract, FollowsTheStateTable) {
         EXPECT_EQ(g.state(), step.state);
     }
     EXPECT_FALSE(g.currentPosition(position)) << "a cleared graph holds no media";
-    EXPECT_FALSE(g.renderFile(driver->file(9)));
+    EXPECT_FALSE(renderAndWait(g, driver->file(9)));
     EXPECT_EQ(g.state(), MediaGraph::Stopped);
-    ASSERT_TRUE(g.renderFile(driver->file(2)));
+    ASSERT_TRUE(renderAndWait(g, driver->file(2)));
     g.run();
     g.setActive(false);
     EXPECT_EQ(g.state(), MediaGraph::NoGraph);
@@ -241,7 +242,7 @@ TEST_P(Contract, EachRenderStartsAtFullVolume) {
     graph().setVolume(-3000);
     ASSERT_TRUE(graph().volume(level));
     EXPECT_EQ(level, -3000);
-    ASSERT_TRUE(graph().renderFile(driver->file(2)));
+    ASSERT_TRUE(renderAndWait(graph(), driver->file(2)));
     ASSERT_TRUE(graph().volume(level));
     EXPECT_EQ(level, 0);
     graph().clear();

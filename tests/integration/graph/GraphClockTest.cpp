@@ -4,6 +4,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -90,7 +91,7 @@ protected:
 };
 
 TEST_F(LostClock, RestartsPlaybackOnTheNewClock) {
-    ASSERT_TRUE(graph.renderFile(media("tone.wav")));
+    ASSERT_TRUE(renderAndWait(graph, media("tone.wav")));
     graph.run();
     ASSERT_TRUE(waitUntil([this] { return position() >= Second / 4; }));
     ASSERT_EQ(ClockSink::inUse.load(), first);
@@ -106,7 +107,7 @@ TEST_F(LostClock, RestartsPlaybackOnTheNewClock) {
 }
 
 TEST_F(LostClock, WhilePausedWaitsForTheNextRun) {
-    ASSERT_TRUE(graph.renderFile(media("tone.wav")));
+    ASSERT_TRUE(renderAndWait(graph, media("tone.wav")));
     graph.run();
     ASSERT_TRUE(waitUntil([this] { return position() >= Second / 4; }));
     graph.pause();

@@ -8,6 +8,7 @@
 #include <gst/video/video.h>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 #include "gst/GstVideoFrames.h"
 #include "video/FrameConverter.h"
@@ -184,7 +185,7 @@ TEST(BalanceInTheConversion, ColoursStayWithinTwoLevelsOfVideoBalance) {
 }
 
 TEST_F(GraphColorBalance, ThePausedPictureTakesEveryChangeAndGreyStaysGrey) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("clip-mjpeg.avi"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("clip-mjpeg.avi"))));
     graph.setPositions(Second);
     graph.pause();
     ASSERT_TRUE(pictureBecomes([](const Picture &p) { return p.colourSpread > 150; }))
@@ -229,7 +230,7 @@ TEST_F(GraphColorBalance, PlaybackRunsThroughTheBalanceAndTheNextFileKeepsIt) {
     graph.setColorBalance(grey);
     for (const char *file : {"clip-mjpeg.avi", "clip-mpeg4.avi"}) {
         SCOPED_TRACE(file);
-        ASSERT_TRUE(graph.renderFile(media(QLatin1String(file))));
+        ASSERT_TRUE(renderAndWait(graph, media(QLatin1String(file))));
         graph.run();
         EXPECT_TRUE(pictureBecomes([](const Picture &p) { return p.luma > 50; }));
         EXPECT_LT(last.colourSpread, 12);

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -33,7 +34,7 @@ protected:
 
 // One frame forward and back, across a keyframe (every 10th frame) both ways.
 TEST_F(GraphFrameStepTest, StepsMoveExactlyOneFrameEachWay) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("frames.avi"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("frames.avi"))));
     graph.pause();
     ASSERT_TRUE(graph.setPositions(Second * 12 / 25 + Second / 50)); // inside frame 12
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
@@ -53,7 +54,7 @@ TEST_F(GraphFrameStepTest, StepsMoveExactlyOneFrameEachWay) {
 }
 
 TEST_F(GraphFrameStepTest, StepsAreRefusedWhileRunningAndWhileOneIsUnderWay) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("frames.avi"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("frames.avi"))));
     graph.run();
     EXPECT_FALSE(graph.stepFrame(true));
     graph.pause();
@@ -76,7 +77,7 @@ TEST_F(GraphFrameStepTest, AHeldKeyStepsWithoutABacklog) {
         int startFrame;
     };
     for (const Case c : {Case{true, 8}, Case{false, 30}}) {
-        ASSERT_TRUE(graph.renderFile(media(QStringLiteral("frames.avi"))));
+        ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("frames.avi"))));
         graph.pause();
         ASSERT_TRUE(graph.setPositions(c.startFrame * Second / 25 + Second / 50));
         ASSERT_TRUE(waitUntil([&] {
@@ -139,7 +140,7 @@ TEST_F(GraphSpeedTest, SoundKeepsItsPitchAtEverySpeed) {
             QObject::connect(&player, &MediaGraph::graphCompleted, [&] { ++ends; });
             player.setActive(true);
             player.setRate(speed);
-            ASSERT_TRUE(player.renderFile(tone));
+            ASSERT_TRUE(renderAndWait(player, tone));
             player.run();
             ASSERT_TRUE(waitUntil([&] { return ends > 0; })) << "speed " << speed;
             player.setActive(false);
@@ -159,7 +160,7 @@ TEST_F(GraphSpeedTest, SoundKeepsItsPitchAtEverySpeed) {
 // applied, whatever size the video is shown at.
 TEST_F(GraphFrameStepTest, GrabIsTheWholePictureWithTheBalance) {
     mailbox.setView({{}, QSize(32, 24)});
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("frames.avi"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("frames.avi"))));
     graph.pause();
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
     std::function<QImage()> grab = graph.pictureGrab();
@@ -184,7 +185,7 @@ TEST_F(GraphSpeedTest, SpeedHeldIntoAFileWithOtherSoundPlaysOn) {
     graph.setRate(2.0);
     for (int round = 0; round < 3; ++round) {
         for (const char *file : {"demo.avi", "clip.mpg"}) {
-            ASSERT_TRUE(graph.renderFile(media(QLatin1String(file)))) << file;
+            ASSERT_TRUE(renderAndWait(graph, media(QLatin1String(file)))) << file;
             graph.run();
             RefTime position = 0;
             EXPECT_TRUE(waitUntil([&] {

@@ -5,6 +5,7 @@
 #include <QObject>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -29,7 +30,7 @@ int frameShown(const QImage &picture) {
 // the keyframe before it and the target. On the way, a far jump shows at most
 // the keyframe its decoding starts from: no picture between that and the target.
 TEST_F(GraphFixture, JumpsShowTheFrameTheyAimAt) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("counted.mp4"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("counted.mp4"))));
     graph.pause();
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
     spin(1000);

@@ -4,6 +4,7 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -45,15 +46,15 @@ TEST_F(Inputs, UnplayableFilesLeaveTheGraphEmptyAndReusable) {
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
-        ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+        ASSERT_TRUE(renderAndWait(graph, media("short1.avi")));
         graph.run();
-        EXPECT_FALSE(graph.renderFile(c.path));
+        EXPECT_FALSE(renderAndWait(graph, c.path));
         EXPECT_EQ(graph.lastFailure(), c.failure);
         expectEmpty(graph);
         spin(100);
         EXPECT_EQ(completions, 0);
     }
-    ASSERT_TRUE(graph.renderFile(media("short2.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("short2.avi")));
     EXPECT_EQ(graph.lastFailure(), GstMediaGraph::Failure::None);
     EXPECT_NEAR(duration(), 3 * Second, Second / 10);
 }
@@ -78,17 +79,17 @@ TEST_F(Inputs, AMidiFileThatWouldHangTheParserIsRefusedAtOnce) {
 
     QElapsedTimer timer;
     timer.start();
-    EXPECT_FALSE(graph.renderFile(path));
+    EXPECT_FALSE(renderAndWait(graph, path));
     EXPECT_LT(timer.elapsed(), 2000);
     EXPECT_EQ(graph.lastFailure(), GstMediaGraph::Failure::NotMedia);
     expectEmpty(graph);
-    ASSERT_TRUE(graph.renderFile(media("notes.mid")));
+    ASSERT_TRUE(renderAndWait(graph, media("notes.mid")));
     graph.run();
     EXPECT_TRUE(waitForCompletion());
 }
 
 TEST_F(Inputs, ATruncatedFilePlaysWhatItHasAndEnds) {
-    if (graph.renderFile(media("truncated.avi"))) {
+    if (renderAndWait(graph, media("truncated.avi"))) {
         graph.run();
         ASSERT_TRUE(waitForCompletion());
         EXPECT_EQ(stateAtCompletion, MediaGraph::Running);
@@ -98,7 +99,7 @@ TEST_F(Inputs, ATruncatedFilePlaysWhatItHasAndEnds) {
         expectEmpty(graph);
     }
     graph.stop();
-    EXPECT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    EXPECT_TRUE(renderAndWait(graph, media("clip-mjpeg.avi")));
 }
 
 TEST_F(Inputs, AwkwardFileNamesPlay) {
@@ -113,7 +114,7 @@ TEST_F(Inputs, AwkwardFileNamesPlay) {
         SCOPED_TRACE(name.toStdString());
         const QString path = folder.filePath(name);
         ASSERT_TRUE(QFile::copy(media("short3.avi"), path));
-        ASSERT_TRUE(graph.renderFile(path));
+        ASSERT_TRUE(renderAndWait(graph, path));
         EXPECT_EQ(graph.videoSize(), QSize(320, 240));
         EXPECT_NEAR(duration(), 3 * Second, Second / 10);
     }
@@ -122,7 +123,7 @@ TEST_F(Inputs, AwkwardFileNamesPlay) {
 TEST_F(Inputs, ARelativePathIsTakenFromTheWorkingFolder) {
     const QString before = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(qEnvironmentVariable("QIMS_MEDIA_DIR")));
-    const bool rendered = graph.renderFile(QStringLiteral("short1.avi"));
+    const bool rendered = renderAndWait(graph, QStringLiteral("short1.avi"));
     QDir::setCurrent(before);
     EXPECT_TRUE(rendered);
 }
@@ -130,13 +131,13 @@ TEST_F(Inputs, ARelativePathIsTakenFromTheWorkingFolder) {
 using Lifecycle = GraphFixture;
 
 TEST_F(Lifecycle, ClearEmptiesTheGraphAndAnotherFileRenders) {
-    ASSERT_TRUE(graph.renderFile(media("clip-mpeg4.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("clip-mpeg4.avi")));
     graph.run();
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
     graph.clear();
     EXPECT_TRUE(mailbox.latest().isNull());
     expectEmpty(graph);
-    ASSERT_TRUE(graph.renderFile(media("tone.mp3")));
+    ASSERT_TRUE(renderAndWait(graph, media("tone.mp3")));
     EXPECT_TRUE(graph.videoSize().isEmpty());
     graph.run();
     EXPECT_TRUE(waitUntil([this] { return position() > Second / 4; }));
@@ -146,7 +147,7 @@ TEST_F(Lifecycle, ReportsEveryStateChange) {
     QList<MediaGraph::State> states;
     QObject::connect(&graph, &MediaGraph::stateChanged,
                      [&](MediaGraph::State state) { states << state; });
-    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("short1.avi")));
     graph.run();
     graph.pause();
     graph.stop();
@@ -157,7 +158,7 @@ TEST_F(Lifecycle, ReportsEveryStateChange) {
 }
 
 TEST_F(Lifecycle, DeactivatedGraphDoesNothing) {
-    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("short1.avi")));
     graph.run();
     bool activeReported = true;
     QObject::connect(&graph, &MediaGraph::activeChanged, [&](bool on) { activeReported = on; });
@@ -165,7 +166,7 @@ TEST_F(Lifecycle, DeactivatedGraphDoesNothing) {
     EXPECT_FALSE(activeReported);
     EXPECT_FALSE(graph.active());
     EXPECT_EQ(graph.state(), MediaGraph::NoGraph);
-    EXPECT_FALSE(graph.renderFile(media("short1.avi")));
+    EXPECT_FALSE(renderAndWait(graph, media("short1.avi")));
     graph.run();
     graph.clear();
     EXPECT_EQ(graph.state(), MediaGraph::NoGraph);
@@ -174,7 +175,7 @@ TEST_F(Lifecycle, DeactivatedGraphDoesNothing) {
 
     graph.setActive(true);
     EXPECT_EQ(graph.state(), MediaGraph::Stopped);
-    EXPECT_TRUE(graph.renderFile(media("short1.avi")));
+    EXPECT_TRUE(renderAndWait(graph, media("short1.avi")));
 }
 
 } // namespace

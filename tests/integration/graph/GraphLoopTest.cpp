@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -15,7 +16,7 @@ using GraphLoop = GraphFixture;
 // The span between two markers plays over and over: the position never runs more
 // than a frame past its end, nor ends the stream; cleared, playback runs to the end.
 TEST_F(GraphLoop, TenPassesNeverRunAFramePastTheEnd) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("chapters.mkv"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("chapters.mkv"))));
     const RefTime start = Second;
     const RefTime end = Second + 6 * Second / 10;
     ASSERT_TRUE(graph.setLoop(start, end));
@@ -57,7 +58,7 @@ TEST_F(GraphLoop, TenPassesNeverRunAFramePastTheEnd) {
 }
 
 TEST_F(GraphLoop, LoopSurvivesPauseAndEndsWithTheNextRender) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("chapters.mkv"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("chapters.mkv"))));
     ASSERT_TRUE(graph.setLoop(4 * Second, 5 * Second));
     EXPECT_FALSE(graph.setLoop(2 * Second, 2 * Second));
     graph.run();
@@ -75,7 +76,7 @@ TEST_F(GraphLoop, LoopSurvivesPauseAndEndsWithTheNextRender) {
     EXPECT_LE(furthest, 5 * Second + kFrame);
     EXPECT_EQ(completions, 0);
 
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("chapters.mkv"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("chapters.mkv"))));
     graph.setPositions(5 * Second);
     graph.run();
     EXPECT_TRUE(waitForCompletion()) << "the loop outlived the render";
@@ -84,7 +85,7 @@ TEST_F(GraphLoop, LoopSurvivesPauseAndEndsWithTheNextRender) {
 TEST_F(GraphLoop, AMatroskaFilesChaptersAreReadFromItsTableOfContents) {
     int announced = 0;
     QObject::connect(&graph, &MediaGraph::chaptersChanged, [&] { ++announced; });
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("chapters.mkv"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("chapters.mkv"))));
     ASSERT_TRUE(waitUntil([this] { return graph.chapters().size() == 3; }, 5000));
     const QList<MediaGraph::Chapter> expected = {{0, QStringLiteral("Opening")},
                                                  {2 * Second, QStringLiteral("Middle")},
@@ -92,7 +93,7 @@ TEST_F(GraphLoop, AMatroskaFilesChaptersAreReadFromItsTableOfContents) {
     EXPECT_EQ(graph.chapters(), expected);
     EXPECT_GE(announced, 1);
 
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("clip-mjpeg.avi"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("clip-mjpeg.avi"))));
     spin(300);
     EXPECT_TRUE(graph.chapters().isEmpty());
 }

@@ -5,6 +5,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 #include "core/PlayableTypes.h"
 
@@ -90,7 +91,7 @@ TEST_F(GraphMediaTypesTest, EveryListedTypeHasASampleThatPlays) {
                 covered << name;
         }
 
-        ASSERT_TRUE(graph.renderFile(path));
+        ASSERT_TRUE(renderAndWait(graph, path));
         EXPECT_EQ(graph.videoSize().isEmpty(), !sample.video);
         graph.run();
         RefTime position = 0;

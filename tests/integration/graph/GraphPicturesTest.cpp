@@ -8,6 +8,7 @@
 
 #include <QImage>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -59,7 +60,7 @@ protected:
     // The picture half a second in, paused, with the file rendered afresh in `mode`.
     QImage pausedPicture(Deinterlacing mode) {
         graph.setDeinterlacing(mode);
-        EXPECT_TRUE(graph.renderFile(media(GetParam().file)));
+        EXPECT_TRUE(renderAndWait(graph, media(GetParam().file)));
         graph.pause(); // shows the first picture at once
         mailbox.reset();
         EXPECT_TRUE(graph.setPositions(Second / 2));
@@ -123,7 +124,7 @@ protected:
         GraphFixture::SetUp();
         mailbox.setView({{}, kPal});
         graph.setDeinterlacing(Deinterlacing::Automatic);
-        ASSERT_TRUE(graph.renderFile(media(file())));
+        ASSERT_TRUE(renderAndWait(graph, media(file())));
         graph.pause();
         ASSERT_FALSE(seekTo(Second / 2).isNull());
     }

@@ -2,6 +2,7 @@
 #include <QThread>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -41,7 +42,7 @@ class EveryFormat : public GraphFixture, public ::testing::WithParamInterface<Fo
 
 TEST_P(EveryFormat, RendersStoppedAtTheStartWithItsLengthAndPicture) {
     const Format format = GetParam();
-    ASSERT_TRUE(graph.renderFile(media(format.file)));
+    ASSERT_TRUE(renderAndWait(graph, media(format.file)));
     EXPECT_EQ(graph.state(), MediaGraph::Stopped);
     EXPECT_NEAR(duration(), format.length, kLengthTolerance);
     EXPECT_EQ(position(), 0);
@@ -50,7 +51,7 @@ TEST_P(EveryFormat, RendersStoppedAtTheStartWithItsLengthAndPicture) {
 }
 
 TEST_P(EveryFormat, AdvancesWhileRunningAndCompletesAtTheEndStillRunning) {
-    ASSERT_TRUE(graph.renderFile(media(GetParam().file)));
+    ASSERT_TRUE(renderAndWait(graph, media(GetParam().file)));
     graph.run();
     EXPECT_EQ(graph.state(), MediaGraph::Running);
     ASSERT_TRUE(waitUntil([this] { return position() >= Second / 4; }));
@@ -71,7 +72,7 @@ TEST_P(EveryFormat, AdvancesWhileRunningAndCompletesAtTheEndStillRunning) {
 }
 
 TEST_P(EveryFormat, ClampsSeeksToTheMedia) {
-    ASSERT_TRUE(graph.renderFile(media(GetParam().file)));
+    ASSERT_TRUE(renderAndWait(graph, media(GetParam().file)));
     ASSERT_TRUE(graph.setPositions(2 * Second));
     ASSERT_TRUE(graph.setPositions(-5 * Second));
     spin(300);
@@ -94,7 +95,7 @@ INSTANTIATE_TEST_SUITE_P(Media, EveryFormat, ::testing::ValuesIn(kFormats),
 using Transport = GraphFixture;
 
 TEST_F(Transport, PauseHoldsThePosition) {
-    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("clip-mjpeg.avi")));
     graph.run();
     ASSERT_TRUE(waitUntil([this] { return position() >= Second / 2; }));
     graph.pause();
@@ -109,7 +110,7 @@ TEST_F(Transport, PauseHoldsThePosition) {
 }
 
 TEST_F(Transport, StopKeepsASeekablePositionAndShowsNoPicture) {
-    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("clip-mjpeg.avi")));
     graph.run();
     ASSERT_TRUE(
         waitUntil([this] { return position() >= Second / 2 && !mailbox.latest().isNull(); }));
@@ -129,7 +130,7 @@ TEST_F(Transport, StopKeepsASeekablePositionAndShowsNoPicture) {
 }
 
 TEST_F(Transport, CompletesAgainAfterRewindingAtTheEnd) {
-    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("short1.avi")));
     ASSERT_TRUE(graph.setPositions(duration() - Second / 4));
     graph.run();
     ASSERT_TRUE(waitForCompletion());
@@ -139,7 +140,7 @@ TEST_F(Transport, CompletesAgainAfterRewindingAtTheEnd) {
 }
 
 TEST_F(Transport, AnEndOvertakenByASeekIsNotReported) {
-    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("short1.avi")));
     ASSERT_TRUE(graph.setPositions(duration() - Second / 5));
     spin(300);
     graph.run();
@@ -154,7 +155,7 @@ TEST_F(Transport, AnEndOvertakenByASeekIsNotReported) {
 }
 
 TEST_F(Transport, AnEndOfTheOldSegmentDoesNotCompleteASeekNearTheEnd) {
-    ASSERT_TRUE(graph.renderFile(media("short1.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("short1.avi")));
     ASSERT_TRUE(graph.setPositions(duration() - Second / 5));
     spin(300);
     graph.run();
@@ -172,7 +173,7 @@ TEST_F(Transport, AnEndOfTheOldSegmentDoesNotCompleteASeekNearTheEnd) {
 TEST_F(Transport, VolumeRoundTripsInCentibels) {
     int level = 1;
     EXPECT_FALSE(graph.volume(level));
-    ASSERT_TRUE(graph.renderFile(media("tone.wav")));
+    ASSERT_TRUE(renderAndWait(graph, media("tone.wav")));
     ASSERT_TRUE(graph.volume(level));
     EXPECT_EQ(level, 0);
     struct {
@@ -187,9 +188,9 @@ TEST_F(Transport, VolumeRoundTripsInCentibels) {
 }
 
 TEST_F(Transport, EachFileStartsAtFullVolume) {
-    ASSERT_TRUE(graph.renderFile(media("tone.wav")));
+    ASSERT_TRUE(renderAndWait(graph, media("tone.wav")));
     graph.setVolume(-3000);
-    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("clip-mjpeg.avi")));
     int level = 1;
     ASSERT_TRUE(graph.volume(level));
     EXPECT_EQ(level, 0);
@@ -206,7 +207,7 @@ bool hasColour(const QImage &image) {
 }
 
 TEST_F(Pictures, ReachTheMailboxWhileRunningAtTheNativeSize) {
-    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("clip-mjpeg.avi")));
     spin(300);
     EXPECT_TRUE(mailbox.latest().isNull()) << "a stopped graph shows nothing";
     graph.run();
@@ -220,7 +221,7 @@ class AviCodecs : public GraphFixture, public ::testing::WithParamInterface<cons
 
 // Colour bars, where a stream without a decoder would leave the picture black.
 TEST_P(AviCodecs, ShowTheirPicture) {
-    ASSERT_TRUE(graph.renderFile(media(GetParam())));
+    ASSERT_TRUE(renderAndWait(graph, media(GetParam())));
     EXPECT_EQ(graph.videoSize(), QSize(320, 240));
     int frames = 0;
     QObject::connect(&mailbox, &FrameMailbox::frameArrived, [&frames] { ++frames; });
@@ -240,7 +241,7 @@ INSTANTIATE_TEST_SUITE_P(Media, AviCodecs,
 
 TEST_F(Pictures, AreMadeForTheViewUpOrDownAndRemadeWhenItChanges) {
     mailbox.setView({{}, {133, 100}});
-    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("clip-mjpeg.avi")));
     graph.run();
     ASSERT_TRUE(waitUntil([this] { return mailbox.latest().size() == QSize(133, 100); }))
         << "got " << mailbox.latest().width() << "x" << mailbox.latest().height();
@@ -262,7 +263,7 @@ TEST_F(Pictures, AreMadeForTheViewUpOrDownAndRemadeWhenItChanges) {
 }
 
 TEST_F(Pictures, WidePixelsAreShownAtTheirDisplayAspect) {
-    ASSERT_TRUE(graph.renderFile(media("wide.mpg")));
+    ASSERT_TRUE(renderAndWait(graph, media("wide.mpg")));
     EXPECT_EQ(graph.videoSize(), QSize(427, 240));
     EXPECT_EQ(renderedSize, QSize(427, 240));
     int level = 0;
@@ -272,7 +273,7 @@ TEST_F(Pictures, WidePixelsAreShownAtTheirDisplayAspect) {
 }
 
 TEST_F(Pictures, StopWhilePausedShowsNothing) {
-    ASSERT_TRUE(graph.renderFile(media("clip-mjpeg.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("clip-mjpeg.avi")));
     graph.pause();
     ASSERT_TRUE(graph.setPositions(Second));
     EXPECT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }))
@@ -298,7 +299,7 @@ class Stripes : public GraphFixture, public ::testing::WithParamInterface<Stripe
 TEST_P(Stripes, ShowTheirColours) {
     const StripeCase c = GetParam();
     mailbox.setView({{}, c.shownAt});
-    ASSERT_TRUE(graph.renderFile(media(c.file)));
+    ASSERT_TRUE(renderAndWait(graph, media(c.file)));
     graph.run();
     ASSERT_TRUE(waitUntil([&] { return mailbox.latest().size() == c.shownAt; }));
     expectStripes(mailbox.latest(), 10);

@@ -1,5 +1,6 @@
 // Seeks in an MPEG program stream land where they aim, although its demuxer
 // finds places by the pack clock, which runs ahead of the pictures' times.
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -17,7 +18,7 @@ int shownGrey(const FrameMailbox &mailbox) {
 class ProgramStreamSeeks : public GraphFixture {};
 
 TEST_F(ProgramStreamSeeks, ExactSeeksShowThePictureOfTheirTarget) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("seconds.mpg"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("seconds.mpg"))));
     graph.pause();
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
     struct Case {
@@ -45,7 +46,7 @@ TEST_F(ProgramStreamSeeks, ExactSeeksShowThePictureOfTheirTarget) {
 // Playing on from a seek starts at the target: the lead decoded before it is
 // neither shown nor waited for.
 TEST_F(ProgramStreamSeeks, PlayingFromASeekStartsAtItsTarget) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("seconds.mpg"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("seconds.mpg"))));
     graph.pause();
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
     ASSERT_TRUE(graph.setPositions(4 * Second + Second / 2));

@@ -7,6 +7,7 @@
 #include <gst/gst.h>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 
 namespace {
@@ -113,7 +114,7 @@ protected:
 
     // Plays the tone until its streaming thread is held in the sink.
     void holdWhilePlaying() {
-        ASSERT_TRUE(graph.renderFile(media("tone.wav")));
+        ASSERT_TRUE(renderAndWait(graph, media("tone.wav")));
         HeldSink::setHold(true);
         graph.run();
         ASSERT_TRUE(waitUntil([] { return HeldSink::read([] { return HeldSink::holding; }); }));
@@ -168,7 +169,7 @@ namespace {
 class FarJumpTest : public GraphFixture, public ::testing::WithParamInterface<const char *> {};
 
 TEST_P(FarJumpTest, FarJumpsEndExactlyWhereTheLastOneAimed) {
-    ASSERT_TRUE(graph.renderFile(media(QLatin1String(GetParam()))));
+    ASSERT_TRUE(renderAndWait(graph, media(QLatin1String(GetParam()))));
     graph.pause();
     ASSERT_TRUE(waitUntil([this] { return !mailbox.latest().isNull(); }));
     struct Series {

@@ -2,8 +2,9 @@
 // goes on without them.
 #include <QSignalSpy>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
-#include "gst/GstPipelineStop.h"
+#include "gst/GstStateThread.h"
 
 namespace {
 
@@ -27,7 +28,7 @@ protected:
     // flush waits for the stuck thread for ever.
     void seekWhileTheSoundIsStuck() {
         useAudioSink(kStallingSink);
-        ASSERT_TRUE(graph.renderFile(media("demo.avi")));
+        ASSERT_TRUE(renderAndWait(graph, media("demo.avi")));
         graph.setVolume(kQuieter);
         graph.run();
         spin(2500);
@@ -43,7 +44,7 @@ protected:
 // switching to it while paused, then seeking, left the flush waiting for ever.
 TEST_F(GraphStuck, AnAudioTrackChosenWhilePausedLetsTheNextSeekThrough) {
     useAudioSink("fakeaudiosink");
-    ASSERT_TRUE(graph.renderFile(fixture("stuck-seek.mpg")));
+    ASSERT_TRUE(renderAndWait(graph, fixture("stuck-seek.mpg")));
     ASSERT_EQ(graph.audioTracks().size(), 2);
     graph.run();
     spin(2000);
@@ -56,25 +57,25 @@ TEST_F(GraphStuck, AnAudioTrackChosenWhilePausedLetsTheNextSeekThrough) {
     spin(500);
     EXPECT_EQ(graph.audioTrack(), 1);
     graph.clear();
-    EXPECT_EQ(GstPipelineStop::abandonedCount(), 0);
+    EXPECT_EQ(GstStateThread::abandonedCount(), 0);
 }
 
 // The seek thread is stuck in the flush: clearing leaves the pipeline to
 // itself, and the next file plays on a new one.
 TEST_F(GraphStuck, APipelineStuckInASeekIsLeftAndTheNextFilePlays) {
     useAudioSink(kStallingSink);
-    ASSERT_TRUE(graph.renderFile(media("demo.avi")));
+    ASSERT_TRUE(renderAndWait(graph, media("demo.avi")));
     graph.run();
     spin(2500);
     graph.setPositions(Second / 2);
     spin(300);
-    const int abandonedBefore = GstPipelineStop::abandonedCount();
+    const int abandonedBefore = GstStateThread::abandonedCount();
     graph.clear();
-    EXPECT_EQ(GstPipelineStop::abandonedCount(), abandonedBefore + 1);
+    EXPECT_EQ(GstStateThread::abandonedCount(), abandonedBefore + 1);
     EXPECT_EQ(graph.state(), MediaGraph::Stopped);
 
     useAudioSink("fakesink");
-    ASSERT_TRUE(graph.renderFile(media("short.mp4")));
+    ASSERT_TRUE(renderAndWait(graph, media("short.mp4")));
     graph.run();
     EXPECT_TRUE(waitUntil([&] { return position() > Second / 2; }));
 }
@@ -99,7 +100,7 @@ TEST_F(GraphStuck, PausingWhileASeekIsStuckReopensTheFilePaused) {
     ASSERT_NO_FATAL_FAILURE(seekWhileTheSoundIsStuck());
     spin(300);
     graph.pause();
-    ASSERT_EQ(recovered.count(), 1);
+    ASSERT_TRUE(waitUntil([&] { return recovered.count() > 0; }));
     EXPECT_TRUE(recovered.first().first().toBool());
     EXPECT_EQ(graph.state(), MediaGraph::Paused);
     EXPECT_GE(position(), kTarget);

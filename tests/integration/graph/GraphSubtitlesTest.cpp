@@ -17,6 +17,7 @@
 #include <gst/base/gstbasesink.h>
 #include <gst/gst.h>
 
+#include "AwaitRender.h"
 #include "GraphFixture.h"
 #include "gst/elements/GstAssScript.h"
 
@@ -126,7 +127,7 @@ protected:
     Played play(
         const char *file, Ink ink, const std::function<void()> &before = [] {}) {
         Played played;
-        EXPECT_TRUE(graph.renderFile(media(QString::fromUtf8(file))));
+        EXPECT_TRUE(renderAndWait(graph, media(QString::fromUtf8(file))));
         before();
         const auto seeing = QObject::connect(&mailbox, &FrameMailbox::frameArrived, [&] {
             const QImage now = mailbox.latest();
@@ -197,7 +198,7 @@ TEST_P(CueShown, WhileActiveAndNotOtherwise) {
             graph.setSubtitleDelay(-Second * 7 / 10);
             break;
         case Change::LoadAnother:
-            ASSERT_TRUE(graph.loadSubtitleFile(media("dropped.srt")));
+            ASSERT_TRUE(loadSubtitlesAndWait(graph, media("dropped.srt")));
             ASSERT_EQ(graph.subtitleTracks().size(), 1);
             EXPECT_EQ(graph.subtitleTracks().first().title, QStringLiteral("dropped.srt"));
             break;
@@ -268,13 +269,13 @@ TEST_F(GraphSubtitles, AFileLoadedWhilePausedShowsItsCueOnTheStillPicture) {
         QStringLiteral("%1\n00:00:01,950 --> 00:01:00,000\nLATE CUE\n\n").arg(++cue).toUtf8());
     subtitles.close();
 
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("caption.mp4"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("caption.mp4"))));
     graph.setPositions(2 * Second); // after the cue of the file beside the clip
     graph.pause();
     ASSERT_TRUE(waitUntil([&] { return !mailbox.latest().isNull(); }));
     EXPECT_FALSE(showsCue(mailbox.latest(), Ink::White));
 
-    ASSERT_TRUE(graph.loadSubtitleFile(subtitles.fileName()));
+    ASSERT_TRUE(loadSubtitlesAndWait(graph, subtitles.fileName()));
     EXPECT_EQ(graph.state(), MediaGraph::Paused);
     EXPECT_TRUE(waitUntil([&] { return showsCue(mailbox.latest(), Ink::White); }, 3000));
 }
@@ -317,7 +318,7 @@ TEST_P(CueWhereAJumpLands, ShowsOnTheStillPictureAfterEveryJump) {
     subtitles.write(GetParam().text);
     subtitles.close();
 
-    ASSERT_TRUE(graph.renderFile(clip));
+    ASSERT_TRUE(renderAndWait(graph, clip));
     graph.pause();
     ASSERT_TRUE(waitUntil([&] { return cueWidth(mailbox.latest()) > 0; }));
     const int shortWidth = cueWidth(mailbox.latest());
@@ -355,7 +356,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The tracks are listed with their tags, and the chosen audio track is heard.
 TEST_F(GraphSubtitles, AudioTrackChoiceChangesTheToneHeard) {
-    ASSERT_TRUE(graph.renderFile(media("tracks.mkv")));
+    ASSERT_TRUE(renderAndWait(graph, media("tracks.mkv")));
     const QList<MediaGraph::Track> audio = graph.audioTracks();
     ASSERT_EQ(audio.size(), 2);
     EXPECT_EQ(audio[0].language, QStringLiteral("en"));
@@ -393,7 +394,7 @@ int strokeSteepness(const QImage &part) {
 // picture's: its strokes stay as steep as at the picture's own size, where a
 // scaled-up cue's spread over three pixels.
 TEST_F(GraphSubtitles, TextIsDrawnAtTheShownSize) {
-    ASSERT_TRUE(graph.renderFile(media(QStringLiteral("tracks.mkv"))));
+    ASSERT_TRUE(renderAndWait(graph, media(QStringLiteral("tracks.mkv"))));
     graph.run();
     const auto cueAt = [&](double second) {
         EXPECT_TRUE(waitUntil([&] { return position() > second * Second; }));
@@ -461,7 +462,7 @@ TEST_P(SubtitleTrouble, PlaybackGoesOn) {
     subtitles.write(contentOf(c.trouble));
     subtitles.close();
 
-    ASSERT_TRUE(graph.renderFile(clip));
+    ASSERT_TRUE(renderAndWait(graph, clip));
     EXPECT_EQ(graph.subtitleTrack() >= 0, c.shows);
     graph.run();
     if (c.trouble == Trouble::DeletedWhilePlaying) {
@@ -478,9 +479,9 @@ TEST_P(SubtitleTrouble, PlaybackGoesOn) {
         return;
 
     // Loaded by hand over a good file, the bad one is refused and the good one stays.
-    ASSERT_TRUE(graph.loadSubtitleFile(media("dropped.srt")));
+    ASSERT_TRUE(loadSubtitlesAndWait(graph, media("dropped.srt")));
     graph.pause();
-    EXPECT_FALSE(graph.loadSubtitleFile(subtitles.fileName()));
+    EXPECT_FALSE(loadSubtitlesAndWait(graph, subtitles.fileName()));
     EXPECT_EQ(graph.state(), MediaGraph::Paused);
     ASSERT_GE(graph.subtitleTrack(), 0);
     EXPECT_EQ(graph.subtitleTracks()[graph.subtitleTrack()].title, QStringLiteral("dropped.srt"));

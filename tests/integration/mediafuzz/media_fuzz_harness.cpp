@@ -39,17 +39,19 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "AwaitRender.h"
 #include "KeySequence.h"
 #include "gst/GstMediaGraph.h"
-#include "gst/GstPipelineStop.h"
+#include "gst/GstStateThread.h"
 #include "video/FrameMailbox.h"
 
 namespace {
 
 constexpr qint64 kMaxBlockMs = 200;
 constexpr qint64 kHangMs = 5000;
-// GstMediaGraph::renderFile waits up to five seconds for the preroll; a seek
-// that does not settle renders the file again from the event loop.
+// GstMediaGraph answers a render within five seconds of its preroll (or twice
+// that, retried without subtitles); a seek that does not settle renders the
+// file again from the event loop.
 constexpr qint64 kRenderWaitMs = 5000;
 constexpr RefTime kMs = 10'000;
 // GstMediaGraph waits half a second for a pipeline to stop before it abandons
@@ -163,9 +165,9 @@ struct SlowestCall {
     }
     // Only counts the pipelines abandoned during `call`.
     template <typename Call> void count(Call call) {
-        const int before = GstPipelineStop::abandonedCount();
+        const int before = GstStateThread::abandonedCount();
         call();
-        abandoned += std::max(0, GstPipelineStop::abandonedCount() - before);
+        abandoned += std::max(0, GstStateThread::abandonedCount() - before);
     }
 };
 
@@ -337,7 +339,7 @@ int main(int argc, char **argv) {
             slowest.time("activate", [&] { graph.setActive(true); });
         QElapsedTimer render;
         render.start();
-        const bool rendered = graph.renderFile(QString::fromLocal8Bit(job.file));
+        const bool rendered = renderAndWait(graph, QString::fromLocal8Bit(job.file));
         const qint64 renderMs = render.elapsed();
         watchdog.feed();
         meter.restart();

@@ -59,6 +59,16 @@ protected:
         EXPECT_TRUE(QFile::copy(media(name), target));
         return target;
     }
+    // Opens `path` and waits for the graph's answer to its render.
+    bool open(const QString &path) {
+        bool answered = false;
+        const QMetaObject::Connection connection = QObject::connect(
+            &window->filterGraph(), &MediaGraph::rendered, [&answered] { answered = true; });
+        window->OpenMedia(path);
+        const bool done = waitFor([&answered] { return answered; }, 20000);
+        QObject::disconnect(connection);
+        return done;
+    }
     RefTime graphPosition() {
         RefTime p = -1;
         window->filterGraph().currentPosition(p);
@@ -76,7 +86,7 @@ TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
     const QString first = copy("clip-mjpeg.avi", QStringLiteral("first.avi"));
     const QString second = copy("clip-mpeg4.avi", QStringLiteral("second.avi"));
     window->saveMarkersAction->trigger();
-    window->OpenMedia(first);
+    ASSERT_TRUE(open(first));
     window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->position() >= 2 * Second; }, 15000));
     std::uint16_t key = VK::Key0 + 3;
@@ -86,9 +96,9 @@ TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
     window->playPauseAction->trigger();
     window->pollPosition();
     const RefTime marker0 = window->position();
-    window->OpenMedia(second);
+    ASSERT_TRUE(open(second));
     ASSERT_EQ(QFile(dir.filePath(QStringLiteral("first.VMA"))).size(), 80);
-    window->OpenMedia(first);
+    ASSERT_TRUE(open(first));
     EXPECT_NEAR(graphPosition(), marker0, Second / 5);
     key = VK::Key0 + 3;
     window->keyDown(key, {});
@@ -99,10 +109,11 @@ TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
 TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLast) {
     for (const char *name : {"short1.avi", "short2.avi", "short3.avi"})
         playList->AddFile(media(name));
-    window->OpenMedia(media("short1.avi"));
+    ASSERT_TRUE(open(media("short1.avi")));
     window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
-    EXPECT_EQ(window->graphState(), MediaGraph::Running);
+    // Run again once the next file is rendered.
+    EXPECT_TRUE(waitFor([&] { return window->graphState() == MediaGraph::Running; }, 20000));
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short3.avi"); }, 20000));
     ASSERT_TRUE(waitFor([&] { return playList->isVisible(); }, 20000));
     EXPECT_EQ(window->graphState(), MediaGraph::Stopped);
@@ -111,12 +122,12 @@ TEST_F(PlayerIntegrationTest, PlaylistAdvancesByItselfAndShowsThePanelAfterTheLa
 TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
     playList->AddFile(media("short1.avi"));
     playList->AddFile(media("short2.avi"));
-    window->OpenMedia(media("short1.avi"));
+    ASSERT_TRUE(open(media("short1.avi")));
     window->volumeDownAction->trigger();
     window->muteAction->trigger();
     window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
-    EXPECT_EQ(window->graphState(), MediaGraph::Running);
+    ASSERT_TRUE(waitFor([&] { return window->graphState() == MediaGraph::Running; }, 20000));
     EXPECT_TRUE(window->muted());
     int centibels = 0;
     ASSERT_TRUE(window->filterGraph().volume(centibels));

@@ -14,6 +14,7 @@
 #include <QEventLoop>
 #include <QTimer>
 
+#include "AwaitRender.h"
 #include "TestTimes.h"
 #include "gst/GstMediaGraph.h"
 #include "video/FrameMailbox.h"
@@ -44,7 +45,7 @@ int main(int argc, char **argv) {
     GstMediaGraph graph;
     graph.setVideoOutput(&mailbox);
     graph.setActive(true);
-    if (!graph.renderFile(QString::fromLocal8Bit(argv[1])))
+    if (!renderAndWait(graph, QString::fromLocal8Bit(argv[1])))
         fail("the file does not render", 0);
     RefTime length = 0;
     if (!graph.stopPosition(length) || length <= 0)

@@ -1,4 +1,4 @@
-#include "gst/GstPipelineStop.h"
+#include "gst/GstStateThread.h"
 
 #include <atomic>
 #include <condition_variable>
@@ -12,19 +12,25 @@ std::atomic<int> abandonedPipelines{0};
 
 } // namespace
 
-struct GstPipelineStop::Shared {
+struct GstStateThread::Shared {
     std::mutex mutex;
-    std::condition_variable stopped;
+    std::condition_variable returned;
     bool done = false;
     bool abandoned = false;
     std::function<void()> afterwards;
 };
 
-GstPipelineStop::GstPipelineStop(GstElement *pipeline, GstState state)
+GstStateThread::GstStateThread(GstElement *pipeline, GstState state, std::function<bool()> prepare,
+                               std::function<void(GstStateChangeReturn)> done)
     : m_shared(std::make_shared<Shared>()) {
     gst_object_ref(pipeline);
-    std::thread([shared = m_shared, pipeline, state] {
-        gst_element_set_state(pipeline, state);
+    std::thread([shared = m_shared, pipeline, state, prepare = std::move(prepare),
+                 done = std::move(done)] {
+        const GstStateChangeReturn result = !prepare || prepare()
+                                                ? gst_element_set_state(pipeline, state)
+                                                : GST_STATE_CHANGE_FAILURE;
+        if (done)
+            done(result);
         std::function<void()> afterwards;
         bool abandoned = false;
         {
@@ -33,7 +39,9 @@ GstPipelineStop::GstPipelineStop(GstElement *pipeline, GstState state)
             abandoned = shared->abandoned;
             afterwards = std::move(shared->afterwards);
         }
-        shared->stopped.notify_all();
+        shared->returned.notify_all();
+        if (abandoned)
+            gst_element_set_state(pipeline, GST_STATE_NULL);
         if (afterwards)
             afterwards();
         gst_object_unref(pipeline);
@@ -42,12 +50,12 @@ GstPipelineStop::GstPipelineStop(GstElement *pipeline, GstState state)
     }).detach();
 }
 
-bool GstPipelineStop::waitFor(std::chrono::milliseconds bound) {
+bool GstStateThread::waitFor(std::chrono::milliseconds bound) {
     std::unique_lock lock(m_shared->mutex);
-    return m_shared->stopped.wait_for(lock, bound, [this] { return m_shared->done; });
+    return m_shared->returned.wait_for(lock, bound, [this] { return m_shared->done; });
 }
 
-void GstPipelineStop::abandon(std::function<void()> afterwards) {
+void GstStateThread::abandon(std::function<void()> afterwards) {
     {
         std::lock_guard lock(m_shared->mutex);
         if (!m_shared->done) {
@@ -57,11 +65,11 @@ void GstPipelineStop::abandon(std::function<void()> afterwards) {
             return;
         }
     }
-    // It stopped just now, after the thread looked for work: nothing is stuck.
+    // It returned just now, after the thread looked for work: nothing is stuck.
     if (afterwards)
         afterwards();
 }
 
-int GstPipelineStop::abandonedCount() {
+int GstStateThread::abandonedCount() {
     return abandonedPipelines;
 }
