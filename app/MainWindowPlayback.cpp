@@ -1,10 +1,10 @@
 // Transport: opening, playing, pausing, stopping, stepping, the position poll and
 // the end of the media.
 #include "app/MainWindow.h"
-#include "app/RecentFiles.h"
 #include "core/FilePaths.h"
 #include "core/TimeValues.h"
 #include "panels/PlayListPanel.h"
+#include "player/RecentFiles.h"
 #include "widgets/Action.h"
 #include "widgets/SeekBar.h"
 #include "widgets/VideoWindow.h"

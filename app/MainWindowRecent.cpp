@@ -4,7 +4,7 @@
 #include <QMenu>
 
 #include "app/MainWindow.h"
-#include "app/RecentFiles.h"
+#include "player/RecentFiles.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
 

@@ -7,7 +7,7 @@
 #include <QThreadPool>
 
 #include "app/MainWindow.h"
-#include "app/ScreenshotFile.h"
+#include "player/ScreenshotFile.h"
 #include "widgets/ErrorGuard.h"
 
 void MainWindow::takeScreenshot(const QString &folder) {

@@ -8,9 +8,9 @@
 
 #include "PlayerFixture.h"
 #include "TestTimes.h"
-#include "app/RecentFiles.h"
-#include "app/ScreenshotFile.h"
 #include "panels/KeyHelpPanel.h"
+#include "player/RecentFiles.h"
+#include "player/ScreenshotFile.h"
 #include "settings/ProfileFile.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
