@@ -22,6 +22,8 @@
 #include "panels/GotoPositionPanel.h"
 #include "panels/MarkerListPanel.h"
 #include "panels/PlayListPanel.h"
+#include "player/Player.h"
+#include "player/PlayerMarkers.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/VideoWindow.h"
@@ -69,9 +71,10 @@ int main(int argc, char **argv) {
         PlayListPanel playList(window, settingsFile);
         ColorControlPanel colorControl(window);
         GotoPositionPanel gotoPosition(window);
-        MarkerListPanel markerList(window, window.markers());
+        PlayerMarkers *markers = &window.player().markers();
+        MarkerListPanel markerList(window, markers->list());
         markerList.setOnRename(
-            [&window](int index, const QString &name) { window.renameMarker(index, name); });
+            [markers](int index, const QString &name) { markers->rename(index, name); });
         window.setPanels({&playList, &colorControl, &gotoPosition, &markerList});
         const auto forgetPanels = qScopeGuard([&window] { window.setPanels({}); });
 
@@ -87,7 +90,7 @@ int main(int argc, char **argv) {
         // Media keys and the desktop's media controls; quiet without a session bus.
         MprisService mpris(QDBusConnection::sessionBus(), QStringLiteral("qimsplayer"),
                            MprisController::playerIdentity());
-        MprisController mprisController(window, mpris);
+        MprisController mprisController(window.player(), window.commands(), window, mpris);
 
         window.show();
         // The demo start of scripts/run: play what the command line loaded.

@@ -1,4 +1,4 @@
-// The main window on the real GStreamer graph with generated media.
+// The main window over the player core on the real GStreamer graph with generated media.
 #include <functional>
 
 #include <QCoreApplication>
@@ -14,6 +14,8 @@
 #include "gst/GstMediaGraph.h"
 #include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
+#include "player/Player.h"
+#include "player/VolumeControl.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -61,7 +63,7 @@ protected:
     }
     RefTime graphPosition() {
         RefTime p = -1;
-        window->filterGraph().currentPosition(p);
+        window->player().graph().currentPosition(p);
         return p;
     }
 
@@ -84,7 +86,7 @@ TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
     const RefTime marker3 = window->position();
     ASSERT_TRUE(waitFor([&] { return window->position() >= marker3 + Second; }, 15000));
     window->playPauseAction->trigger();
-    window->pollPosition();
+    window->player().poll();
     const RefTime marker0 = window->position();
     window->OpenMedia(second);
     ASSERT_EQ(QFile(dir.filePath(QStringLiteral("first.VMA"))).size(), 80);
@@ -117,12 +119,13 @@ TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
     window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
     EXPECT_EQ(window->graphState(), MediaGraph::Running);
-    EXPECT_TRUE(window->muted());
+    EXPECT_TRUE(window->player().volume().muted());
     int centibels = 0;
-    ASSERT_TRUE(window->filterGraph().volume(centibels));
+    ASSERT_TRUE(window->player().graph().volume(centibels));
     EXPECT_EQ(centibels, -10000) << "the new file plays at full level while muted";
     window->muteAction->trigger();
-    EXPECT_EQ(window->GetVolume(), 9500) << "unmuting restores the level saved when muting";
+    EXPECT_EQ(window->player().volume().level(), 9500)
+        << "unmuting restores the level saved when muting";
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -155,7 +158,7 @@ TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) 
         window->playPauseAction->trigger();
         window->stepForwardAction->trigger();
         window->stopAction->trigger();
-        window->pollPosition();
+        window->player().poll();
         // Let late bus messages of the failed render arrive.
         waitFor([] { return false; }, 300);
         EXPECT_NE(window->graphState(), MediaGraph::NoGraph);
