@@ -8,22 +8,19 @@
 #include <QMessageBox>
 #include <QProxyStyle>
 #include <QScreen>
-#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
 
 #include "app/ButtonImages.h"
 #include "app/CommandTable.h"
-#include "app/RecentFiles.h"
 #include "app/WindowPlacement.h"
-#include "core/Errors.h"
-#include "core/RegionalTimeFormat.h"
-#include "markers/MarkerList.h"
 #include "panels/KeyHelpPanel.h"
 #include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
-#include "playlist/PlayListModel.h"
+#include "player/PlayListSteps.h"
+#include "player/Player.h"
+#include "player/PlayerMarkers.h"
 #include "settings/WindowStorage.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
@@ -54,8 +51,12 @@ public:
 
 MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &settingsFile,
                        ErrorBox &errorBox, QWidget *parent)
-    : QMainWindow(parent), m_graph(std::move(graph)), m_errorBox(errorBox),
-      m_timeFormat(std::make_unique<RegionalTimeFormat>(RegionalTimeFormat::fromLocale())) {
+    : QMainWindow(parent),
+      m_player(std::make_unique<Player>(std::move(graph), settingsFile,
+                                        [&errorBox](const std::function<void()> &handler) {
+                                            return guarded(errorBox, handler);
+                                        })),
+      m_errorBox(errorBox) {
     setObjectName(QStringLiteral("mainWindow"));
     setWindowTitle(QStringLiteral("qim's Mediaplayer"));
     const QScreen *screen = QGuiApplication::primaryScreen();
@@ -77,7 +78,7 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     layout->setSpacing(0);
     m_videoWindow = new VideoWindow(central);
     m_videoWindow->setObjectName(QStringLiteral("videoWindow"));
-    m_videoWindow->setFilterGraph(m_graph.get());
+    m_videoWindow->setFilterGraph(&m_player->graph());
     m_videoWindow->setAspectRatio(rmLetterBox);
     m_videoWindow->setAutoHideCursor(3000);
     m_videoWindow->setNoScreenSaver(true);
@@ -90,7 +91,7 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     auto *panelLayout = new QVBoxLayout(seekBarPanel);
     panelLayout->setContentsMargins(0, 0, 0, 0);
     m_seekBar = new SeekBar(seekBarPanel);
-    m_seekBar->setFilterGraph(m_graph.get());
+    m_seekBar->setFilterGraph(&m_player->graph());
     m_seekBar->setFocusPolicy(Qt::StrongFocus);
     panelLayout->addWidget(m_seekBar);
     layout->addWidget(seekBarPanel);
@@ -120,36 +121,16 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     connectGuarded(m_videoWindow, &VideoWindow::colorKeyChanged, this,
                    [this] { onColorKeyChanged(); });
     connectGuarded(m_videoWindow, &VideoWindow::doubleClicked, this,
-                   [this] { onVideoDoubleClicked(); });
+                   [this] { fullScreenAction->trigger(); });
     connectGuarded(m_videoWindow, &VideoWindow::wheelDown, this, [this] { zoomIn(); });
     connectGuarded(m_videoWindow, &VideoWindow::wheelUp, this, [this] { zoomOut(); });
-    connectGuarded(m_graph.get(), &MediaGraph::graphCompleted, this, [this] { onGraphComplete(); });
-    connectGuarded(m_graph.get(), &MediaGraph::rendered, this, [this](bool ok) {
-        if (ok)
-            m_recentFiles->add(m_currentFile);
-    });
-    connectGuarded(m_graph.get(), &MediaGraph::subtitleFileLoaded, this,
-                   [this](const QString &path, bool shown) {
-                       if (!shown)
-                           throw Exception(
-                               QStringLiteral("Cannot show the subtitles of \"%1\".").arg(path));
-                       chooseSubtitleTrack(m_graph->subtitleTrack());
-                   });
-    // The file stopped answering a seek and was opened again (or could not be).
-    connectGuarded(m_graph.get(), &MediaGraph::seekRecovered, this, [this](bool reopened) {
-        drawCentreNotice(reopened ? QStringLiteral("Not responding: opened again")
-                                  : QStringLiteral("Not responding: stopped"));
-    });
+    followPlayer();
 
     m_keyPreview = new KeyPreview(this, [this](const QKeyEvent &event) {
         return m_commands->windowKey(event.keyCombination());
     });
     if (m_videoWindow->fullScreenWindow())
         m_keyPreview->watch(m_videoWindow->fullScreenWindow());
-
-    m_pollTimer = new QTimer(this);
-    m_pollTimer->setInterval(500);
-    connectGuarded(m_pollTimer, &QTimer::timeout, this, [this] { pollPosition(); });
 
     m_volumeMeter = {ButtonImages::volumeMeter(0, QColor()),
                      ButtonImages::volumeMeter(1, QColor())};
@@ -163,18 +144,23 @@ MainWindow::MainWindow(std::unique_ptr<MediaGraph> graph, const QString &setting
     m_storage->setErrorBox(errorBox);
     m_dropTarget->setErrorBox(errorBox);
 
-    restoreSettings(settingsFile);
-    m_pollTimer->start();
+    m_storage->setSettingsFile(settingsFile);
+    m_storage->setActive(true);
 }
 
 MainWindow::~MainWindow() {
     // The storage writes the settings first, while the components still exist.
     m_storage->windowDestroying();
-    guarded(errorBox(), [this] { m_markers.clear(); });
 }
 
-void MainWindow::setTimeFormat(const RegionalTimeFormat &format) {
-    *m_timeFormat = format;
+void MainWindow::setPanels(const PlayerPanels &panels) {
+    m_panels = panels;
+    PlayListPanel *playList = panels.playList;
+    if (playList)
+        m_player->playList().setEntries(&playList->items(),
+                                        [playList] { return playList->fileList->itemIndex(); });
+    else
+        m_player->playList().setEntries(nullptr);
 }
 
 void MainWindow::createToolBar() {
@@ -251,21 +237,21 @@ void MainWindow::createWindowStorage() {
     m_storage->addStoredProp(StoredProperty::text(
         QStringLiteral("OpenDialog1.InitialDir"), [this] { return m_openDialog.initialFolder; },
         [this](const QString &dir) { m_openDialog.initialFolder = dir; }));
-    const std::pair<Action *, QString> switches[] = {
-        {osdAction, QStringLiteral("a_OSD.Checked")},
-        {saveMarkersAction, QStringLiteral("a_save_marker.Checked")}};
-    for (const auto &[action, key] : switches)
-        m_storage->addStoredProp(StoredProperty::switchValue(
-            key, [action] { return action->checked(); },
-            [action](bool on) { action->setChecked(on); }));
+    m_storage->addStoredProp(StoredProperty::switchValue(
+        QStringLiteral("a_OSD.Checked"), [this] { return osdAction->checked(); },
+        [this](bool on) { osdAction->setChecked(on); }));
+    // The marker-saving switch is the core's; the menu entry follows it.
+    PlayerMarkers *markers = &m_player->markers();
+    m_storage->addStoredProp(StoredProperty::switchValue(
+        QStringLiteral("a_save_marker.Checked"), [markers] { return markers->saving(); },
+        [markers](bool on) { markers->setSaving(on); }));
 }
 
-void MainWindow::restoreSettings(const QString &settingsFile) {
-    m_currentFile.clear();
-    m_storage->setSettingsFile(settingsFile);
-    m_recentFiles = std::make_unique<RecentFiles>(settingsFile);
-    m_storage->setActive(true);
-    restoreDeinterlacing();
+void MainWindow::createDropTarget() {
+    // The whole window takes drops: the video, the tool bar, the seek bar.
+    m_dropTarget = new FileDropTarget(this);
+    m_dropTarget->setTarget(this);
+    m_dropTarget->setOnDrop([this](const QStringList &paths) { m_player->openDropped(paths); });
 }
 
 void MainWindow::showEvent(QShowEvent *event) {
@@ -297,7 +283,7 @@ void MainWindow::takeGivenFiles() {
     // With exactly one given file that file is opened, even when arguments that
     // name no file stand before it; several show the list from the first of them.
     if (given.count() == 1) {
-        OpenMedia(given.first());
+        m_player->open(given.first());
         return;
     }
     playList.fileList->setItemIndex(playList.IndexOfFile(given.first()));
@@ -314,10 +300,7 @@ void MainWindow::closeEvent(QCloseEvent *event) {
 
 void MainWindow::closePlayer() {
     emit closing();
-    if (!m_currentFile.isEmpty())
-        SaveMarkers();
-    m_graph->clear();
-    m_graph->setActive(false);
+    m_player->close();
     // exit() ends the loop without asking the windows to close again.
     QCoreApplication::exit(0);
 }
@@ -332,19 +315,15 @@ void MainWindow::keepPlayListDocked() {
         m_panels.playList->Dock();
 }
 
-void MainWindow::showPlayList() {
-    if (m_panels.playList)
-        m_panels.playList->showPanel();
-}
-
 QString MainWindow::aboutText() const {
     const QString cr = QStringLiteral("\r");
     return QStringLiteral("qim's mediaplayer") + cr + QStringLiteral("==================") + cr +
            QStringLiteral("Version: V20030526") + cr + cr +
            QStringLiteral("My Mediaplayer with Playlist and Marker-Support.") + cr +
-           QStringLiteral("Created with:") + cr + QLatin1Char(' ') + m_graph->frameworkName() + cr +
-           QStringLiteral(" Qt ") + QLatin1String(qVersion()) + cr + QStringLiteral(" GCC ") +
-           QLatin1String(__VERSION__) + cr;
+           QStringLiteral("Created with:") + cr + QLatin1Char(' ') +
+           m_player->graph().frameworkName() + cr + QStringLiteral(" Qt ") +
+           QLatin1String(qVersion()) + cr + QStringLiteral(" GCC ") + QLatin1String(__VERSION__) +
+           cr;
 }
 
 void MainWindow::showAbout() {

@@ -4,6 +4,12 @@
 
 #include "app/CommandTable.h"
 #include "app/MainWindow.h"
+#include "player/MarkerLoop.h"
+#include "player/Player.h"
+#include "player/PlayerMarkers.h"
+#include "player/SpeedControl.h"
+#include "player/TrackChoice.h"
+#include "player/VolumeControl.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -34,43 +40,44 @@ const QList<CommandRow> &MainWindow::commandTable() {
         constexpr Qt::KeyboardModifiers Any = KeyRule::AnyModifiers;
         constexpr Qt::KeyboardModifiers Shift = Qt::ShiftModifier;
         constexpr Qt::KeyboardModifiers ShiftAlt = Qt::ShiftModifier | Qt::AltModifier;
-        const When loaded = [](const W &w) { return !w.m_currentFile.isEmpty(); };
+        const When loaded = [](const W &w) { return !w.m_player->currentFile().isEmpty(); };
         QList<CommandRow> rows{
             row("play-pause", "Play/Pause", "Play / Pause", {"Ctrl+P", "Space", Any},
-                [](W &w, int) { w.playPause(); }, 0, nullptr,
+                [](W &w, int) { w.m_player->playPause(); }, 0, nullptr,
                 {3, "Play", &W::playPauseAction, "a_Play_Pause"}),
-            row("stop", "Stop", "Stop", {"Ctrl+S"}, [](W &w, int) { w.stop(); }, 0, nullptr,
-                {4, {}, &W::stopAction, "a_stop"}),
+            row("stop", "Stop", "Stop", {"Ctrl+S"}, [](W &w, int) { w.m_player->stop(); }, 0,
+                nullptr, {4, {}, &W::stopAction, "a_stop"}),
             row("step-forward", "Step forward", "30 seconds forward",
-                {"Ctrl+Shift+F", "Right;PgUp", Any}, [](W &w, int) { w.stepForward(); }, 0, nullptr,
-                {5, {}, &W::stepForwardAction, "a_FastForward"}),
+                {"Ctrl+Shift+F", "Right;PgUp", Any}, [](W &w, int) { w.m_player->stepForward(); },
+                0, nullptr, {5, {}, &W::stepForwardAction, "a_FastForward"}),
             row("step-back", "Step Rewind", "30 seconds back", {"Ctrl+Shift+R", "Left;PgDown", Any},
-                [](W &w, int) { w.stepBack(); }, 0, nullptr,
+                [](W &w, int) { w.m_player->stepBack(); }, 0, nullptr,
                 {1, {}, &W::stepBackAction, "a_FastRewind"}),
             row("frame-forward", "Next frame", "Next frame (paused)", {{}, ".", Any},
-                [](W &w, int) { w.stepFrame(true); }),
+                [](W &w, int) { w.m_player->speed().stepFrame(true); }),
             row("frame-back", "Previous frame", "Previous frame (paused)", {{}, ",", Any},
-                [](W &w, int) { w.stepFrame(false); }),
+                [](W &w, int) { w.m_player->speed().stepFrame(false); }),
             row("speed-slower", "Slower", "Slower / faster", {{}, "[", Any},
-                [](W &w, int) { w.changeSpeed(-1); }),
+                [](W &w, int) { w.m_player->speed().change(-1); }),
             row("speed-faster", "Faster", "Slower / faster", {{}, "]", Any},
-                [](W &w, int) { w.changeSpeed(1); }),
+                [](W &w, int) { w.m_player->speed().change(1); }),
             row("speed-normal", "Normal speed", "Normal speed", {{}, "=", Any},
-                [](W &w, int) { w.setSpeed(1); }),
+                [](W &w, int) { w.m_player->speed().set(1); }),
             row("volume-up", "Volume +", "Volume +", {"F8", "Up;Home", Any},
-                [](W &w, int) { w.volumeUp(); }, 0, nullptr,
+                [](W &w, int) { w.m_player->volume().up(); }, 0, nullptr,
                 {13, {}, &W::volumeUpAction, "a_vol_plus"}),
             row("volume-down", "Volume -", "Volume -", {"F7", "Down;End", Any},
-                [](W &w, int) { w.volumeDown(); }, 0, nullptr,
+                [](W &w, int) { w.m_player->volume().down(); }, 0, nullptr,
                 {12, {}, &W::volumeDownAction, "a_vol_minus"}),
-            row("mute", "Mute", "Mute", {"F9"}, [](W &w, int) { w.toggleMute(); }, 0, nullptr,
+            row("mute", "Mute", "Mute", {"F9"},
+                [](W &w, int) { w.m_player->volume().toggleMute(); }, 0, nullptr,
                 {-1, {}, &W::muteAction, "a_volume_mute"}),
         };
         for (int n = 0; n <= 9; ++n)
             rows << row(
                 QStringLiteral("marker-go-%1").arg(n), QStringLiteral("Go to marker %1").arg(n),
                 "Go to marker", {{}, QString::number(n), ShiftAlt},
-                [](W &w, int number) { w.goToMarker(number); }, n);
+                [](W &w, int number) { w.m_player->markers().goTo(number); }, n);
         // Marker 0 is only ever set by leaving the file: its key does nothing.
         rows << row("marker-set-0", "Set marker 0 (leaving the file sets it)",
                     "Marker 0: where the file was left", {{}, "Ctrl+0", ShiftAlt}, [](W &, int) {});
@@ -78,29 +85,32 @@ const QList<CommandRow> &MainWindow::commandTable() {
             rows << row(
                 QStringLiteral("marker-set-%1").arg(n), QStringLiteral("Set marker %1").arg(n),
                 "Set marker", {{}, QStringLiteral("Ctrl+%1").arg(n), ShiftAlt},
-                [](W &w, int number) { w.setMarker(number); }, n);
+                [](W &w, int number) { w.m_player->markers().set(number); }, n);
         rows << QList<CommandRow>{
             row("marker-loop", "Loop between markers", "Loop between markers", {{}, "R"},
-                [](W &w, int) { w.toggleMarkerLoop(); }, 0, nullptr,
+                [](W &w, int) { w.m_player->loop().toggle(); }, 0, nullptr,
                 {-1, {}, &W::loopAction, "a_loop_markers"}),
             row("chapter-next", "Next chapter", "Next / previous chapter", {{}, "N"},
-                [](W &w, int) { w.goToChapter(true); }),
+                [](W &w, int) { w.m_player->markers().goToChapter(true); }),
             row("chapter-previous", "Previous chapter", "Next / previous chapter", {{}, "P"},
-                [](W &w, int) { w.goToChapter(false); }),
+                [](W &w, int) { w.m_player->markers().goToChapter(false); }),
             row("screenshot", "Screenshot", "Screenshot", {{}, "S", Any},
-                [](W &w, int) { w.takeScreenshot(); }),
+                [](W &w, int) { w.m_player->takeScreenshot(); }),
             row(
                 "subtitle-next", "Next subtitle track", "Next subtitle track, off",
-                {{}, "V", Shift}, [](W &w, int) { w.nextSubtitleTrack(); }, 0, loaded),
+                {{}, "V", Shift}, [](W &w, int) { w.m_player->tracks().nextSubtitles(); }, 0,
+                loaded),
             row(
                 "audio-next", "Next audio track", "Next audio track", {{}, "B", Shift},
-                [](W &w, int) { w.nextAudioTrack(); }, 0, loaded),
+                [](W &w, int) { w.m_player->tracks().nextAudio(); }, 0, loaded),
             row(
                 "subtitles-earlier", "Subtitles 100 ms earlier", "Subtitles 100 ms earlier / later",
-                {{}, "G", Shift}, [](W &w, int) { w.moveSubtitles(-SubtitleStep); }, 0, loaded),
+                {{}, "G", Shift},
+                [](W &w, int) { w.m_player->tracks().moveSubtitles(-SubtitleStep); }, 0, loaded),
             row(
                 "subtitles-later", "Subtitles 100 ms later", "Subtitles 100 ms earlier / later",
-                {{}, "H", Shift}, [](W &w, int) { w.moveSubtitles(SubtitleStep); }, 0, loaded),
+                {{}, "H", Shift},
+                [](W &w, int) { w.m_player->tracks().moveSubtitles(SubtitleStep); }, 0, loaded),
             row(
                 "subtitles-load", "Load subtitle file…", {}, {},
                 [](W &w, int) { w.openSubtitleFile(); }, 0, loaded),
@@ -138,7 +148,11 @@ const QList<CommandRow> &MainWindow::commandTable() {
                 {10, {}, &W::colorControlAction, "a_ColorControl"}),
             row("osd", "On Screen Display", "On Screen Display", {"Ctrl+D"},
                 [](W &w, int) { w.toggleOsd(); }, 0, nullptr, {-1, "OSD", &W::osdAction, "a_OSD"}),
-            row("save-markers", "Save Markerlist", {}, {}, [](W &w, int) { w.toggleSaveMarkers(); },
+            row("save-markers", "Save Markerlist", {}, {},
+                [](W &w, int) {
+                    PlayerMarkers &markers = w.m_player->markers();
+                    markers.setSaving(!markers.saving());
+                },
                 0, nullptr, {-1, {}, &W::saveMarkersAction, "a_save_marker"}),
             row("export-markers", "Export Markers...", {}, {}, [](W &w, int) { w.exportMarkers(); },
                 0, nullptr, {-1, {}, &W::exportMarkersAction, "a_export_markers"}),

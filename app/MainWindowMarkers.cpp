@@ -1,84 +1,37 @@
-// Markers of the loaded file: marker 0 records where playback was left, the
-// marker commands set and recall markers 1 to 9.
-#include <QFileInfo>
-#include <QScopeGuard>
+// What the window shows of markers and chapters: the ticks on the seek bar, the
+// chapters in the marker list, the loop's span, and the dialogs of chapter files.
+#include <QFileDialog>
+#include <QMessageBox>
 
 #include "app/MainWindow.h"
+#include "core/RegionalTimeFormat.h"
 #include "core/TimeValues.h"
-#include "desktop/ProgramPaths.h"
 #include "markers/Marker.h"
-#include "markers/MarkerFile.h"
-#include "markers/MarkerFileLocation.h"
-#include "markers/MarkerList.h"
 #include "panels/MarkerListPanel.h"
-#include "widgets/Action.h"
-#include "widgets/ErrorGuard.h"
+#include "player/Player.h"
+#include "player/PlayerMarkers.h"
 #include "widgets/SeekBar.h"
 
 namespace {
 
-// The marker file holds whole records.
-constexpr int RecordSize = static_cast<int>(Marker::RecordSize);
-
 // On the seek bar, marker 0 (where playback was left) stands out from the numbered ones.
 const QColor LastPositionColour(224, 64, 0);
 const QColor NumberedMarkerColour(0, 0, 160);
-
-// Where marker files go for media whose folder takes no new file.
-QString markerFallbackFolder() {
-    return UserStateFolder() + QStringLiteral("markers/");
-}
+// Below the seek bar's track, apart from the markers' colours.
+const QColor ChapterTickColour(0, 160, 200);
+const QString TextFilter = QStringLiteral("Chapter file (*.chapters.txt)");
+const QString CsvFilter = QStringLiteral("CSV for cutting tools (*.csv)");
+const QString ImportTitle = QStringLiteral("Import Chapters as Markers");
 
 } // namespace
 
-void MainWindow::SaveMarkers() {
-    if (m_currentFile.isEmpty() || !QFileInfo::exists(m_currentFile))
-        return;
-    m_markers.set(0, QStringLiteral("Last Position"), m_position);
-    showMarkersOnSeekBar();
-    if (saveMarkersAction->checked())
-        SaveMarkerFileOf(m_currentFile, markerFallbackFolder(), RecordSize, m_markers);
-}
-
-void MainWindow::loadMarkersOfCurrentFile() {
-    // An open marker list shows the new file's markers, also when reading stops part
-    // way; a failing fill is reported here, as nothing may leave this guard.
-    const auto refill = qScopeGuard([this] {
-        if (m_panels.markerList)
-            guarded(errorBox(), [this] { m_panels.markerList->MarkersReplaced(); });
-    });
-    endMarkerLoop();
-    m_markers.clear();
-    showMarkersOnSeekBar();
-    if (!saveMarkersAction->checked())
-        return;
-    const QString markerFile = MarkerFileToRead(m_currentFile, markerFallbackFolder());
-    if (markerFile.isEmpty())
-        return;
-    LoadMarkerFile(markerFile, RecordSize, m_markers);
-    showMarkersOnSeekBar();
-    const int index = m_markers.indexOf(0);
-    if (index >= 0)
-        SetPosition(m_markers.at(index).position());
-}
-
-void MainWindow::goToMarker(int number) {
-    const int index = m_markers.indexOf(static_cast<std::uint8_t>(number));
-    if (index >= 0)
-        SetPosition(m_markers.at(index).position());
-}
-
-void MainWindow::setMarker(int number) {
-    m_markers.set(static_cast<std::uint8_t>(number), TimeText(m_position), m_position);
-    showMarkersOnSeekBar();
-}
-
 void MainWindow::showMarkersOnSeekBar() {
+    const MarkerList &markers = m_player->markers().list();
     QList<SeekBar::Mark> marks;
-    for (int i = 0; i < m_markers.count(); ++i) {
-        const Marker &marker = m_markers.at(i);
+    for (int i = 0; i < markers.count(); ++i) {
+        const Marker &marker = markers.at(i);
         // A position read from a file may lie past a day: the display's text shows any.
-        const QString time = OsdTimeText(marker.position(), *m_timeFormat);
+        const QString time = OsdTimeText(marker.position(), m_player->timeFormat());
         QString text = QStringLiteral("Marker %1: %2").arg(marker.number()).arg(time);
         // A name of its own shows too; one that is only the time text adds nothing.
         if (marker.name() != time && marker.number() != 0)
@@ -86,9 +39,63 @@ void MainWindow::showMarkersOnSeekBar() {
         marks.append({marker.position(),
                       marker.number() == 0 ? LastPositionColour : NumberedMarkerColour, text});
     }
-    m_seekBar->setMarks(m_stopPosition, marks);
+    m_seekBar->setMarks(m_player->stopPosition(), marks);
 }
 
-void MainWindow::toggleSaveMarkers() {
-    saveMarkersAction->setChecked(!saveMarkersAction->checked());
+void MainWindow::watchChapters() {
+    connectGuarded(m_player.get(), &Player::chaptersChanged, this, [this] { showChapters(); });
+    m_player->markers().confirmImport = [this](const QString &question) {
+        return QMessageBox::question(this, ImportTitle, question) == QMessageBox::Yes;
+    };
+}
+
+void MainWindow::showChapters() {
+    QList<SeekBar::Mark> ticks;
+    QList<Chapter> lines;
+    const QList<MediaGraph::Chapter> chapters = m_player->graph().chapters();
+    for (qsizetype i = 0; i < chapters.size(); ++i) {
+        const QString title = chapters.at(i).title.isEmpty()
+                                  ? QStringLiteral("Chapter %1").arg(i + 1)
+                                  : chapters.at(i).title;
+        ticks.append({chapters.at(i).start, ChapterTickColour, title});
+        lines.append({chapters.at(i).start, chapters.at(i).title});
+    }
+    m_seekBar->setChapterMarks(ticks);
+    if (m_panels.markerList)
+        m_panels.markerList->setChapters(lines);
+}
+
+void MainWindow::exportMarkers() {
+    const QString &file = m_player->currentFile();
+    if (file.isEmpty())
+        return;
+    QString filter = TextFilter;
+    const QString base = file.left(file.lastIndexOf(QLatin1Char('.')));
+    const QString path = QFileDialog::getSaveFileName(
+        this, QStringLiteral("Export Markers"), base + QStringLiteral(".chapters.txt"),
+        TextFilter + QStringLiteral(";;") + CsvFilter, &filter);
+    if (path.isEmpty())
+        return;
+    m_player->markers().exportTo(
+        path, filter == CsvFilter || path.endsWith(QStringLiteral(".csv"), Qt::CaseInsensitive)
+                  ? ChapterFormat::Csv
+                  : ChapterFormat::Text);
+}
+
+void MainWindow::importMarkers() {
+    if (m_player->currentFile().isEmpty())
+        return;
+    // The media's own chapters are offered first when it has any.
+    if (!m_player->graph().chapters().isEmpty() &&
+        QMessageBox::question(this, ImportTitle,
+                              QStringLiteral("Take the chapters of the media file itself?")) ==
+            QMessageBox::Yes) {
+        m_player->markers().importMediaChapters();
+        return;
+    }
+    const QString path = QFileDialog::getOpenFileName(
+        this, ImportTitle, QString(),
+        TextFilter + QStringLiteral(";;") + CsvFilter + QStringLiteral(";;All files (*)"));
+    if (!path.isEmpty())
+        m_player->markers().importFrom(path);
 }

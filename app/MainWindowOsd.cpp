@@ -8,6 +8,7 @@
 #include "core/FilePaths.h"
 #include "core/RegionalTimeFormat.h"
 #include "core/TimeValues.h"
+#include "player/Player.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -41,7 +42,8 @@ void MainWindow::DrawOSDText(std::uint16_t X, std::uint16_t Y, const Canvas::Fon
 }
 
 void MainWindow::UpdateOSD() {
-    if (m_graph->state() == MediaGraph::Running) {
+    const Player &player = *m_player;
+    if (player.state() == MediaGraph::Running) {
         playPauseAction->setImageIndex(2, ButtonImages::icon(2));
         playPauseAction->setCaption(QStringLiteral("Pause"));
     } else {
@@ -53,16 +55,16 @@ void MainWindow::UpdateOSD() {
     const int W = m_videoWindow->width();
     const int H = m_videoWindow->height();
     const OsdRows rows = osdRows(W, H);
-    DrawOSDText(rows.fileName.x(), rows.fileName.y(), &font, ExtractFileName(m_currentFile));
+    DrawOSDText(rows.fileName.x(), rows.fileName.y(), &font, ExtractFileName(player.currentFile()));
     DrawOSDText(rows.state.x(), rows.state.y(), &font,
-                QLatin1String(StateCaptions[static_cast<int>(m_graph->state())]));
+                QLatin1String(StateCaptions[static_cast<int>(player.state())]));
     DrawOSDText(rows.positionCaption.x(), rows.positionCaption.y(), nullptr,
                 QStringLiteral("Position "));
     DrawOSDText(rows.position.x(), rows.position.y(), nullptr,
-                OsdTimeText(m_position, *m_timeFormat));
+                OsdTimeText(player.position(), player.timeFormat()));
     DrawOSDText(rows.totalCaption.x(), rows.totalCaption.y(), nullptr, QStringLiteral("Total "));
     DrawOSDText(rows.total.x(), rows.total.y(), nullptr,
-                OsdTimeText(m_stopPosition, *m_timeFormat));
+                OsdTimeText(player.stopPosition(), player.timeFormat()));
     drawSpeedOnOsd();
 }
 
@@ -78,72 +80,21 @@ void MainWindow::onColorKeyChanged() {
                      ButtonImages::volumeMeter(1, m_volumeMeterBackground)};
 }
 
-std::uint16_t MainWindow::GetVolume() const {
-    int centibels = 0;
-    if (!m_graph->volume(centibels))
-        return 0;
-    return static_cast<std::uint16_t>(centibels + 10000);
-}
-
-void MainWindow::ApplyVolume(std::uint16_t Level) {
+void MainWindow::drawVolumeMeter(std::uint16_t level) {
     const int H = m_videoWindow->height();
     Canvas &canvas = m_videoWindow->canvas();
-    m_graph->setVolume(Level - 10000);
     const QRect source(0, 0, 104, 23);
     canvas.copyRect(meterRect(H, 104), m_volumeMeter[0], source);
-    const int w = meterWidth(Level);
+    const int w = meterWidth(level);
     canvas.copyRect(meterRect(H, w), m_volumeMeter[1], QRect(0, 0, w, 23));
     m_osdDirty = true;
 }
 
-void MainWindow::volumeUp() {
-    if (m_graph->state() == MediaGraph::NoGraph)
-        return;
-    const std::uint16_t v = m_muted ? m_savedVolume : GetVolume();
-    m_muted = false;
-    ApplyVolume(v <= 9500 ? static_cast<std::uint16_t>(v + 500) : 10000);
-}
-
-void MainWindow::volumeDown() {
-    if (m_graph->state() == MediaGraph::NoGraph)
-        return;
-    const std::uint16_t v = m_muted ? m_savedVolume : GetVolume();
-    m_muted = false;
-    ApplyVolume(v >= 500 ? static_cast<std::uint16_t>(v - 500) : 0);
-}
-
-void MainWindow::SetVolumeLevel(std::uint16_t Level) {
-    if (m_graph->state() == MediaGraph::NoGraph)
-        return;
-    m_muted = false;
-    ApplyVolume(Level > 10000 ? 10000 : Level);
-}
-
-void MainWindow::toggleMute() {
-    if (m_graph->state() == MediaGraph::NoGraph)
-        return;
-    if (m_muted) {
-        ApplyVolume(m_savedVolume);
-    } else {
-        m_savedVolume = GetVolume();
-        ApplyVolume(0);
-    }
-    m_muted = !m_muted;
-}
-
 void MainWindow::toggleFullScreen() {
-    if (m_graph->state() == MediaGraph::NoGraph)
+    if (m_player->state() == MediaGraph::NoGraph)
         return;
     m_videoWindow->setFullScreen(!m_videoWindow->fullScreen());
     fullScreenAction->setChecked(m_videoWindow->fullScreen());
-}
-
-void MainWindow::executeFullscreen() {
-    fullScreenAction->trigger();
-}
-
-void MainWindow::onVideoDoubleClicked() {
-    fullScreenAction->trigger();
 }
 
 void MainWindow::setAspectMode(int tag) {

@@ -4,7 +4,8 @@
 #include <QMenu>
 
 #include "app/MainWindow.h"
-#include "app/RecentFiles.h"
+#include "player/Player.h"
+#include "player/RecentFiles.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
 
@@ -16,7 +17,7 @@ void MainWindow::createRecentMenu(QMenu *file) {
 
 void MainWindow::fillRecentMenu() {
     m_recentMenu->clear();
-    const QStringList files = m_recentFiles->files();
+    const QStringList files = m_player->recentFiles().files();
     bool anyMissing = false;
     for (const QString &path : files) {
         // "&" would mark a shortcut letter.
@@ -27,11 +28,11 @@ void MainWindow::fillRecentMenu() {
         entry->setEnabled(exists);
         connectGuarded(entry, &QAction::triggered, this, [this, path] {
             if (!QFileInfo(path).isFile()) {
-                m_recentFiles->remove(path);
+                m_player->recentFiles().remove(path);
                 return;
             }
             // As the playlist's OK opens an entry: open, then play.
-            OpenMedia(path);
+            m_player->open(path);
             playPauseAction->trigger();
         });
     }
@@ -41,8 +42,8 @@ void MainWindow::fillRecentMenu() {
     QAction *removeMissing = m_recentMenu->addAction(QStringLiteral("Remove Missing Files"));
     removeMissing->setEnabled(anyMissing);
     connectGuarded(removeMissing, &QAction::triggered, this,
-                   [this] { m_recentFiles->removeMissing(); });
+                   [this] { m_player->recentFiles().removeMissing(); });
     QAction *clear = m_recentMenu->addAction(QStringLiteral("Clear List"));
     clear->setEnabled(!files.isEmpty());
-    connectGuarded(clear, &QAction::triggered, this, [this] { m_recentFiles->clear(); });
+    connectGuarded(clear, &QAction::triggered, this, [this] { m_player->recentFiles().clear(); });
 }

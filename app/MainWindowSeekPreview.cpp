@@ -2,6 +2,7 @@
 #include <QImage>
 
 #include "app/MainWindow.h"
+#include "player/Player.h"
 #include "widgets/ErrorGuard.h"
 #include "widgets/SeekBar.h"
 #include "widgets/SeekPreviewPopup.h"
@@ -15,7 +16,8 @@ void MainWindow::setPreviewSource(PreviewSource *source) {
             &SeekPreviewPopup::pictureArrived);
     connectGuarded(m_seekBar, &SeekBar::pointerHovered, this, [this](RefTime position, int x) {
         // Sound alone has no picture to show: the time only, and no decoding.
-        m_seekPreviewer->setMedia(m_currentFile, !m_graph->videoSize().isEmpty());
+        m_seekPreviewer->setMedia(m_player->currentFile(),
+                                  !m_player->graph().videoSize().isEmpty());
         m_seekPreviewPopup->setAnchor(m_seekBar->mapTo(this, QPoint(x, 0)));
         m_seekPreviewer->hover(position);
     });
@@ -25,6 +27,6 @@ void MainWindow::setPreviewSource(PreviewSource *source) {
     });
     connectGuarded(m_seekPreviewer, &SeekPreviewer::previewChanged, this,
                    [this](RefTime position, const QImage &picture) {
-                       m_seekPreviewPopup->showPreview(picture, TimeText(position));
+                       m_seekPreviewPopup->showPreview(picture, m_player->timeText(position));
                    });
 }

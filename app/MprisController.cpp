@@ -7,15 +7,17 @@
 #include <QDBusObjectPath>
 #include <QFileInfo>
 #include <QUrl>
+#include <QWidget>
 
 #include "app/CommandTable.h"
-#include "app/MainWindow.h"
+#include "core/PlayableTypes.h"
 #include "desktop/MprisService.h"
-#include "panels/PanelListBox.h"
-#include "panels/PlayListPanel.h"
+#include "player/PlayListSteps.h"
+#include "player/Player.h"
+#include "player/SpeedControl.h"
+#include "player/VolumeControl.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/Action.h"
-#include "widgets/ErrorGuard.h"
 
 namespace {
 
@@ -30,38 +32,17 @@ MprisService::Identity MprisController::playerIdentity() {
     return {QStringLiteral("qim's Mediaplayer"),
             QStringLiteral("io.github.qimsplayer.qimsplayer"),
             {QStringLiteral("file")},
-            {QStringLiteral("video/x-msvideo"), QStringLiteral("video/avi"),
-             QStringLiteral("video/vnd.avi"), QStringLiteral("video/mpeg"),
-             QStringLiteral("audio/mpeg"), QStringLiteral("audio/x-wav"),
-             QStringLiteral("audio/wav"), QStringLiteral("audio/midi"),
-             QStringLiteral("audio/x-midi")}};
+            playableMimeTypes()};
 }
 
-namespace {
-
-// The playlist entry of the loaded file and the number of entries; -1 when the
-// loaded file is not listed (its next entry is then the first).
-std::pair<int, int> playlistPlace(const MainWindow &window) {
-    const PlayListPanel *playList = window.panels().playList;
-    if (!playList)
-        return {-1, 0};
-    return {playList->IndexOfFile(window.currentFile()),
-            static_cast<int>(playList->items().count())};
-}
-
-} // namespace
-
-MprisController::MprisController(MainWindow &window, MprisService &service, QObject *parent)
-    : QObject(parent), m_window(window), m_service(&service) {
-    m_service->setPositionSource([this] {
-        RefTime position = 0;
-        if (!m_window.filterGraph().currentPosition(position))
-            position = m_window.position();
-        return position / UnitsPerMicrosecond;
-    });
+MprisController::MprisController(Player &player, const Commands &commands, QWidget &window,
+                                 MprisService &service, QObject *parent)
+    : QObject(parent), m_player(player), m_commands(commands), m_window(window),
+      m_service(&service) {
+    m_service->setPositionSource([this] { return m_player.livePosition() / UnitsPerMicrosecond; });
     auto request = [this](auto signal, auto handler) {
         connect(m_service, signal, this, [this, handler](auto... arguments) {
-            guarded(m_window.errorBox(), [&] { (this->*handler)(arguments...); });
+            m_player.guard([&] { (this->*handler)(arguments...); });
             refresh();
         });
     };
@@ -78,11 +59,10 @@ MprisController::MprisController(MainWindow &window, MprisService &service, QObj
     request(&MprisService::openUriRequested, &MprisController::openUri);
     request(&MprisService::raiseRequested, &MprisController::raise);
     request(&MprisService::quitRequested, &MprisController::quit);
-    connect(&window, &MainWindow::playerStateChanged, this, &MprisController::refresh);
-    connect(&window.filterGraph(), &MediaGraph::stateChanged, this, &MprisController::refresh);
+    connect(&player, &Player::statusChanged, this, &MprisController::refresh);
+    connect(&player.graph(), &MediaGraph::stateChanged, this, &MprisController::refresh);
     // Play can start the playlist, and Next and Previous depend on it.
-    if (PlayListPanel *playList = window.panels().playList) {
-        PlayListModel *entries = &playList->items();
+    if (PlayListModel *entries = player.playList().entries()) {
         for (auto signal : {&PlayListModel::rowsInserted, &PlayListModel::rowsRemoved})
             connect(entries, signal, this, &MprisController::refresh);
         connect(entries, &PlayListModel::modelReset, this, &MprisController::refresh);
@@ -93,7 +73,7 @@ MprisController::MprisController(MainWindow &window, MprisService &service, QObj
 MprisController::~MprisController() = default;
 
 QDBusObjectPath MprisController::trackId() const {
-    const QString file = m_window.currentFile();
+    const QString &file = m_player.currentFile();
     if (file.isEmpty())
         return MprisService::noTrack();
     const QByteArray hash = QCryptographicHash::hash(file.toUtf8(), QCryptographicHash::Sha1);
@@ -102,9 +82,9 @@ QDBusObjectPath MprisController::trackId() const {
 }
 
 void MprisController::refresh() {
-    const MediaGraph::State state = m_window.graphState();
-    const QString file = m_window.currentFile();
-    const RefTime duration = m_window.stopPosition();
+    const MediaGraph::State state = m_player.state();
+    const QString &file = m_player.currentFile();
+    const RefTime duration = m_player.stopPosition();
     MprisService::Status status;
     status.playbackStatus = state == MediaGraph::Running  ? QStringLiteral("Playing")
                             : state == MediaGraph::Paused ? QStringLiteral("Paused")
@@ -121,86 +101,90 @@ void MprisController::refresh() {
                                    static_cast<qlonglong>(duration / UnitsPerMicrosecond));
     }
     const bool loaded = state != MediaGraph::NoGraph;
-    status.volume = loaded ? m_window.GetVolume() / double(FullLevel) : 1.0;
-    const auto [entry, entries] = playlistPlace(m_window);
+    status.volume = loaded ? m_player.volume().level() / double(FullLevel) : 1.0;
+    const auto [entry, entries] = m_player.playList().place();
     status.canGoNext = entry + 1 < entries;
     status.canGoPrevious = entry > 0;
     // With nothing loaded, Play starts the playlist.
     status.canPlay = loaded || entries > 0;
-    status.rate = m_window.speed();
-    status.minimumRate = MainWindow::speedSteps().constFirst();
-    status.maximumRate = MainWindow::speedSteps().constLast();
+    status.rate = m_player.speed().speed();
+    status.minimumRate = SpeedControl::steps().constFirst();
+    status.maximumRate = SpeedControl::steps().constLast();
     status.canPause = loaded;
     status.canSeek = loaded && duration > 0;
     m_service->setStatus(status);
 }
 
+void MprisController::run(const char *id) const {
+    m_commands.action(QLatin1String(id)).trigger();
+}
+
 void MprisController::playPause() {
     if (!playListWhenNothingLoaded())
-        m_window.commands().action(QStringLiteral("play-pause")).trigger();
+        run("play-pause");
 }
 
 void MprisController::play() {
-    if (!playListWhenNothingLoaded() && m_window.graphState() != MediaGraph::Running)
-        m_window.commands().action(QStringLiteral("play-pause")).trigger();
+    if (!playListWhenNothingLoaded() && m_player.state() != MediaGraph::Running)
+        run("play-pause");
 }
 
 // Several files given at start fill the playlist and load none: Play then plays
-// the playlist's selected entry, else its first.
+// the playlist's selected (else first) entry.
 bool MprisController::playListWhenNothingLoaded() {
-    PlayListPanel *playList = m_window.panels().playList;
-    if (!m_window.currentFile().isEmpty() || !playList || playList->items().count() == 0)
+    PlayListSteps &playList = m_player.playList();
+    if (!m_player.currentFile().isEmpty() || playList.place().second == 0)
         return false;
-    const int selected = playList->fileList->itemIndex();
-    playList->PlayEntry(selected >= 0 ? selected : 0);
+    const int selected = playList.selected();
+    playList.playEntry(selected >= 0 ? selected : 0);
     return true;
 }
 
 void MprisController::pause() {
-    if (m_window.graphState() == MediaGraph::Running)
-        m_window.commands().action(QStringLiteral("play-pause")).trigger();
+    if (m_player.state() == MediaGraph::Running)
+        run("play-pause");
 }
 
 void MprisController::stop() {
-    m_window.commands().action(QStringLiteral("stop")).trigger();
+    run("stop");
 }
 
 void MprisController::next() {
-    const auto [entry, entries] = playlistPlace(m_window);
+    const auto [entry, entries] = m_player.playList().place();
     if (entry + 1 < entries)
-        m_window.panels().playList->PlayNext();
+        m_player.playList().playNext();
 }
 
 void MprisController::previous() {
-    const auto [entry, entries] = playlistPlace(m_window);
+    const auto [entry, entries] = m_player.playList().place();
     if (entry <= 0)
         return;
-    m_window.panels().playList->PlayEntry(entry - 1);
+    m_player.playList().playEntry(entry - 1);
 }
 
 void MprisController::seek(std::int64_t offset) {
-    if (m_window.graphState() == MediaGraph::NoGraph)
+    if (m_player.state() == MediaGraph::NoGraph)
         return;
     // From the last polled position, as the 30-second steps do.
-    const RefTime target = std::max<RefTime>(0, m_window.position() + offset * UnitsPerMicrosecond);
-    m_window.SetPosition(target);
+    const RefTime target = std::max<RefTime>(0, m_player.position() + offset * UnitsPerMicrosecond);
+    m_player.setPosition(target);
     m_service->announceSeek(target / UnitsPerMicrosecond);
 }
 
 void MprisController::setPosition(const QDBusObjectPath &track, std::int64_t position) {
     const RefTime target = position * UnitsPerMicrosecond;
-    const RefTime duration = m_window.stopPosition();
-    if (m_window.graphState() == MediaGraph::NoGraph || track != trackId() || target < 0 ||
+    const RefTime duration = m_player.stopPosition();
+    if (m_player.state() == MediaGraph::NoGraph || track != trackId() || target < 0 ||
         (duration > 0 && target > duration))
         return;
-    m_window.SetPosition(target);
+    m_player.setPosition(target);
     m_service->announceSeek(position);
 }
 
 void MprisController::setVolume(double volume) {
     const double bounded = std::clamp(std::isfinite(volume) ? volume : 0.0, 0.0, 1.0);
     const auto steps = static_cast<int>(std::lround(bounded * FullLevel / LevelStep));
-    m_window.SetVolumeLevel(static_cast<std::uint16_t>(steps * LevelStep));
+    m_player.volume().setLevel(static_cast<std::uint16_t>(steps * LevelStep));
 }
 
 void MprisController::setRate(double rate) {
@@ -211,7 +195,7 @@ void MprisController::setRate(double rate) {
         pause();
         return;
     }
-    m_window.setSpeed(rate);
+    m_player.speed().set(rate);
 }
 
 void MprisController::openUri(const QString &uri) {
@@ -219,8 +203,8 @@ void MprisController::openUri(const QString &uri) {
     if (!url.isLocalFile() || !QFileInfo(url.toLocalFile()).isFile())
         return;
     // As the playlist's OK opens an entry: open, then play.
-    m_window.OpenMedia(url.toLocalFile());
-    m_window.commands().action(QStringLiteral("play-pause")).trigger();
+    m_player.open(url.toLocalFile());
+    run("play-pause");
 }
 
 void MprisController::raise() {

@@ -27,6 +27,8 @@
 #include "panels/GotoPositionPanel.h"
 #include "panels/MarkerListPanel.h"
 #include "panels/PlayListPanel.h"
+#include "player/Player.h"
+#include "player/PlayerMarkers.h"
 #include "settings/ProfileFile.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
@@ -84,7 +86,7 @@ void takeHandedRequest(MainWindow &window, const SingleInstance::Request &reques
     window.activateWindow();
     if (request.files.isEmpty())
         return;
-    window.addDroppedFiles(request.files);
+    window.player().openDropped(request.files);
     applyStartOptions(window, request.fullScreen, request.start);
 }
 
@@ -144,9 +146,10 @@ int main(int argc, char **argv) {
         PlayListPanel playList(window, settingsFile);
         ColorControlPanel colorControl(window);
         GotoPositionPanel gotoPosition(window);
-        MarkerListPanel markerList(window, window.markers());
+        PlayerMarkers *markers = &window.player().markers();
+        MarkerListPanel markerList(window, markers->list());
         markerList.setOnRename(
-            [&window](int index, const QString &name) { window.renameMarker(index, name); });
+            [markers](int index, const QString &name) { markers->rename(index, name); });
         window.setPanels({&playList, &colorControl, &gotoPosition, &markerList});
         const auto forgetPanels = qScopeGuard([&window] { window.setPanels({}); });
 
@@ -162,7 +165,7 @@ int main(int argc, char **argv) {
         // Media keys and the desktop's media controls; quiet without a session bus.
         MprisService mpris(QDBusConnection::sessionBus(), QStringLiteral("qimsplayer"),
                            MprisController::playerIdentity());
-        MprisController mprisController(window, mpris);
+        MprisController mprisController(window.player(), window.commands(), window, mpris);
 
         QObject::connect(&instance, &SingleInstance::requested, &window,
                          [&window](const SingleInstance::Request &request) {

@@ -5,6 +5,7 @@
 
 #include "app/MainWindow.h"
 #include "fakes/FakeMediaGraph.h"
+#include "player/Player.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -18,10 +19,10 @@ struct Player {
         window = std::make_unique<MainWindow>(std::move(graph), dir.filePath("bench.INI"));
         window->show();
         window->videoWindow().setFixedSize(1920, 1080);
-        window->OpenMedia(QStringLiteral("/nonexistent/clip.avi"));
+        window->player().open(QStringLiteral("/nonexistent/clip.avi"));
         window->osdAction->setChecked(true);
         window->playPauseAction->trigger();
-        window->pollPosition();
+        window->player().poll();
     }
     QTemporaryDir dir;
     FakeMediaGraph *fake = nullptr;

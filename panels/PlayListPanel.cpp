@@ -95,24 +95,10 @@ int PlayListPanel::IndexOfFile(const QString &path) const {
     return static_cast<int>(m_items->indexOf(path));
 }
 
-void PlayListPanel::PlayNext() {
-    const int i = IndexOfFile(host().currentFile());
-    const int n = static_cast<int>(m_items->count());
-    if (n == 0)
-        return;
-    if (i + 1 < n) {
-        PlayEntry(i + 1);
-        return;
-    }
+void PlayListPanel::showAtEnd() {
     if (host().videoWindow().fullScreen())
         host().executeFullscreen();
     showPanel();
-}
-
-void PlayListPanel::PlayEntry(int index) {
-    // As a pick in the list: the entry selected, then opened and played by OK.
-    fileList->setItemIndex(index);
-    okButton->click();
 }
 
 void PlayListPanel::PurgeMissing() {

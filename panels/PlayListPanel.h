@@ -36,12 +36,9 @@ public:
     void AddFile(const QString &path);
     // Index of the first entry equal to `path` with letter case ignored, or -1.
     int IndexOfFile(const QString &path) const;
-    // After the loaded file played to its end: opens and plays the next entry, or
-    // after the last one leaves full screen and shows the panel.
-    void PlayNext();
-    // Opens and plays entry `index` (0 to count - 1) as OK does for a selected entry,
-    // which stays selected; OK's errors are reported by its own guard.
-    void PlayEntry(int index);
+    // After the last entry played to its end (the player's playlist steps decide
+    // which entry comes next): leaves full screen, then shows the panel.
+    void showAtEnd();
     // Keeps only the entries whose files still exist, in order; clears the selection.
     void PurgeMissing();
     // Moves the panel to the right edge of the video window, centred vertically.

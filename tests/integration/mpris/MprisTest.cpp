@@ -3,13 +3,15 @@
 #include <QDBusObjectPath>
 #include <QUrl>
 
-#include "PlayerFixture.h"
 #include "PrivateBus.h"
 #include "TestTimes.h"
+#include "WindowFixture.h"
 #include "app/MprisController.h"
 #include "desktop/MprisService.h"
 #include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
+#include "player/SpeedControl.h"
+#include "player/VolumeControl.h"
 #include "widgets/Action.h"
 
 namespace {
@@ -18,7 +20,7 @@ constexpr qlonglong MicrosecondsPerSecond = 1'000'000;
 const QString service = QStringLiteral("org.mpris.MediaPlayer2.qimsplayer");
 const QString path = QStringLiteral("/org/mpris/MediaPlayer2");
 const QString root = QStringLiteral("org.mpris.MediaPlayer2");
-const QString player = QStringLiteral("org.mpris.MediaPlayer2.Player");
+const QString playerInterface = QStringLiteral("org.mpris.MediaPlayer2.Player");
 
 // A dictionary as it comes off the bus (a{sv} inside a variant).
 QVariantMap dictionary(const QVariant &value) {
@@ -27,16 +29,17 @@ QVariantMap dictionary(const QVariant &value) {
     return value.toMap();
 }
 
-class MprisTest : public PlayerFixture {
+class MprisTest : public WindowFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        WindowFixture::SetUp();
         ASSERT_TRUE(bus.start()) << bus.error().toStdString();
         playList = std::make_unique<PlayListPanel>(*window);
         window->setPanels({.playList = playList.get()});
         mpris = std::make_unique<MprisService>(bus.serviceSide(), QStringLiteral("qimsplayer"),
                                                MprisController::playerIdentity());
-        controller = std::make_unique<MprisController>(*window, *mpris);
+        controller =
+            std::make_unique<MprisController>(player(), window->commands(), *window, *mpris);
         graph->setDuration(60 * Second);
     }
     void TearDown() override {
@@ -44,19 +47,20 @@ protected:
         mpris.reset();
         window->setPanels({});
         playList.reset();
-        PlayerFixture::TearDown();
+        WindowFixture::TearDown();
     }
     QDBusMessage call(const QString &method, const QVariantList &arguments = {}) {
-        return bus.call(service, path, player, method, arguments);
+        return bus.call(service, path, playerInterface, method, arguments);
     }
-    QVariant property(const QString &name, const QString &interface = player) {
+    QVariant property(const QString &name, const QString &interface = playerInterface) {
         return bus.property(service, path, interface, name);
     }
     // The value of `name` in the last PropertiesChanged of the player interface that
     // carried it; invalid when none did.
     QVariant lastAnnounced(const QString &name) const {
         for (qsizetype i = bus.changes.size() - 1; i >= 0; --i)
-            if (bus.changes[i].interface == player && bus.changes[i].changed.contains(name))
+            if (bus.changes[i].interface == playerInterface &&
+                bus.changes[i].changed.contains(name))
                 return bus.changes[i].changed.value(name);
         return {};
     }
@@ -142,7 +146,7 @@ TEST_P(MprisPlayListTest, PlayWithNothingLoadedPlaysTheSelectedElseTheFirstEntry
     playList->fileList->setItemIndex(c.selected);
     EXPECT_TRUE(property(QStringLiteral("CanPlay")).toBool());
     call(QLatin1String(c.method));
-    EXPECT_EQ(window->currentFile(), files.at(c.selected < 0 ? 0 : c.selected));
+    EXPECT_EQ(player().currentFile(), files.at(c.selected < 0 ? 0 : c.selected));
     EXPECT_EQ(graph->state(), MediaGraph::Running);
 }
 
@@ -155,7 +159,7 @@ TEST_F(MprisTest, RateFollowsTheSpeedWithinItsBounds) {
     EXPECT_EQ(property(QStringLiteral("MinimumRate")).toDouble(), 0.25);
     EXPECT_EQ(property(QStringLiteral("MaximumRate")).toDouble(), 4.0);
     openAndPoll(mediaFile(QStringLiteral("film.avi")));
-    window->setSpeed(1.5);
+    player().speed().set(1.5);
     EXPECT_EQ(property(QStringLiteral("Rate")).toDouble(), 1.5);
     EXPECT_EQ(lastAnnounced(QStringLiteral("Rate")).toDouble(), 1.5);
 
@@ -166,14 +170,14 @@ TEST_F(MprisTest, RateFollowsTheSpeedWithinItsBounds) {
         double speed;
     };
     for (const Case c : {Case{2.0, 2.0}, Case{3.4, 3.0}, Case{0.3, 0.25}, Case{9.0, 4.0}}) {
-        bus.setProperty(service, path, player, QStringLiteral("Rate"), c.asked);
-        EXPECT_EQ(window->speed(), c.speed) << "asked " << c.asked;
+        bus.setProperty(service, path, playerInterface, QStringLiteral("Rate"), c.asked);
+        EXPECT_EQ(player().speed().speed(), c.speed) << "asked " << c.asked;
         EXPECT_EQ(graph->rate(), c.speed) << "asked " << c.asked;
     }
     EXPECT_EQ(graph->state(), MediaGraph::Running);
-    bus.setProperty(service, path, player, QStringLiteral("Rate"), 0.0);
+    bus.setProperty(service, path, playerInterface, QStringLiteral("Rate"), 0.0);
     EXPECT_EQ(graph->state(), MediaGraph::Paused);
-    EXPECT_EQ(window->speed(), 4.0);
+    EXPECT_EQ(player().speed().speed(), 4.0);
 }
 
 TEST_F(MprisTest, MetadataDescribesTheOpenedFile) {
@@ -231,14 +235,14 @@ TEST_F(MprisTest, VolumeLandsOnTheFiveDecibelScaleAndEndsMute) {
     };
     for (const Case c : {Case{0.5, -5000}, Case{0.52, -5000}, Case{0.53, -4500}, Case{0.0, -10000},
                          Case{1.7, 0}, Case{-1.0, -10000}}) {
-        bus.setProperty(service, path, player, QStringLiteral("Volume"), c.asked);
+        bus.setProperty(service, path, playerInterface, QStringLiteral("Volume"), c.asked);
         int centibels = 1;
         graph->volume(centibels);
         EXPECT_EQ(centibels, c.centibels) << "asked " << c.asked;
     }
     window->muteAction->trigger();
-    bus.setProperty(service, path, player, QStringLiteral("Volume"), 0.25);
-    EXPECT_FALSE(window->muted());
+    bus.setProperty(service, path, playerInterface, QStringLiteral("Volume"), 0.25);
+    EXPECT_FALSE(player().volume().muted());
     EXPECT_DOUBLE_EQ(property(QStringLiteral("Volume")).toDouble(), 0.25);
 }
 
@@ -251,23 +255,23 @@ TEST_F(MprisTest, NextAndPreviousOpenAndPlayTheNeighbouringPlaylistEntries) {
     EXPECT_TRUE(property(QStringLiteral("CanGoNext")).toBool());
     EXPECT_FALSE(property(QStringLiteral("CanGoPrevious")).toBool());
     call(QStringLiteral("Previous"));
-    EXPECT_EQ(window->currentFile(), a);
+    EXPECT_EQ(player().currentFile(), a);
 
     call(QStringLiteral("Next"));
-    EXPECT_EQ(window->currentFile(), b);
+    EXPECT_EQ(player().currentFile(), b);
     EXPECT_EQ(graph->state(), MediaGraph::Running);
     EXPECT_FALSE(property(QStringLiteral("CanGoNext")).toBool());
     // After the last entry Next does nothing (the playlist does not show itself).
     call(QStringLiteral("Next"));
-    EXPECT_EQ(window->currentFile(), b);
+    EXPECT_EQ(player().currentFile(), b);
     EXPECT_FALSE(playList->isVisible());
 
     call(QStringLiteral("Previous"));
-    EXPECT_EQ(window->currentFile(), a);
+    EXPECT_EQ(player().currentFile(), a);
     EXPECT_EQ(graph->state(), MediaGraph::Running);
 }
 
-using MprisWithoutBus = PlayerFixture;
+using MprisWithoutBus = WindowFixture;
 
 TEST_F(MprisWithoutBus, StaysQuietAndHarmless) {
     static QStringList messages;
@@ -279,7 +283,7 @@ TEST_F(MprisWithoutBus, StaysQuietAndHarmless) {
             QStringLiteral("unix:path=/nonexistent/bus"), QStringLiteral("no-bus"));
         MprisService quietService(none, QStringLiteral("qimsplayer"),
                                   MprisController::playerIdentity());
-        MprisController quiet(*window, quietService);
+        MprisController quiet(player(), window->commands(), *window, quietService);
         EXPECT_TRUE(quiet.service().serviceName().isEmpty());
         openAndPoll(mediaFile(QStringLiteral("film.avi")));
         window->playPauseAction->trigger();

@@ -1,4 +1,4 @@
-// The main window on the real GStreamer graph with generated media.
+// The main window over the player core on the real GStreamer graph with generated media.
 #include <functional>
 
 #include <QCoreApplication>
@@ -14,6 +14,8 @@
 #include "gst/GstMediaGraph.h"
 #include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
+#include "player/Player.h"
+#include "player/VolumeControl.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -63,7 +65,7 @@ protected:
     bool open(const QString &path) {
         bool answered = false;
         const QMetaObject::Connection connection = QObject::connect(
-            &window->filterGraph(), &MediaGraph::rendered, [&answered] { answered = true; });
+            &window->player().graph(), &MediaGraph::rendered, [&answered] { answered = true; });
         window->OpenMedia(path);
         const bool done = waitFor([&answered] { return answered; }, 20000);
         QObject::disconnect(connection);
@@ -71,7 +73,7 @@ protected:
     }
     RefTime graphPosition() {
         RefTime p = -1;
-        window->filterGraph().currentPosition(p);
+        window->player().graph().currentPosition(p);
         return p;
     }
 
@@ -94,7 +96,7 @@ TEST_F(PlayerIntegrationTest, FileResumesAtMarkerZeroAndDigitRecallsMarker) {
     const RefTime marker3 = window->position();
     ASSERT_TRUE(waitFor([&] { return window->position() >= marker3 + Second; }, 15000));
     window->playPauseAction->trigger();
-    window->pollPosition();
+    window->player().poll();
     const RefTime marker0 = window->position();
     ASSERT_TRUE(open(second));
     ASSERT_EQ(QFile(dir.filePath(QStringLiteral("first.VMA"))).size(), 80);
@@ -128,12 +130,13 @@ TEST_F(PlayerIntegrationTest, MuteHoldsForTheNextEntryOfThePlaylist) {
     window->playPauseAction->trigger();
     ASSERT_TRUE(waitFor([&] { return window->currentFile() == media("short2.avi"); }, 20000));
     ASSERT_TRUE(waitFor([&] { return window->graphState() == MediaGraph::Running; }, 20000));
-    EXPECT_TRUE(window->muted());
+    EXPECT_TRUE(window->player().volume().muted());
     int centibels = 0;
-    ASSERT_TRUE(window->filterGraph().volume(centibels));
+    ASSERT_TRUE(window->player().graph().volume(centibels));
     EXPECT_EQ(centibels, -10000) << "the new file plays at full level while muted";
     window->muteAction->trigger();
-    EXPECT_EQ(window->GetVolume(), 9500) << "unmuting restores the level saved when muting";
+    EXPECT_EQ(window->player().volume().level(), 9500)
+        << "unmuting restores the level saved when muting";
     EXPECT_TRUE(errors.isEmpty());
 }
 
@@ -166,7 +169,7 @@ TEST_F(PlayerIntegrationTest, BadInputIsLoadedQuietlyAndTransportStaysHarmless) 
         window->playPauseAction->trigger();
         window->stepForwardAction->trigger();
         window->stopAction->trigger();
-        window->pollPosition();
+        window->player().poll();
         // Let late bus messages of the failed render arrive.
         waitFor([] { return false; }, 300);
         EXPECT_NE(window->graphState(), MediaGraph::NoGraph);

@@ -11,7 +11,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "PlayerFixture.h"
+#include "WindowFixture.h"
 #include "app/CommandTable.h"
 #include "core/KeyMap.h"
 #include "core/KeyText.h"
@@ -76,7 +76,7 @@ TEST(CommandTable, KeyTextReadsAndWritesAsQtDoes) {
     EXPECT_GT(read, 2 * 100);
 }
 
-class CommandRowTest : public PlayerFixture, public ::testing::WithParamInterface<QString> {};
+class CommandRowTest : public WindowFixture, public ::testing::WithParamInterface<QString> {};
 
 // Each key in force of each row, pressed as a real key on the video (shortcuts
 // included), reaches the row's command.
@@ -101,7 +101,7 @@ INSTANTIATE_TEST_SUITE_P(Table, CommandRowTest, ::testing::ValuesIn(ids()), [](c
     return QString(p.param).replace(u'-', u'_').toStdString();
 });
 
-TEST_F(PlayerFixture, TheKeyHelpListsExactlyTheKeysInForce) {
+TEST_F(WindowFixture, TheKeyHelpListsExactlyTheKeysInForce) {
     QSet<QString> shown;
     const QList<KeyHelpLine> lines = window->commands().help();
     for (const KeyHelpLine &line : lines)
@@ -125,7 +125,7 @@ TEST_F(PlayerFixture, TheKeyHelpListsExactlyTheKeysInForce) {
     }
 }
 
-TEST_F(PlayerFixture, KeyHelpFitsTheVideoWindowScrollsAndLiesOnABackdrop) {
+TEST_F(WindowFixture, KeyHelpFitsTheVideoWindowScrollsAndLiesOnABackdrop) {
     pressKey(VK::F1);
     KeyHelpPanel *panel = window->keyHelpPanel();
     ASSERT_TRUE(panel && panel->isVisible());
@@ -154,7 +154,7 @@ TEST_F(PlayerFixture, KeyHelpFitsTheVideoWindowScrollsAndLiesOnABackdrop) {
 }
 
 // [Keys]: the settings file's key bindings.
-class KeysSectionTest : public PlayerFixture {
+class KeysSectionTest : public WindowFixture {
 protected:
     QString settingsPath() const { return dir.filePath(QStringLiteral("test.INI")); }
 

@@ -2,13 +2,15 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "PlayerFixture.h"
+#include "WindowFixture.h"
 
 namespace {
 
 using Deinterlacing = MediaGraph::Deinterlacing;
 
-class DeinterlaceTest : public PlayerFixture {
+// The stored mode's rules are the core's (tests/unit/player/DeinterlaceTest.cpp); here
+// the menu that chooses it.
+class DeinterlaceTest : public WindowFixture {
 protected:
     // Control -> Deinterlace -> `caption` of `w`.
     static QAction *entry(MainWindow &w, const QString &caption) {
@@ -54,20 +56,6 @@ TEST_F(DeinterlaceTest, AutomaticUntilChosenThenStoredInASectionOfItsOwn) {
     const auto again = restart(next);
     EXPECT_EQ(next->deinterlacing(), Deinterlacing::Off);
     EXPECT_TRUE(entry(*again, QStringLiteral("Off"))->isChecked());
-}
-
-TEST_F(DeinterlaceTest, StoredNamesReadWhateverTheirCaseAndUnknownOnesAsAutomatic) {
-    const std::pair<const char *, Deinterlacing> cases[] = {
-        {"on", Deinterlacing::On}, {"OFF", Deinterlacing::Off}, {"Bob", Deinterlacing::Automatic}};
-    for (const auto &[stored, expected] : cases) {
-        QFile file(settingsPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(QByteArray("[Video]\r\nDeinterlace=") + stored + "\r\n");
-        file.close();
-        FakeMediaGraph *next = nullptr;
-        const auto again = restart(next);
-        EXPECT_EQ(next->deinterlacing(), expected) << stored;
-    }
 }
 
 } // namespace

@@ -6,12 +6,11 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "PlayerFixture.h"
 #include "TestTimes.h"
-#include "app/RecentFiles.h"
-#include "app/ScreenshotFile.h"
+#include "WindowFixture.h"
 #include "panels/KeyHelpPanel.h"
-#include "settings/ProfileFile.h"
+#include "player/RecentFiles.h"
+#include "player/SpeedControl.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -33,7 +32,7 @@ QList<QAction *> menuEntries(MainWindow &w, const QString &menu, const QString &
     return {};
 }
 
-TEST_F(PlayerFixture, SpeedKeysStepThroughTheTableAndStopAtItsEnds) {
+TEST_F(WindowFixture, SpeedKeysStepThroughTheTableAndStopAtItsEnds) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     struct Step {
         std::uint16_t key;
@@ -46,7 +45,7 @@ TEST_F(PlayerFixture, SpeedKeysStepThroughTheTableAndStopAtItsEnds) {
         std::uint16_t key = s.key;
         window->keyDown(key, {});
         EXPECT_EQ(key, 0);
-        EXPECT_EQ(window->speed(), s.speed);
+        EXPECT_EQ(player().speed().speed(), s.speed);
         EXPECT_EQ(graph->rate(), s.speed);
     }
     // The menu shows the speed checked, and choosing an entry sets it.
@@ -60,7 +59,7 @@ TEST_F(PlayerFixture, SpeedKeysStepThroughTheTableAndStopAtItsEnds) {
     EXPECT_FALSE(entries.at(0)->isChecked());
 }
 
-TEST_F(PlayerFixture, SpeedHoldsFromFileToFileAndShowsOnTheDisplayWhenNotNormal) {
+TEST_F(WindowFixture, SpeedHoldsFromFileToFileAndShowsOnTheDisplayWhenNotNormal) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->osdAction->trigger();
     window->playPauseAction->trigger();
@@ -80,87 +79,27 @@ TEST_F(PlayerFixture, SpeedHoldsFromFileToFileAndShowsOnTheDisplayWhenNotNormal)
     EXPECT_EQ(limeIn(speedRow), 0) << "no speed shown at 1x";
     pressKey(VK::Oem6);
     openAndPoll(mediaFile(QStringLiteral("b.avi")));
-    EXPECT_EQ(window->speed(), 1.25);
+    EXPECT_EQ(player().speed().speed(), 1.25);
     EXPECT_EQ(graph->rate(), 1.25) << "the graph keeps the rate across renders";
     window->playPauseAction->trigger();
     playFor(Second);
     EXPECT_GT(limeIn(speedRow), 5);
 }
 
-// . and , step one frame while paused; the first press while playing pauses.
-TEST_F(PlayerFixture, FrameStepKeysPauseFirstThenStep) {
-    openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    window->playPauseAction->trigger();
-    playFor(Second);
-    graph->clearCalls();
-    pressKey(VK::OemPeriod);
-    EXPECT_EQ(graph->calls(), QStringList{QStringLiteral("pause")});
-    graph->clearCalls();
-    pressKey(VK::OemPeriod);
-    pressKey(VK::OemComma);
-    EXPECT_EQ(graph->calls(), (QStringList{QStringLiteral("step +1"), QStringLiteral("step -1")}));
-    window->stopAction->trigger();
-    graph->clearCalls();
-    pressKey(VK::OemPeriod);
-    EXPECT_TRUE(graph->calls().isEmpty()) << "stopped: no step";
-}
-
-TEST_F(PlayerFixture, ScreenshotWritesThePictureUnderTheMediaNameAndTimeWithoutReplacing) {
-    const QString pictures = dir.filePath(QStringLiteral("pictures"));
-    QSignalSpy done(window.get(), &MainWindow::screenshotDone);
+// The screenshot is the core's (tests/unit/player/EverydayControlsTest.cpp); S takes it.
+TEST_F(WindowFixture, SIsTakenAsTheScreenshotKeyAndWithoutAFileWritesNothing) {
+    QSignalSpy done(&player(), &Player::screenshotDone);
     std::uint16_t key = 'S';
     window->keyDown(key, {});
     EXPECT_EQ(key, 0);
-    window->takeScreenshot(pictures);
+    EXPECT_TRUE(window->osdDirty()) << "the notice says there is no picture";
+    QCoreApplication::processEvents();
     EXPECT_EQ(done.count(), 0) << "nothing loaded: nothing written";
-
-    QImage picture(64, 48, QImage::Format_RGB32);
-    picture.fill(QColor(200, 30, 40));
-    graph->setPicture(picture);
-    graph->setDuration(7200 * Second);
-    openAndPoll(mediaFile(QStringLiteral("holiday.avi")));
-    window->playPauseAction->trigger();
-    playFor(3723 * Second + 4560000);
-    window->playPauseAction->trigger();
-    for (int shot = 0; shot < 2; ++shot) {
-        window->takeScreenshot(pictures);
-        ASSERT_TRUE(done.wait(5000));
-    }
-    QStringList written;
-    for (const QList<QVariant> &signal : done)
-        written << signal.at(0).toString();
-    ASSERT_EQ(written.size(), 2);
-    EXPECT_EQ(QFileInfo(written.at(0)).fileName(), QStringLiteral("holiday-01-02-03.456.png"));
-    EXPECT_EQ(QFileInfo(written.at(1)).fileName(), QStringLiteral("holiday-01-02-03.456 (2).png"));
-    const QImage read(written.at(1));
-    EXPECT_EQ(read.size(), picture.size());
-    EXPECT_EQ(read.pixelColor(10, 10), QColor(200, 30, 40));
 }
 
-TEST(ScreenshotFile, NamesCarryTheMediaNameAndTheTimeToTheMillisecond) {
-    const std::pair<RefTime, const char *> cases[] = {
-        {0, "clip.part-00-00-00.000.png"},
-        {(10 * 3600 + 59 * 60 + 7) * Second + 9990000, "clip.part-10-59-07.999.png"},
-        {-5, "clip.part-00-00-00.000.png"}};
-    for (const auto &[position, name] : cases)
-        EXPECT_EQ(screenshotFileName(QStringLiteral("/m/clip.part.mkv"), position),
-                  QLatin1String(name));
-}
-
-TEST(ScreenshotFile, AnUnwritableFolderGivesNoPathAndNoFile) {
-    QTemporaryDir dir;
-    QFile blocker(dir.filePath(QStringLiteral("file")));
-    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
-    QImage picture(4, 4, QImage::Format_RGB32);
-    picture.fill(Qt::white);
-    EXPECT_TRUE(
-        writeScreenshot(picture, dir.filePath(QStringLiteral("file/sub")), QStringLiteral("a.png"))
-            .isEmpty());
-    EXPECT_TRUE(writeScreenshot(QImage(), dir.path(), QStringLiteral("a.png")).isEmpty());
-    EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("a.png"))));
-}
-
-TEST_F(PlayerFixture, RecentFilesKeepTheLastTenMostRecentFirstInASectionOfTheirOwn) {
+// The list's rules are the core's (tests/unit/player/EverydayControlsTest.cpp); here the
+// menu that shows it.
+TEST_F(WindowFixture, RecentFilesMenuGreysMissingFilesAndOpensAndPlaysAnEntry) {
     QStringList opened;
     for (int i = 0; i < 12; ++i) {
         opened << mediaFile(QStringLiteral("f%1.avi").arg(i));
@@ -169,39 +108,30 @@ TEST_F(PlayerFixture, RecentFilesKeepTheLastTenMostRecentFirstInASectionOfTheirO
     window->OpenMedia(opened.at(5)); // again: moves to the front, once
     QStringList expected{opened.at(5), opened.at(11), opened.at(10), opened.at(9), opened.at(8),
                          opened.at(7), opened.at(6),  opened.at(4),  opened.at(3), opened.at(2)};
-    EXPECT_EQ(window->recentFiles().files(), expected);
-    const QString settings = dir.filePath(QStringLiteral("test.INI"));
-    const ProfileFile file(settings);
-    EXPECT_EQ(file.readString(QStringLiteral("RecentFiles"), QStringLiteral("Count"), {}),
-              QStringLiteral("10"));
-    EXPECT_EQ(file.readString(QStringLiteral("RecentFiles"), QStringLiteral("Item0"), {}),
-              opened.at(5));
-    EXPECT_EQ(RecentFiles(settings).files(), expected) << "read back at the next start";
+    EXPECT_EQ(player().recentFiles().files(), expected);
 
-    // A failed render is not remembered; a missing file shows greyed and can be removed.
-    graph->failRenderOf(opened.at(0));
-    window->OpenMedia(opened.at(0));
-    EXPECT_EQ(window->recentFiles().files().constFirst(), opened.at(5));
+    // A missing file shows greyed and can be removed.
     QFile::remove(opened.at(11));
     QList<QAction *> entries =
         menuEntries(*window, QStringLiteral("File"), QStringLiteral("Recent Files"));
     ASSERT_GE(entries.size(), 10);
+    EXPECT_EQ(entries.at(0)->text(), opened.at(5));
     EXPECT_TRUE(entries.at(0)->isEnabled());
     EXPECT_FALSE(entries.at(1)->isEnabled());
     for (QAction *entry : entries)
         if (entry->text() == QStringLiteral("Remove Missing Files"))
             entry->trigger();
     expected.removeAll(opened.at(11));
-    EXPECT_EQ(window->recentFiles().files(), expected);
+    EXPECT_EQ(player().recentFiles().files(), expected);
 
     // Choosing an entry opens and plays it.
     entries = menuEntries(*window, QStringLiteral("File"), QStringLiteral("Recent Files"));
     entries.at(2)->trigger();
-    EXPECT_EQ(window->currentFile(), expected.at(2));
+    EXPECT_EQ(player().currentFile(), expected.at(2));
     EXPECT_EQ(graph->state(), MediaGraph::Running);
 }
 
-TEST_F(PlayerFixture, F1ShowsThePanelListingTheKeys) {
+TEST_F(WindowFixture, F1ShowsThePanelListingTheKeys) {
     pressKey(VK::F1);
     KeyHelpPanel *panel = window->keyHelpPanel();
     ASSERT_TRUE(panel);

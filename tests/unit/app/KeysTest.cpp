@@ -1,8 +1,8 @@
 #include <QLineEdit>
 #include <QTest>
 
-#include "PlayerFixture.h"
 #include "TestTimes.h"
+#include "WindowFixture.h"
 #include "panels/OverlayPanel.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
@@ -19,7 +19,7 @@ struct KeyCase {
     QString firstCall; // empty: no graph call
 };
 
-class KeyTableTest : public PlayerFixture, public ::testing::WithParamInterface<KeyCase> {};
+class KeyTableTest : public WindowFixture, public ::testing::WithParamInterface<KeyCase> {};
 
 TEST_P(KeyTableTest, KeyActsAndIsConsumedAsTheTableSays) {
     const KeyCase &c = GetParam();
@@ -82,7 +82,7 @@ private:
     }
 };
 
-TEST_F(PlayerFixture, SpaceAndEscActOnTheVideoButStayInsideAPanel) {
+TEST_F(WindowFixture, SpaceAndEscActOnTheVideoButStayInsideAPanel) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->playPauseAction->trigger();
     window->fullScreenAction->trigger();

@@ -2,7 +2,7 @@
 #include <QMenuBar>
 #include <QToolBar>
 
-#include "PlayerFixture.h"
+#include "WindowFixture.h"
 #include "app/ButtonImages.h"
 #include "app/WindowPlacement.h"
 #include "widgets/Action.h"
@@ -11,7 +11,7 @@
 
 namespace {
 
-using LayoutTest = PlayerFixture;
+using LayoutTest = WindowFixture;
 
 TEST_F(LayoutTest, AboutTextCreditsFrameworkWidgetsAndCompilerInNineLines) {
     // The fake graph names no framework.

@@ -2,12 +2,13 @@
 #include <QLabel>
 #include <QLineEdit>
 
-#include "PlayerFixture.h"
 #include "TestTimes.h"
+#include "WindowFixture.h"
 #include "markers/Marker.h"
 #include "markers/MarkerList.h"
 #include "panels/MarkerListPanel.h"
 #include "panels/PanelListBox.h"
+#include "player/PlayerMarkers.h"
 #include "unit/markers/HandRecords.h"
 #include "unit/panels/FakePanelHost.h"
 #include "widgets/Action.h"
@@ -18,56 +19,42 @@ namespace {
 
 using Span = std::pair<std::int64_t, std::int64_t>;
 
-// The main window with its marker list, saving markers, on a 100 s medium.
-class MarkerToolsTest : public PlayerFixture {
+// The main window with its marker list, saving markers, on a 100 s medium. The rules of
+// loops, chapters and chapter files are the core's (tests/unit/player/MarkerToolsTest.cpp);
+// here what the window and the marker list show of them.
+class MarkerToolsTest : public WindowFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        WindowFixture::SetUp();
         graph->setDuration(100 * Second);
         window->saveMarkersAction->trigger();
-        markerList = std::make_unique<MarkerListPanel>(*window, window->markers());
+        PlayerMarkers &markers = player().markers();
+        markerList = std::make_unique<MarkerListPanel>(*window, markers.list());
         markerList->setOnRename(
-            [this](int index, const QString &name) { window->renameMarker(index, name); });
+            [m = &markers](int index, const QString &name) { m->rename(index, name); });
         window->setPanels({nullptr, nullptr, nullptr, markerList.get()});
-        window->confirmImport = [this](const QString &) {
-            ++questions;
-            return confirm;
-        };
     }
     void TearDown() override {
         window->setPanels({});
         markerList.reset();
-        PlayerFixture::TearDown();
+        WindowFixture::TearDown();
     }
     QByteArray fileBytes(const QString &name) {
         QFile f(dir.filePath(name));
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
-    void writeFile(const QString &name, const QByteArray &bytes) {
-        QFile f(dir.filePath(name));
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(bytes);
-    }
     void setMarkerAt(int number, RefTime position) {
         graph->setPositions(position);
-        window->pollPosition();
+        player().poll();
         pressKey(static_cast<std::uint16_t>(VK::Key0 + number), ShiftKey::Ctrl);
     }
     void playFrom(RefTime position) {
         graph->setPositions(position);
         window->playPauseAction->trigger();
-        window->pollPosition();
-    }
-    QList<std::pair<int, RefTime>> markerTable() const {
-        QList<std::pair<int, RefTime>> table;
-        for (int i = 0; i < window->markers().count(); ++i)
-            table.append({window->markers().at(i).number(), window->markers().at(i).position()});
-        return table;
+        player().poll();
     }
 
     std::unique_ptr<MarkerListPanel> markerList;
-    int questions = 0;
-    bool confirm = true;
 };
 
 TEST_F(MarkerToolsTest, NameEditsReachTheMarkerFileByteForByte) {
@@ -133,7 +120,7 @@ TEST_F(MarkerToolsTest, MarkerZeroKeepsItsNameAndTheSeekBarShowsNames) {
     setMarkerAt(2, 40 * Second);
     window->markerListAction->trigger();
     markerList->lineList->setItemIndex(0);
-    ASSERT_EQ(window->markers().at(0).number(), 0);
+    ASSERT_EQ(player().markers().list().at(0).number(), 0);
     ::pressKey(markerList->lineList, Qt::Key_F2);
     EXPECT_FALSE(markerList->editingName());
     EXPECT_FALSE(markerList->notice->text().isEmpty());
@@ -162,7 +149,7 @@ TEST_F(MarkerToolsTest, LoopRunsBetweenTheMarkersAroundThePosition) {
     setMarkerAt(1, 10 * Second);
     setMarkerAt(2, 30 * Second);
     graph->setPositions(20 * Second);
-    window->pollPosition();
+    player().poll();
     pressKey('R');
     EXPECT_EQ(graph->loop(), Span(10 * Second, 30 * Second));
     EXPECT_TRUE(window->loopAction->checked());
@@ -181,7 +168,7 @@ TEST_F(MarkerToolsTest, LoopRunsBetweenTheMarkersAroundThePosition) {
 
     // R again ends it; opening another file ends it.
     graph->setPositions(20 * Second);
-    window->pollPosition();
+    player().poll();
     pressKey('R');
     ASSERT_TRUE(window->loopAction->checked());
     pressKey('R');
@@ -239,73 +226,6 @@ TEST_F(MarkerToolsTest, ChaptersShowOnTheBarAndInTheListAndNAndPStepThroughThem)
     EXPECT_EQ(graph->position(), 10 * Second);
     pressKey('N');
     EXPECT_EQ(graph->position(), 60 * Second);
-}
-
-TEST_F(MarkerToolsTest, ExportThenImportRoundTripsAndAsksBeforeReplacing) {
-    openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    setMarkerAt(5, 70 * Second);
-    setMarkerAt(2, 15 * Second + 2'500'000);
-    window->renameMarker(0, QStringLiteral("Goal, again")); // marker 5
-    playFrom(33 * Second);
-    window->OpenMedia(dir.filePath(QStringLiteral("a.avi"))); // marker 0 at 33 s
-
-    for (const auto &[file, format] : {std::pair{"m.chapters.txt", ChapterFormat::Text},
-                                       std::pair{"m.csv", ChapterFormat::Csv}}) {
-        SCOPED_TRACE(file);
-        const auto before = markerTable();
-        window->exportMarkersTo(dir.filePath(QLatin1String(file)), format);
-        confirm = false;
-        window->importMarkersFrom(dir.filePath(QLatin1String(file)));
-        EXPECT_EQ(questions, 1);
-        EXPECT_EQ(markerTable(), before) << "declined, yet markers changed";
-        confirm = true;
-        window->importMarkersFrom(dir.filePath(QLatin1String(file)));
-        // Marker 0 stays; the others become 1, 2 in time order with their names.
-        EXPECT_EQ(markerTable(),
-                  (QList<std::pair<int, RefTime>>{
-                      {0, 33 * Second}, {1, 15 * Second + 2'500'000}, {2, 70 * Second}}));
-        EXPECT_EQ(window->markers().at(1).name(), QStringLiteral("0:00:15"));
-        EXPECT_EQ(window->markers().at(2).name(), QStringLiteral("Goal, again"));
-        questions = 0;
-    }
-    EXPECT_EQ(fileBytes(QStringLiteral("m.csv")),
-              QByteArray("15.250,70.000,0:00:15\n70.000,100.000,\"Goal, again\"\n"));
-}
-
-TEST_F(MarkerToolsTest, BadImportsChangeNothingAndSayWhy) {
-    openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    setMarkerAt(1, 10 * Second);
-    const auto before = markerTable();
-    QByteArray ten;
-    for (int i = 1; i <= 10; ++i)
-        ten += QByteArray::number(i) + ",,\n";
-    const std::pair<const char *, QByteArray> cases[] = {
-        {"bad.csv", "no chapters here\n"},
-        {"ten.csv", ten},
-        {"late.chapters.txt", "CHAPTER01=00:02:00.000\n"},
-        {"binary.csv", QByteArray("\xff\xfe\x00\x01", 4)},
-    };
-    for (const auto &[name, bytes] : cases) {
-        writeFile(QLatin1String(name), bytes);
-        errors.clear();
-        guarded(errorBox, [&] { window->importMarkersFrom(dir.filePath(QLatin1String(name))); });
-        EXPECT_EQ(errors.size(), 1) << name;
-        EXPECT_EQ(markerTable(), before) << name;
-    }
-    EXPECT_EQ(questions, 0);
-    errors.clear();
-    guarded(errorBox,
-            [&] { window->importMarkersFrom(dir.filePath(QStringLiteral("missing.csv"))); });
-    EXPECT_EQ(errors.size(), 1);
-}
-
-TEST_F(MarkerToolsTest, ADroppedChapterFileIsImportedNotPlayed) {
-    openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    writeFile(QStringLiteral("cut.csv"), "5,10,Start\n20,,End\n");
-    graph->clearCalls();
-    window->addDroppedFiles({dir.filePath(QStringLiteral("cut.csv"))});
-    EXPECT_EQ(markerTable(), (QList<std::pair<int, RefTime>>{{1, 5 * Second}, {2, 20 * Second}}));
-    EXPECT_FALSE(graph->calls().join(' ').contains(QStringLiteral("render")));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
-#include "PlayerFixture.h"
 #include "TestTimes.h"
+#include "WindowFixture.h"
 #include "app/OsdGeometry.h"
+#include "player/VolumeControl.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -27,7 +28,7 @@ int rightmostColumn(const QImage &image, const QRect &rect, const QColor &colour
     return -1;
 }
 
-class OsdTest : public PlayerFixture {
+class OsdTest : public WindowFixture {
 protected:
     const QImage &canvas() { return window->videoWindow().canvas().image(); }
     QRect statusRows() const { return QRect(10, 30, 200, 45); }
@@ -53,11 +54,11 @@ TEST_F(OsdTest, StatusBlockShowsFileNameStateAndTimesOnTheColourKey) {
 TEST_F(OsdTest, StatusShownOnceAfterPauseIsWipedAtTheNextTick) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->playPauseAction->trigger();
-    window->pollPosition();
+    player().poll();
     window->playPauseAction->trigger(); // pause, display off
     EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
     EXPECT_EQ(window->playPauseAction->caption(), QStringLiteral("Play"));
-    window->pollPosition();
+    player().poll();
     EXPECT_EQ(countColour(canvas(), statusRows(), lime), 0);
     EXPECT_FALSE(window->osdDirty());
 }
@@ -65,11 +66,11 @@ TEST_F(OsdTest, StatusShownOnceAfterPauseIsWipedAtTheNextTick) {
 TEST_F(OsdTest, SwitchingTheDisplayOffWipesItAtTheNextTick) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     window->osdAction->trigger();
-    window->pollPosition();
+    player().poll();
     EXPECT_GT(countColour(canvas(), statusRows(), lime), 20);
     window->osdAction->trigger();
     EXPECT_TRUE(window->osdDirty());
-    window->pollPosition();
+    player().poll();
     EXPECT_EQ(countColour(canvas(), statusRows(), lime), 0);
 }
 
@@ -77,8 +78,8 @@ TEST_F(OsdTest, TimesBeyondOneDayDoNotRaiseAnErrorAtEveryTick) {
     graph->setDuration(25LL * 3600 * Second);
     openAndPoll(mediaFile(QStringLiteral("long.avi")));
     window->osdAction->trigger();
-    window->pollPosition();
-    window->pollPosition();
+    player().poll();
+    player().poll();
     EXPECT_TRUE(errors.isEmpty()) << errors.join(QLatin1Char('|')).toStdString();
     EXPECT_GT(countColour(canvas(), QRect(100, 50, 150, 25), lime), 10);
 }
@@ -100,12 +101,12 @@ TEST_F(OsdTest, VolumeMeterTurnsLimeInProportionToTheLevel) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     const int H = window->videoWindow().height();
     const QRect meter(10, H - 65, 208, 38);
-    window->ApplyVolume(0);
+    player().volume().apply(0);
     EXPECT_EQ(countColour(canvas(), meter, lime), 0);
     EXPECT_GT(countColour(canvas(), meter, meterGreen), 100);
-    window->ApplyVolume(10000);
+    player().volume().apply(10000);
     EXPECT_EQ(rightmostColumn(canvas(), meter, lime), 10 + 2 * 102 + 1);
-    window->ApplyVolume(5000);
+    player().volume().apply(5000);
     const int right = rightmostColumn(canvas(), meter, lime);
     EXPECT_LT(right, 10 + 2 * 52);
     EXPECT_GT(right, 10 + 2 * 45);
@@ -116,7 +117,7 @@ TEST_F(OsdTest, BackspaceCyclesAspectModesWithANotice) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
     const int expected[] = {rmCrop, rmStretched, rmLetterBox};
     for (int mode : expected) {
-        window->pollPosition();
+        player().poll();
         pressKey(VK::Back);
         EXPECT_EQ(window->videoWindow().aspectRatio(), mode);
         const int W = window->videoWindow().width();
@@ -131,7 +132,7 @@ TEST_F(OsdTest, NoticeDrawnBeforeAnyFileIsWipedAtTheNextTick) {
     const QRect notice(window->videoWindow().width() / 2, window->videoWindow().height() / 2, 200,
                        25);
     ASSERT_GT(countColour(canvas(), notice, lime), 10);
-    window->pollPosition();
+    player().poll();
     EXPECT_EQ(countColour(canvas(), notice, lime), 0);
     EXPECT_FALSE(window->osdDirty());
     EXPECT_TRUE(graph->calls().isEmpty()) << "the tick asks nothing of an inactive graph";

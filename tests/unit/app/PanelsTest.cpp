@@ -4,8 +4,8 @@
 #include <QScrollBar>
 #include <QSlider>
 
-#include "PlayerFixture.h"
 #include "TestTimes.h"
+#include "WindowFixture.h"
 #include "markers/MarkerList.h"
 #include "panels/ColorControlPanel.h"
 #include "panels/FlatButton.h"
@@ -13,6 +13,7 @@
 #include "panels/MarkerListPanel.h"
 #include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
+#include "player/PlayerMarkers.h"
 #include "widgets/Action.h"
 #include "widgets/VideoWindow.h"
 
@@ -20,14 +21,14 @@ namespace {
 
 // The main window with its three panels over the colour controls, the position
 // and the markers.
-class PanelsTest : public PlayerFixture {
+class PanelsTest : public WindowFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        WindowFixture::SetUp();
         graph->setDuration(100 * Second);
         colorControl = std::make_unique<ColorControlPanel>(*window);
         gotoPosition = std::make_unique<GotoPositionPanel>(*window);
-        markerList = std::make_unique<MarkerListPanel>(*window, window->markers());
+        markerList = std::make_unique<MarkerListPanel>(*window, player().markers().list());
         window->setPanels({nullptr, colorControl.get(), gotoPosition.get(), markerList.get()});
     }
     void TearDown() override {
@@ -35,7 +36,7 @@ protected:
         markerList.reset();
         gotoPosition.reset();
         colorControl.reset();
-        PlayerFixture::TearDown();
+        WindowFixture::TearDown();
     }
     QStringList markerLines() const {
         QAbstractItemModel *model = markerList->lineList->model();

@@ -4,25 +4,27 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "PlayerFixture.h"
 #include "TestTimes.h"
+#include "WindowFixture.h"
+#include "panels/PanelListBox.h"
 #include "panels/PlayListPanel.h"
 #include "playlist/PlayListModel.h"
 #include "widgets/Action.h"
+#include "widgets/VideoWindow.h"
 
 namespace {
 
-class PlaylistStepTest : public PlayerFixture {
+class PlaylistStepTest : public WindowFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        WindowFixture::SetUp();
         playList = std::make_unique<PlayListPanel>(*window);
         window->setPanels({.playList = playList.get()});
     }
     void TearDown() override {
         window->setPanels({});
         playList.reset();
-        PlayerFixture::TearDown();
+        WindowFixture::TearDown();
     }
 
     std::unique_ptr<PlayListPanel> playList;
@@ -39,7 +41,7 @@ TEST_F(PlaylistStepTest, CompletionStopsBeforeThePlaylistOpensAndPlaysTheNextEnt
     graph->clearCalls();
     graph->advance(4 * Second);
     EXPECT_EQ(graph->calls(), QStringList({"seek 0", "stop", "clear", "render " + b, "run"}));
-    EXPECT_EQ(window->currentFile(), b);
+    EXPECT_EQ(player().currentFile(), b);
     EXPECT_EQ(graph->state(), MediaGraph::Running);
 }
 
@@ -50,6 +52,52 @@ TEST_F(PlaylistStepTest, OpenedFilesJoinThePlaylistOnce) {
     window->OpenMedia(mediaFile(QStringLiteral("b.avi")));
     EXPECT_EQ(playList->IndexOfFile(a), 0);
     EXPECT_EQ(playList->IndexOfFile(dir.filePath(QStringLiteral("B.AVI"))), 1);
+}
+
+// The core plays the next entry as a pick in the list does: the entry is selected and the
+// panel closes afterwards, storing the list, also when it was not shown.
+TEST_F(PlaylistStepTest, TheNextEntryIsSelectedAndTheListClosesAndIsStored) {
+    int saves = 0;
+    playList->setStorageSteps({}, [&] { ++saves; });
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    const QString b = mediaFile(QStringLiteral("b.avi"));
+    const QString c = mediaFile(QStringLiteral("c.avi"));
+    for (const QString &file : {a, b, c})
+        playList->AddFile(file);
+    graph->setDuration(3 * Second);
+    openAndPoll(a);
+    window->playPauseAction->trigger();
+    graph->advance(4 * Second);
+    EXPECT_EQ(player().currentFile(), b);
+    EXPECT_EQ(playList->fileList->itemIndex(), 1);
+    EXPECT_EQ(saves, 1) << "the hidden panel stored its list, as after OK";
+    EXPECT_FALSE(playList->isVisible());
+
+    playList->showPanel();
+    ASSERT_TRUE(playList->isVisible());
+    graph->advance(4 * Second);
+    EXPECT_EQ(player().currentFile(), c);
+    EXPECT_EQ(playList->fileList->itemIndex(), 2);
+    EXPECT_FALSE(playList->isVisible()) << "the open panel closes";
+    EXPECT_EQ(saves, 2);
+}
+
+TEST_F(PlaylistStepTest, AfterTheLastEntryFullScreenIsLeftBeforeThePanelShows) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    playList->AddFile(a);
+    graph->setDuration(3 * Second);
+    openAndPoll(a);
+    window->playPauseAction->trigger();
+    window->fullScreenAction->trigger();
+    ASSERT_TRUE(window->videoWindow().fullScreen());
+    bool visibleWhenLeaving = true;
+    QObject::connect(window->fullScreenAction, &Action::triggered,
+                     [&] { visibleWhenLeaving = playList->isVisible(); });
+    graph->advance(4 * Second);
+    EXPECT_FALSE(visibleWhenLeaving);
+    EXPECT_FALSE(window->videoWindow().fullScreen());
+    EXPECT_TRUE(playList->isVisible());
+    EXPECT_EQ(graph->state(), MediaGraph::Stopped);
 }
 
 TEST_F(PlaylistStepTest, CtrlLShowsThePlaylist) {
@@ -87,13 +135,13 @@ TEST_F(PlaylistStepTest, FilesDroppedOnTheWindowJoinThePlaylistAndTheFirstFilePl
 
     EXPECT_TRUE(drop({folder, a, b}));
     EXPECT_EQ(playList->items().entries(), QStringList({b, a}));
-    EXPECT_EQ(window->currentFile(), a);
+    EXPECT_EQ(player().currentFile(), a);
     EXPECT_EQ(graph->state(), MediaGraph::Running);
 
     // A listed file dropped again is not added twice, but it is the one that plays.
     EXPECT_TRUE(drop({b}));
     EXPECT_EQ(playList->items().entries(), QStringList({b, a}));
-    EXPECT_EQ(window->currentFile(), b);
+    EXPECT_EQ(player().currentFile(), b);
     EXPECT_EQ(graph->state(), MediaGraph::Running);
 }
 

@@ -2,18 +2,18 @@
 #include <QMouseEvent>
 #include <QStyle>
 
-#include "PlayerFixture.h"
 #include "TestTimes.h"
+#include "WindowFixture.h"
 #include "fakes/FakePreviewSource.h"
 #include "widgets/SeekBar.h"
 #include "widgets/SeekPreviewPopup.h"
 
 namespace {
 
-class SeekPreviewTest : public PlayerFixture {
+class SeekPreviewTest : public WindowFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        WindowFixture::SetUp();
         window->setPreviewSource(&source);
         graph->setDuration(100 * Second);
         bar = window->findChild<SeekBar *>();

@@ -1,16 +1,16 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "PlayerFixture.h"
+#include "WindowFixture.h"
 
 namespace {
 
 using Track = MediaGraph::Track;
 
-class SubtitlesTest : public PlayerFixture {
+class SubtitlesTest : public WindowFixture {
 protected:
     void SetUp() override {
-        PlayerFixture::SetUp();
+        WindowFixture::SetUp();
         graph->setTracks(
             {{QStringLiteral("en"), {}}, {QStringLiteral("de"), QStringLiteral("Deutsch")}},
             {{QStringLiteral("en"), {}}, {QStringLiteral("fr"), {}}}, 0);
@@ -82,7 +82,7 @@ TEST_F(SubtitlesTest, LoadedAndDroppedSubtitleFilesGoWithTheLoadedFile) {
     EXPECT_EQ(graph->subtitleTrack(), 2);
 
     const QString dropped = mediaFile(QStringLiteral("other.ASS"));
-    window->addDroppedFiles({dropped});
+    player().openDropped({dropped});
     EXPECT_EQ(graph->subtitleTrack(), 3);
     EXPECT_TRUE(graph->calls().contains(QStringLiteral("load subtitles ") + dropped));
     EXPECT_FALSE(graph->calls().contains(QStringLiteral("render ") + dropped));

@@ -1,61 +1,33 @@
-#include "PlayerFixture.h"
+#include "TestTimes.h"
+#include "WindowFixture.h"
+#include "player/VolumeControl.h"
 #include "widgets/Action.h"
 
 namespace {
 
-// Volume rules: start level (graph), mute state and saved level, a command, and
-// the resulting level and mute state.
-struct VolumeCase {
-    const char *name;
-    int level;
-    bool muted;
-    int saved;
-    const char *command; // "+", "-", "mute"
-    int expectedLevel;
-    bool expectedMuted;
-};
-
-class VolumeRulesTest : public PlayerFixture, public ::testing::WithParamInterface<VolumeCase> {};
-
-TEST_P(VolumeRulesTest, CommandSetsLevelAndMute) {
-    const VolumeCase &c = GetParam();
+// The volume's rules are the core's (tests/unit/player/VolumeTest.cpp); here the
+// commands reach it and the meter it shows stays until the next tick.
+TEST_F(WindowFixture, VolumeCommandsSetTheLevelAndShowTheMeter) {
     openAndPoll(mediaFile(QStringLiteral("a.avi")));
-    if (c.muted) {
-        window->ApplyVolume(static_cast<std::uint16_t>(c.saved));
-        window->muteAction->trigger();
-    }
-    graph->setVolume(c.level - 10000);
-    const QString command = QLatin1String(c.command);
-    if (command == QLatin1String("+"))
-        window->volumeUpAction->trigger();
-    else if (command == QLatin1String("-"))
-        window->volumeDownAction->trigger();
-    else
-        window->muteAction->trigger();
-    EXPECT_EQ(window->GetVolume(), c.expectedLevel);
-    EXPECT_EQ(window->muted(), c.expectedMuted);
+    const VolumeControl &volume = player().volume();
+    window->volumeDownAction->trigger();
+    EXPECT_EQ(volume.level(), 9500);
     EXPECT_TRUE(window->osdDirty());
+    player().poll();
+    EXPECT_FALSE(window->osdDirty());
+    window->muteAction->trigger();
+    EXPECT_TRUE(volume.muted());
+    EXPECT_EQ(volume.level(), 0);
+    EXPECT_TRUE(window->osdDirty());
+    window->volumeUpAction->trigger();
+    EXPECT_FALSE(volume.muted());
+    EXPECT_EQ(volume.level(), 10000);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Volume, VolumeRulesTest,
-    ::testing::Values(VolumeCase{"UpFrom9500", 9500, false, 0, "+", 10000, false},
-                      VolumeCase{"UpFrom9501", 9501, false, 0, "+", 10000, false},
-                      VolumeCase{"UpFromFull", 10000, false, 0, "+", 10000, false},
-                      VolumeCase{"DownFrom500", 500, false, 0, "-", 0, false},
-                      VolumeCase{"DownFrom499", 499, false, 0, "-", 0, false},
-                      VolumeCase{"DownFrom501", 501, false, 0, "-", 1, false},
-                      VolumeCase{"MuteSilences", 7000, false, 0, "mute", 0, true},
-                      VolumeCase{"MuteAgainRestores", 0, true, 7000, "mute", 7000, false},
-                      VolumeCase{"UpWhileMutedStartsFromSaved", 0, true, 7000, "+", 7500, false},
-                      VolumeCase{"UpWhileMutedCapsAtFull", 0, true, 9800, "+", 10000, false},
-                      VolumeCase{"DownWhileMutedFrom300", 0, true, 300, "-", 0, false}),
-    [](const auto &p) { return std::string(p.param.name); });
-
-TEST_F(PlayerFixture, VolumeCommandsDoNothingWithoutGraph) {
+TEST_F(WindowFixture, VolumeCommandsDoNothingWithoutGraph) {
     window->volumeUpAction->trigger();
     window->muteAction->trigger();
-    EXPECT_FALSE(window->muted());
+    EXPECT_FALSE(player().volume().muted());
     EXPECT_FALSE(window->osdDirty());
     EXPECT_TRUE(graph->calls().isEmpty());
 }

@@ -189,47 +189,15 @@ TEST_F(PlayListPanelTest, DoubleClickOpensOnlyWithASelection) {
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(PlayListPanelTest, PlayNextOpensTheEntryAfterTheLoadedFile) {
-    const struct {
-        const char *what;
-        int entries;
-        QString current;
-        QStringList calls;
-    } cases[] = {
-        {"empty list: nothing", 0, QString(), {}},
-        {"nothing loaded: the first", 3, QString(), {"OpenMedia " + files[0], "PlayPause"}},
-        {"loaded file not listed: the first",
-         3,
-         "/elsewhere/x.avi",
-         {"OpenMedia " + files[0], "PlayPause"}},
-        {"the next one, letter case ignored",
-         3,
-         files[0].toUpper(),
-         {"OpenMedia " + files[1], "PlayPause"}},
-        {"after the last: the panel", 3, files[2], {}},
-        {"single entry playing: the panel", 1, files[0], {}},
-    };
-    for (const auto &c : cases) {
-        form.closePanel();
-        saves.clear();
-        host.calls.clear();
-        host.current = c.current;
-        form.items().setEntries(files.mid(0, c.entries));
-        form.PlayNext();
-        EXPECT_EQ(host.calls, c.calls) << c.what;
-        const bool panelShown = c.entries > 0 && c.calls.isEmpty();
-        EXPECT_EQ(form.isVisible(), panelShown) << c.what;
-        EXPECT_EQ(saves.size(), c.calls.isEmpty() ? 0 : 1) << c.what << ": OK closes and saves";
-    }
-}
-
+// Which entry comes next is the player's (tests/unit/player/PlayListStepsTest.cpp); after
+// the last one the panel leaves full screen, then shows itself.
 TEST_F(PlayListPanelTest, AfterTheLastEntryFullScreenIsLeftBeforeThePanelShows) {
     fill();
     host.current = files[2];
     host.video.setFullScreen(true);
     bool visibleWhenLeaving = true;
     host.onFullscreen = [&] { visibleWhenLeaving = form.isVisible(); };
-    form.PlayNext();
+    form.showAtEnd();
     EXPECT_EQ(host.calls, QStringList{"Fullscreen"});
     EXPECT_FALSE(visibleWhenLeaving);
     EXPECT_FALSE(host.video.fullScreen());

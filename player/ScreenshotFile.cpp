@@ -1,4 +1,4 @@
-#include "app/ScreenshotFile.h"
+#include "player/ScreenshotFile.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "PlayerFixture.h"
+#include "WindowFixture.h"
 
 #include <QFile>
 
 #include "core/RegionalTimeFormat.h"
 
-void PlayerFixture::SetUp() {
+void WindowFixture::SetUp() {
     ASSERT_TRUE(dir.isValid());
     auto fake = std::make_unique<FakeMediaGraph>();
     graph = fake.get();
@@ -16,33 +16,33 @@ void PlayerFixture::SetUp() {
         ++dialogRuns;
         return dialogAnswer;
     });
-    window->setTimeFormat(format);
+    window->player().setTimeFormat(format);
     window->resize(640, 480);
     window->show();
 }
 
-void PlayerFixture::TearDown() {
+void WindowFixture::TearDown() {
     window.reset();
 }
 
-QString PlayerFixture::mediaFile(const QString &name) {
+QString WindowFixture::mediaFile(const QString &name) {
     const QString path = dir.filePath(name);
     QFile file(path);
     EXPECT_TRUE(file.open(QIODevice::WriteOnly));
     return path;
 }
 
-void PlayerFixture::openAndPoll(const QString &path) {
+void WindowFixture::openAndPoll(const QString &path) {
     window->OpenMedia(path);
-    window->pollPosition();
+    window->player().poll();
 }
 
-void PlayerFixture::playFor(RefTime time) {
+void WindowFixture::playFor(RefTime time) {
     graph->advance(time);
-    window->pollPosition();
+    window->player().poll();
 }
 
-void PlayerFixture::pressKey(std::uint16_t key, TShiftState shift) {
+void WindowFixture::pressKey(std::uint16_t key, TShiftState shift) {
     std::uint16_t k = key;
     window->keyDown(k, shift);
 }

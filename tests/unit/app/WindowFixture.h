@@ -10,10 +10,11 @@
 #include "app/MainWindow.h"
 #include "fakes/ErrorBoxRecorder.h"
 #include "fakes/FakeMediaGraph.h"
+#include "player/Player.h"
 
 // A main window over the fake graph, with media files in a temporary folder,
 // the error box replaced by a recorder and the open dialog scripted.
-class PlayerFixture : public ::testing::Test {
+class WindowFixture : public ::testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
@@ -25,6 +26,7 @@ protected:
     // Runs the graph's clock forward and polls like the 500 ms tick.
     void playFor(RefTime time);
     void pressKey(std::uint16_t key, TShiftState shift = {});
+    Player &player() { return window->player(); }
 
     QTemporaryDir dir;
     FakeMediaGraph *graph = nullptr;
