@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QImage>
 
+#include "AwaitRender.h"
 #include "fakes/FakeMediaGraph.h"
 #include "panels/PanelHost.h"
 #include "widgets/ErrorGuard.h"
@@ -18,7 +19,7 @@ public:
         // One paused 320 x 240 picture.
         graph.setVideoSize(QSize(320, 240));
         graph.setActive(true);
-        graph.renderFile(QStringLiteral("/still.avi"));
+        renderAndWait(graph, QStringLiteral("/still.avi"));
         graph.run();
         graph.pause();
     }

@@ -4,6 +4,7 @@
 #include <QImage>
 #include <benchmark/benchmark.h>
 
+#include "AwaitRender.h"
 #include "desktop/FontRegistry.h"
 #include "fakes/FakeMediaGraph.h"
 #include "widgets/VideoWindow.h"
@@ -42,7 +43,7 @@ struct Fixture {
         // A 1920 x 1080 video, rendered and playing.
         graph.setVideoSize(QSize(1920, 1080));
         graph.setActive(true);
-        graph.renderFile(QStringLiteral("/full-hd.avi"));
+        renderAndWait(graph, QStringLiteral("/full-hd.avi"));
         graph.run();
         window.resize(1920, 1080);
         window.show();

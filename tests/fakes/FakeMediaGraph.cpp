@@ -39,6 +39,13 @@ void FakeMediaGraph::clear() {
 void FakeMediaGraph::renderFile(const QString &path) {
     m_calls << QStringLiteral("render ") + path;
     dropPendingRender();
+    // As the real graph, the file before is gone at once; a failed render leaves the graph empty.
+    m_stateBeforeRender = state();
+    if (m_active) {
+        m_rendered = false;
+        m_position = 0;
+        m_runState = Stopped;
+    }
     if (m_answerLater && m_active)
         m_pendingRender = path;
     else
@@ -68,6 +75,8 @@ bool FakeMediaGraph::hold(std::function<void()> call) {
 
 void FakeMediaGraph::finishRender(const QString &path) {
     if (!m_active || m_unplayable.contains(path)) {
+        if (state() != m_stateBeforeRender)
+            emit stateChanged(state());
         emit rendered(false);
         return;
     }

@@ -132,5 +132,6 @@ private:
     QStringList m_calls;
     bool m_answerLater = false;
     std::optional<QString> m_pendingRender;
+    State m_stateBeforeRender = NoGraph;
     QList<std::function<void()>> m_held;
 };

@@ -36,6 +36,10 @@ public:
     // Lets time pass until `done` holds; false when it does not within the
     // media's length several times over.
     virtual bool until(const std::function<bool()> &done) = 0;
+    // Renders from now on are answered only once answer() is called (the real
+    // graph never answers before renderFile returns).
+    virtual void answerLater() {}
+    virtual void answer() {}
 };
 
 class FakeDriver : public GraphDriver {
@@ -46,6 +50,8 @@ public:
     }
     MediaGraph &graph() override { return m_graph; }
     QString file(int which) const override { return QStringLiteral("/media/%1.avi").arg(which); }
+    void answerLater() override { m_graph.setAnswerLater(true); }
+    void answer() override { m_graph.answerRender(); }
     void let(RefTime span) override {
         for (RefTime passed = 0; passed < span; passed += kStep)
             m_graph.advance(kStep);
@@ -187,6 +193,36 @@ TEST_P(Contract, FollowsTheStateTable) {
     EXPECT_EQ(states,
               (std::vector<MediaGraph::State>{Stopped, Stopped, Running, Paused, Running, Stopped,
                                               Paused, Stopped, Stopped, Running, NoGraph}));
+}
+
+// The calls made while a render is asked for take effect after its answer, in
+// order; a failed render leaves them an empty graph.
+TEST_P(Contract, HoldsTheCallsMadeBeforeARendersAnswer) {
+    MediaGraph &g = graph();
+    g.setActive(true);
+    driver->answerLater();
+    QList<bool> answers;
+    QObject::connect(&g, &MediaGraph::rendered, [&answers](bool ok) { answers << ok; });
+    for (const int file : {1, 9}) {
+        g.renderFile(driver->file(file));
+        EXPECT_TRUE(answers.isEmpty());
+        g.run();
+        g.setPositions(Second);
+        g.pause();
+        EXPECT_EQ(g.state(), MediaGraph::Stopped) << "nothing is rendered before the answer";
+        driver->answer();
+        ASSERT_TRUE(driver->until([&answers] { return !answers.isEmpty(); }));
+        const bool played = answers.takeFirst();
+        EXPECT_EQ(played, file == 1);
+        EXPECT_EQ(g.state(), played ? MediaGraph::Paused : MediaGraph::Stopped);
+        RefTime at = -1;
+        EXPECT_EQ(g.currentPosition(at), played);
+        if (played) {
+            EXPECT_NEAR(at, Second, kTolerance);
+        }
+    }
+    using enum MediaGraph::State;
+    EXPECT_EQ(states, (std::vector<MediaGraph::State>{Stopped, Stopped, Running, Paused, Stopped}));
 }
 
 TEST_P(Contract, ClampsSeeksToTheMedia) {

@@ -11,6 +11,7 @@
 #include <QMouseEvent>
 #include <QStringList>
 
+#include "AwaitRender.h"
 #include "core/TimeValues.h"
 #include "fakes/FakeMediaGraph.h"
 #include "panels/PanelHost.h"
@@ -65,7 +66,7 @@ public:
     // set and the overlay is shown over the whole window.
     void play(const QColor &color) {
         graph.setActive(true);
-        graph.renderFile(QStringLiteral("/media/clip.avi"));
+        renderAndWait(graph, QStringLiteral("/media/clip.avi"));
         graph.run();
         postFrame(color);
     }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "core/Errors.h"
 #include "fakes/FakeMediaGraph.h"
 #include "widgets/VideoWindow.h"
@@ -66,13 +67,13 @@ TEST_F(ColorControlTest, ValuesReachThePictureWhileTheGraphIsActiveAndEveryNewVi
     EXPECT_EQ(colors().saturation(), 0) << "but kept";
 
     graph.setActive(true);
-    graph.renderFile(QStringLiteral("/a.avi"));
+    renderAndWait(graph, QStringLiteral("/a.avi"));
     EXPECT_EQ(graph.balanceWrites(), QList<Balance>{(Balance{0, 1, 0, 0})});
     colors().setHue(90);
     EXPECT_EQ(graph.colorBalance(), (Balance{0, 1, 0.5, 0}));
 
     graph.clear();
-    graph.renderFile(QStringLiteral("/b.avi"));
+    renderAndWait(graph, QStringLiteral("/b.avi"));
     EXPECT_EQ(graph.balanceWrites().size(), 3);
     EXPECT_EQ(graph.balanceWrites().last(), (Balance{0, 1, 0.5, 0})) << "the next video keeps them";
 }

@@ -3,6 +3,7 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "fakes/FakeMediaGraph.h"
 
 namespace {
@@ -11,7 +12,7 @@ TEST(SeekBarTest, ReleaseSeeksInProportionToTheBar) {
     FakeMediaGraph graph;
     graph.setDuration(100 * 10'000'000LL);
     graph.setActive(true);
-    graph.renderFile(QStringLiteral("/a.avi"));
+    renderAndWait(graph, QStringLiteral("/a.avi"));
     SeekBar bar;
     bar.setFilterGraph(&graph);
     bar.resize(400, 30);
@@ -28,7 +29,7 @@ TEST(SeekBarTest, ReleaseSeeksInProportionToTheBar) {
 TEST(SeekBarTest, ReleaseOnAnEmptyRangeDoesNothing) {
     FakeMediaGraph graph;
     graph.setActive(true);
-    graph.renderFile(QStringLiteral("/a.avi"));
+    renderAndWait(graph, QStringLiteral("/a.avi"));
     SeekBar bar;
     bar.setFilterGraph(&graph);
     bar.resize(400, 30);

@@ -15,6 +15,7 @@
 #include <QWheelEvent>
 #include <gtest/gtest.h>
 
+#include "AwaitRender.h"
 #include "core/Errors.h"
 #include "fakes/FakeMediaGraph.h"
 
@@ -61,7 +62,7 @@ protected:
 
     void render() {
         graph.setActive(true);
-        graph.renderFile(QStringLiteral("/media/clip.avi"));
+        renderAndWait(graph, QStringLiteral("/media/clip.avi"));
     }
 
     void play() {
