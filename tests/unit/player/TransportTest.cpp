@@ -1,5 +1,7 @@
 #include "PlayerFixture.h"
 #include "TestTimes.h"
+#include "player/RecentFiles.h"
+#include "player/VolumeControl.h"
 
 namespace {
 
@@ -63,6 +65,38 @@ TEST_F(TransportTest, OpenRendersIntoAnActivatedGraphAndLeavesItStopped) {
     EXPECT_EQ(graph->calls(), QStringList({"activate", "clear", "render " + a}));
     EXPECT_EQ(player->currentFile(), a);
     EXPECT_EQ(graph->state(), MediaGraph::Stopped);
+}
+
+// A render answered later: what the player does after asking for it (the mute, the
+// resume at marker 0, play) waits in the graph and follows the answer in the order of
+// a render answered at once; the recent files take the file only when it plays.
+TEST_F(TransportTest, RulesAfterARenderAnsweredLaterKeepTheirOrder) {
+    const QString a = mediaFile(QStringLiteral("a.avi"));
+    const QString bad = mediaFile(QStringLiteral("bad.avi"));
+    graph->failRenderOf(bad);
+    const QString first = mediaFile(QStringLiteral("first.avi"));
+    graph->setDuration(60 * Second);
+    graph->setHasAudio(true);
+    openAndPoll(first);
+    player->volume().toggleMute();
+    ASSERT_TRUE(player->volume().muted());
+    graph->setAnswerLater(true);
+    player->open(a);
+    player->playPause();
+    EXPECT_TRUE(graph->renderPending());
+    EXPECT_EQ(player->recentFiles().files(), QStringList({first})) << "listed before it plays";
+    const QStringList held = graph->calls();
+    graph->answerRender();
+    const QStringList after = graph->calls().mid(held.size());
+    EXPECT_EQ(after, QStringList({"volume -10000", "run"})) << after.join(", ").toStdString();
+    EXPECT_EQ(graph->state(), MediaGraph::Running);
+    EXPECT_EQ(player->recentFiles().files(), QStringList({a, first}));
+
+    player->open(bad);
+    graph->answerRender();
+    EXPECT_EQ(player->recentFiles().files(), QStringList({a, first}))
+        << "a file that does not play";
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 TEST_F(TransportTest, UnplayableFileIsLoadedQuietly) {
