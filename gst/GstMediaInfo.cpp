@@ -76,6 +76,27 @@ QString tagString(const GstTagList *tags, const char *tag) {
     return result;
 }
 
+// A stream's caps, held while its facts are read.
+class StreamCaps {
+public:
+    explicit StreamCaps(gpointer stream)
+        : m_caps(gst_discoverer_stream_info_get_caps(GST_DISCOVERER_STREAM_INFO(stream))) {}
+    ~StreamCaps() {
+        if (m_caps)
+            gst_caps_unref(m_caps);
+    }
+    StreamCaps(const StreamCaps &) = delete;
+    StreamCaps &operator=(const StreamCaps &) = delete;
+    const GstCaps *get() const { return m_caps; }
+
+private:
+    GstCaps *m_caps;
+};
+
+QString streamTag(gpointer stream, const char *tag) {
+    return tagString(gst_discoverer_stream_info_get_tags(GST_DISCOVERER_STREAM_INFO(stream)), tag);
+}
+
 void readColour(const GstCaps *caps, MediaInfo::Video &video) {
     GstVideoColorimetry colorimetry;
     const QString given = field(caps, "colorimetry");
@@ -112,7 +133,8 @@ void readColour(const GstCaps *caps, MediaInfo::Video &video) {
 
 MediaInfo::Video videoOf(GstDiscovererVideoInfo *stream) {
     MediaInfo::Video video;
-    GstCaps *caps = gst_discoverer_stream_info_get_caps(GST_DISCOVERER_STREAM_INFO(stream));
+    const StreamCaps held(stream);
+    const GstCaps *caps = held.get();
     video.codec = describe(caps);
     video.profile = field(caps, "profile");
     video.level = field(caps, "level");
@@ -141,41 +163,30 @@ MediaInfo::Video videoOf(GstDiscovererVideoInfo *stream) {
     video.bitDepth = field(caps, "bit-depth-luma").toInt();
     video.chroma = field(caps, "chroma-format");
     readColour(caps, video);
-    const QString orientation =
-        tagString(gst_discoverer_stream_info_get_tags(GST_DISCOVERER_STREAM_INFO(stream)),
-                  GST_TAG_IMAGE_ORIENTATION);
+    const QString orientation = streamTag(stream, GST_TAG_IMAGE_ORIENTATION);
     if (orientation.startsWith(QLatin1String("rotate-")))
         video.rotation = orientation.mid(7).toInt();
     video.decoder = decoderFor(caps);
-    if (caps)
-        gst_caps_unref(caps);
     return video;
 }
 
 MediaInfo::Audio audioOf(GstDiscovererAudioInfo *stream) {
     MediaInfo::Audio audio;
-    GstCaps *caps = gst_discoverer_stream_info_get_caps(GST_DISCOVERER_STREAM_INFO(stream));
-    audio.codec = describe(caps);
+    const StreamCaps caps(stream);
+    audio.codec = describe(caps.get());
     audio.sampleRate = int(gst_discoverer_audio_info_get_sample_rate(stream));
     audio.channels = int(gst_discoverer_audio_info_get_channels(stream));
     audio.language = text(gst_discoverer_audio_info_get_language(stream));
-    audio.title = tagString(gst_discoverer_stream_info_get_tags(GST_DISCOVERER_STREAM_INFO(stream)),
-                            GST_TAG_TITLE);
-    audio.decoder = decoderFor(caps);
-    if (caps)
-        gst_caps_unref(caps);
+    audio.title = streamTag(stream, GST_TAG_TITLE);
+    audio.decoder = decoderFor(caps.get());
     return audio;
 }
 
 MediaInfo::Subtitle subtitleOf(GstDiscovererSubtitleInfo *stream) {
     MediaInfo::Subtitle subtitle;
-    GstCaps *caps = gst_discoverer_stream_info_get_caps(GST_DISCOVERER_STREAM_INFO(stream));
-    subtitle.codec = describe(caps);
+    subtitle.codec = describe(StreamCaps(stream).get());
     subtitle.language = text(gst_discoverer_subtitle_info_get_language(stream));
-    subtitle.title = tagString(
-        gst_discoverer_stream_info_get_tags(GST_DISCOVERER_STREAM_INFO(stream)), GST_TAG_TITLE);
-    if (caps)
-        gst_caps_unref(caps);
+    subtitle.title = streamTag(stream, GST_TAG_TITLE);
     return subtitle;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include <QCursor>
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QPainter>
@@ -48,9 +49,14 @@ void SeekBar::refresh() {
     const int max = static_cast<int>(duration / 10'000 / 1000);
     const int pos = static_cast<int>(current / 10'000 / 1000);
     m_duration = duration;
-    const QSignalBlocker block(this);
-    setRange(0, max);
-    setValue(pos);
+    const bool rangeCame = maximum() <= 0 && max > 0;
+    {
+        const QSignalBlocker block(this);
+        setRange(0, max);
+        setValue(pos);
+    }
+    if (rangeCame && underMouse())
+        hoverAt(mapFromGlobal(QCursor::pos()).x());
 }
 
 void SeekBar::mousePressEvent(QMouseEvent *event) {
@@ -81,10 +87,12 @@ void SeekBar::mouseMoveEvent(QMouseEvent *event) {
     QSlider::mouseMoveEvent(event);
     // The duration the bar's range was made from: asking the graph on every
     // move would query every element of it.
-    if (maximum() <= 0)
-        return;
+    if (maximum() > 0)
+        hoverAt(static_cast<int>(event->position().x()));
+}
+
+void SeekBar::hoverAt(int x) {
     // The place a press there jumps to, as the release then seeks.
-    const int x = static_cast<int>(event->position().x());
     const int value = QStyle::sliderValueFromPosition(minimum(), maximum(), x, width());
     emit pointerHovered(m_duration * value / maximum(), x);
 }

@@ -59,7 +59,8 @@ public:
 
 signals:
     // The pointer is over the bar at `x`, where a click would seek to `position`
-    // (100 ns units); not sent while the bar has no range.
+    // (100 ns units); not sent while the bar has no range, and sent for where the
+    // pointer rests once the bar gets its range (a file still loading when it came).
     void pointerHovered(RefTime position, int x);
     void pointerLeft();
 
@@ -72,6 +73,8 @@ protected:
 
 private:
     void graphStateChanged(MediaGraph::State state);
+    // Tells where a click at `x` would seek (pointerHovered).
+    void hoverAt(int x);
 
     // The rectangle of a shown tick, a little wider than drawn for the mouse.
     QRect markRect(int index) const;
