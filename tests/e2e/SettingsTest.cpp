@@ -212,6 +212,25 @@ TEST_F(Settings, CommandLineAnswersHelpVersionAndWrongOptionsWithoutAPlayer) {
     }
 }
 
+// --start opens the file at that time instead of where it was left, and --fullscreen
+// shows it on the whole screen; marker 0 records where it stood at the end.
+TEST_F(Settings, StartAndFullScreenOptionsApplyToTheOpenedFile) {
+    ASSERT_NO_FATAL_FAILURE(switchOnMarkerSaving(h.settingsPath()));
+    const QString demo = h.copyMedia(QStringLiteral("demo.avi"));
+    ASSERT_FALSE(demo.isEmpty());
+    ASSERT_NO_FATAL_FAILURE(startPlayer({QStringLiteral("--fullscreen"), QStringLiteral("--start"),
+                                         QStringLiteral("0:00:12"), demo}));
+    ASSERT_TRUE(E2eHarness::waitUntil([&] { return h.fullScreenWindow() != h.mainWindow(); }, 5s))
+        << "no window covers the screen";
+    E2eHarness::letTimePass(800ms);
+    ASSERT_NO_FATAL_FAILURE(press(h.fullScreenWindow(), QStringLiteral("alt+x")));
+    EXPECT_EQ(h.waitForExit(), std::optional<int>(0));
+    const std::vector<MarkerRecord> records =
+        readMarkerFile(h.folder() + QStringLiteral("/demo.VMA"));
+    ASSERT_FALSE(records.empty());
+    EXPECT_NEAR(static_cast<double>(records.front().position), 12.0 * 10'000'000, 2'000'000.0);
+}
+
 // The settings file's [Keys] binds the play command to K for the real program, which
 // writes the section back unchanged; --list-commands shows the keys in force without a
 // window or a display.
