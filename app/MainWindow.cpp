@@ -21,6 +21,7 @@
 #include "player/PlayListSteps.h"
 #include "player/Player.h"
 #include "player/PlayerMarkers.h"
+#include "playlist/OpenedPaths.h"
 #include "settings/WindowStorage.h"
 #include "widgets/Action.h"
 #include "widgets/ErrorGuard.h"
@@ -267,10 +268,15 @@ void MainWindow::takeGivenFiles() {
     if (!m_panels.playList)
         return;
     PlayListPanel &playList = *m_panels.playList;
-    QStringList given; // the arguments that name files, as "Open with" passes them
+    // The arguments that name files or folders, as "Open with" passes them; folders
+    // give their media files, playlist files their entries.
+    QStringList named;
     for (const QString &argument : QCoreApplication::arguments().mid(1))
-        if (QFileInfo(argument).isFile())
-            given << argument;
+        if (QFileInfo(argument).isFile() || QFileInfo(argument).isDir())
+            named << argument;
+    const OpenedPaths opened = OpenedPaths::expand(named);
+    m_player->reportOpened(opened);
+    const QStringList &given = opened.entries;
     if (given.isEmpty()) {
         playList.showPanel();
         return;

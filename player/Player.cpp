@@ -16,6 +16,7 @@
 #include "player/SpeedControl.h"
 #include "player/TrackChoice.h"
 #include "player/VolumeControl.h"
+#include "playlist/OpenedPaths.h"
 #include "playlist/PlayListModel.h"
 #include "settings/ProfileFile.h"
 
@@ -187,8 +188,11 @@ void Player::openDropped(const QStringList &dropped) {
             paths.append(path);
     if (!m_playList->entries())
         return;
+    // Folders give their media files, playlist files their entries.
+    const OpenedPaths opened = OpenedPaths::expand(paths);
+    reportOpened(opened);
     QString first;
-    for (const QString &path : std::as_const(paths)) {
+    for (const QString &path : opened.entries) {
         m_playList->add(path);
         if (first.isEmpty() && PlayListModel::isRegularFile(path))
             first = path;
@@ -197,6 +201,15 @@ void Player::openDropped(const QStringList &dropped) {
         return;
     open(first);
     playPause();
+}
+
+void Player::reportOpened(const OpenedPaths &opened) {
+    for (const QString &unreadable : opened.unreadable)
+        emit notice(QStringLiteral("Cannot read the playlist %1").arg(unreadable));
+    if (opened.missing == 1)
+        emit notice(QStringLiteral("1 missing file left out"));
+    else if (opened.missing > 1)
+        emit notice(QStringLiteral("%1 missing files left out").arg(opened.missing));
 }
 
 // The picture is taken here (a reference to it), converted and written on a worker

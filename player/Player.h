@@ -11,6 +11,7 @@
 #include "media/MediaGraph.h"
 
 class MarkerLoop;
+struct OpenedPaths;
 class PlayListSteps;
 class PlayerMarkers;
 class QTimer;
@@ -66,9 +67,13 @@ public:
     // the graph.
     void close();
     // Files dropped onto the window: a single subtitle file goes with the loaded file,
-    // chapter files become its markers, the rest join the playlist in order and the
-    // first regular file among them is opened and played.
+    // chapter files become its markers, the rest join the playlist in order (a folder
+    // with its media files, a playlist file with its entries) and the first regular
+    // file among them is opened and played.
     void openDropped(const QStringList &paths);
+    // Notices for the playlist files that could not be read and the missing entries
+    // left out of the others.
+    void reportOpened(const OpenedPaths &opened);
     // Saves the picture on show as PNG into `folder` (empty: the user's pictures
     // folder), converted and written on a worker thread; a notice reports the file
     // written and screenshotDone() follows.

@@ -157,6 +157,37 @@ TEST_F(PlayListStepsTest, DroppedFilesJoinTheListAndTheFirstFilePlays) {
     EXPECT_TRUE(graph->calls().isEmpty());
 }
 
+// A dropped folder gives its media files in natural order, a playlist file its
+// entries; missing entries are left out with one notice, a list that cannot be read
+// is named and changes nothing.
+TEST_F(PlayListStepsTest, DroppedFoldersAndPlaylistFilesGiveTheirEntries) {
+    ASSERT_TRUE(QDir().mkdir(dir.filePath(QStringLiteral("shows"))));
+    const QString e10 = mediaFile(QStringLiteral("shows/e10.avi"));
+    const QString e2 = mediaFile(QStringLiteral("shows/e2.avi"));
+    const QString one = mediaFile(QStringLiteral("one.avi"));
+    const auto write = [&](const QString &name, const QByteArray &bytes) {
+        QFile file(dir.filePath(name));
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+        return file.fileName();
+    };
+    const QString list = write(QStringLiteral("films.m3u"), "#EXTM3U\none.avi\ngone.avi\n");
+    const QString bad = write(QStringLiteral("bad.xspf"), "<playlist><trackList>");
+
+    player->openDropped({dir.filePath(QStringLiteral("shows")), list});
+    EXPECT_EQ(entries.entries(), QStringList({e2, e10, one}));
+    EXPECT_EQ(player->currentFile(), e2);
+    EXPECT_EQ(graph->state(), MediaGraph::Running);
+    EXPECT_TRUE(notices.contains(QStringLiteral("1 missing file left out")))
+        << notices.join(QLatin1Char('|')).toStdString();
+
+    player->openDropped({bad});
+    EXPECT_EQ(entries.entries(), QStringList({e2, e10, one}));
+    EXPECT_EQ(player->currentFile(), e2);
+    EXPECT_TRUE(notices.last().startsWith(QStringLiteral("Cannot read the playlist ")))
+        << notices.join(QLatin1Char('|')).toStdString();
+}
+
 TEST_F(PlayListStepsTest, TheSelectedEntryComesFromTheView) {
     EXPECT_EQ(steps().selected(), -1);
     selected = 2;
