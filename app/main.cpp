@@ -119,6 +119,14 @@ int main(int argc, char **argv) {
     if (const int answer = answerWithoutPlayer(commandLine); answer >= 0)
         return answer;
     const QString executable = QCoreApplication::applicationFilePath();
+    const QString settingsFile = SettingsFileName(executable);
+    // One player per session: a later start hands its files and options to it and
+    // ends, before anything of its own player is set up.
+    SingleInstance instance(QDBusConnection::sessionBus());
+    const bool ownPlayer = commandLine.newWindow || newWindowEachStart(settingsFile);
+    if (!ownPlayer && !instance.becomePlayer() &&
+        instance.handOver({commandLine.files, commandLine.fullScreen, commandLine.start}))
+        return 0;
     QApplication::setApplicationName(ApplicationTitle(executable));
     // The launcher the desktop finds the program's name and icon in.
     QApplication::setDesktopFileName(QStringLiteral("io.github.qimsplayer.qimsplayer"));
@@ -126,13 +134,6 @@ int main(int argc, char **argv) {
     for (const QScreen *screen : QGuiApplication::screens())
         devicePixelRatio = std::max(devicePixelRatio, screen->devicePixelRatio());
     registerPlatformFonts(devicePixelRatio);
-    const QString settingsFile = SettingsFileName(executable);
-    // One player per session: a later start hands its files and options to it and ends.
-    SingleInstance instance(QDBusConnection::sessionBus());
-    const bool ownPlayer = commandLine.newWindow || newWindowEachStart(settingsFile);
-    if (!ownPlayer && !instance.becomePlayer() &&
-        instance.handOver({commandLine.files, commandLine.fullScreen, commandLine.start}))
-        return 0;
 
     // Seek-bar previews about 160 pixels across, from a pipeline apart from playback.
     GstPreviewSource previews(160);

@@ -1,5 +1,7 @@
 #include "core/FilePaths.h"
 
+#include <QUrl>
+
 QString ChangeFileExt(const QString &path, const QString &extension) {
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
     const qsizetype dot = path.lastIndexOf(QLatin1Char('.'));
@@ -13,4 +15,9 @@ QString ExtractFileName(const QString &path) {
 
 QString ExtractFilePath(const QString &path) {
     return path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+bool IsUrl(const QString &location) {
+    const QUrl url(location);
+    return url.isValid() && url.scheme().size() > 1;
 }

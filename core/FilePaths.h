@@ -12,3 +12,7 @@ QString ChangeFileExt(const QString &path, const QString &extension);
 QString ExtractFileName(const QString &path);
 // The path up to and including the last '/' (empty when there is none).
 QString ExtractFilePath(const QString &path);
+
+// Whether `location` is a URL (it has a scheme of two letters or more) rather than a
+// local path; a drive letter ("C:\\…") is no scheme.
+bool IsUrl(const QString &location);

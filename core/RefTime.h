@@ -7,3 +7,4 @@ using RefTime = std::int64_t;
 
 // GStreamer and the system clocks count in nanoseconds.
 inline constexpr RefTime kNsPerRefTime = 100;
+inline constexpr RefTime RefTimeUnitsPerSecond = 10'000'000;

@@ -11,8 +11,6 @@
 // values (the fraction of one day as a double, 0.5 at 12:00:00) and the time text.
 // Plain functions of their arguments; any thread.
 
-inline constexpr RefTime RefTimeUnitsPerSecond = 10'000'000;
-
 // Whole seconds of a reference time, truncated toward zero (3 s less one unit gives 2,
 // half a second below zero gives 0). Counts beyond the 32-bit range saturate at its
 // ends, so a huge position never wraps into a small one.

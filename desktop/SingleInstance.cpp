@@ -7,6 +7,8 @@
 #include <QUrl>
 #include <QVariantMap>
 
+#include "core/FilePaths.h"
+
 namespace {
 
 // The program's id, as its launcher and metainfo name it.
@@ -20,8 +22,7 @@ const QString startKey = QStringLiteral("qimsplayer-start");
 // A local path is sent as a file URI (absolute, since the player runs elsewhere);
 // anything with a scheme goes as it is.
 QString toUri(const QString &file) {
-    const QUrl url(file);
-    if (url.scheme().size() > 1) // not a drive letter, not a path
+    if (IsUrl(file))
         return file;
     return QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath()).toString(QUrl::FullyEncoded);
 }

@@ -6,17 +6,15 @@
 #include <QFileInfo>
 #include <QMetaObject>
 #include <QPointer>
-#include <QUrl>
 #include <gst/pbutils/pbutils.h>
 #include <gst/video/video.h>
 
+#include "core/FilePaths.h"
 #include "core/RefTime.h"
 #include "gst/GstFileUri.h"
 
 namespace gstinfo {
 namespace {
-
-constexpr qint64 kRefTimePerSecond = 10'000'000;
 
 RefTime refTime(GstClockTime ns) {
     return GST_CLOCK_TIME_IS_VALID(ns) ? RefTime(ns / kNsPerRefTime) : -1;
@@ -231,8 +229,7 @@ void readTags(const GstTagList *tags, MediaInfo &info) {
 MediaInfo read(const QString &location, std::chrono::milliseconds timeout) {
     MediaInfo info;
     info.location = location;
-    const QUrl url(location);
-    const bool isUrl = url.isValid() && url.scheme().size() > 1;
+    const bool isUrl = IsUrl(location);
     const QString uri = isUrl ? location : gsturi::fromPath(location);
     if (!isUrl && QFileInfo(location).isFile())
         info.size = QFileInfo(location).size();
@@ -284,7 +281,8 @@ MediaInfo read(const QString &location, std::chrono::milliseconds timeout) {
     }
     gst_object_unref(discoverer);
     if (info.size > 0 && info.duration > 0)
-        info.bitRate = qint64(double(info.size) * 8 * kRefTimePerSecond / double(info.duration));
+        info.bitRate =
+            qint64(double(info.size) * 8 * RefTimeUnitsPerSecond / double(info.duration));
     return info;
 }
 

@@ -5,15 +5,13 @@
 
 namespace {
 
-constexpr RefTime kPerSecond = 10'000'000;
-
 QString clock(RefTime time) {
-    const qint64 seconds = time / kPerSecond;
+    const qint64 seconds = time / RefTimeUnitsPerSecond;
     return QStringLiteral("%1:%2:%3.%4")
         .arg(seconds / 3600)
         .arg(seconds / 60 % 60, 2, 10, QLatin1Char('0'))
         .arg(seconds % 60, 2, 10, QLatin1Char('0'))
-        .arg(time % kPerSecond / 10'000, 3, 10, QLatin1Char('0'));
+        .arg(time % RefTimeUnitsPerSecond / 10'000, 3, 10, QLatin1Char('0'));
 }
 
 // "name: value" when there is a value.

@@ -11,11 +11,12 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include "core/FilePaths.h"
+
 namespace playlistfile {
 namespace {
 
-constexpr RefTime kPerSecond = 10'000'000;
-constexpr RefTime kPerMillisecond = 10'000;
+constexpr RefTime kPerMillisecond = RefTimeUnitsPerSecond / 1000;
 
 // A line of a list as the playlist takes it: a URL stays as it is, a file URL or a
 // path becomes an absolute local path (relative ones count from `folder`).
@@ -23,8 +24,7 @@ QString locate(const QString &line, const QDir &folder) {
     const QUrl url(line);
     if (url.isLocalFile())
         return QDir::cleanPath(url.toLocalFile());
-    // A scheme of one letter is a drive, not a URL.
-    if (url.isValid() && url.scheme().size() > 1)
+    if (IsUrl(line))
         return line;
     return QDir::cleanPath(folder.absoluteFilePath(line));
 }
@@ -57,7 +57,7 @@ Contents readM3u(const QByteArray &bytes, const QDir &folder, bool utf8Only) {
             const QString head = line.mid(8, comma < 0 ? -1 : comma - 8).trimmed();
             bool ok = false;
             const double seconds = head.section(QLatin1Char(' '), 0, 0).toDouble(&ok);
-            next.duration = ok && seconds >= 0 ? RefTime(seconds * kPerSecond) : -1;
+            next.duration = ok && seconds >= 0 ? RefTime(seconds * RefTimeUnitsPerSecond) : -1;
             next.title = comma < 0 ? QString() : line.mid(comma + 1).trimmed();
             continue;
         }
@@ -99,7 +99,7 @@ Contents readPls(const QByteArray &bytes, const QDir &folder) {
             entry.title = value;
         } else if (name == QLatin1String("length")) {
             const qlonglong seconds = value.toLongLong(&ok);
-            entry.duration = ok && seconds >= 0 ? seconds * kPerSecond : -1;
+            entry.duration = ok && seconds >= 0 ? seconds * RefTimeUnitsPerSecond : -1;
         }
     }
     Contents contents;
@@ -196,7 +196,8 @@ QByteArray write(const QList<Entry> &entries, const QString &path, Format format
         for (const Entry &entry : entries) {
             if (!entry.title.isEmpty() || entry.duration >= 0)
                 out += "#EXTINF:" +
-                       QByteArray::number(entry.duration >= 0 ? entry.duration / kPerSecond : -1) +
+                       QByteArray::number(
+                           entry.duration >= 0 ? entry.duration / RefTimeUnitsPerSecond : -1) +
                        ',' + entry.title.toUtf8() + '\n';
             out += reference(entry.location, folder).toUtf8() + '\n';
         }
